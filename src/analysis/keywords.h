@@ -1,0 +1,17 @@
+// The C keywords (with the memory-model and calling-convention words of the
+// 16-bit DOS compilers), and their marking for bold printing: bit 7 set on
+// the first letter of each keyword outside comments and strings.
+#pragma once
+
+#include <string_view>
+
+struct Run;
+struct SourceLine;
+
+// Yes when word is one of the 44 keywords exactly (case-sensitive).
+bool is_keyword(std::string_view word);
+
+// Marks the keywords of the line in place: lower-cased runs of letters, not
+// directly after '#', outside comments and strings. Runs while the line-start
+// snapshots of the current line are in force.
+void mark_keywords(Run& run, SourceLine& line);

@@ -1,0 +1,36 @@
+// The cross-reference filter file "xfilter.tr": which names may enter the
+// cross-reference. Read once at start-up; every name the store is about to
+// record is asked about.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct Run;
+
+// One name line of the filter file.
+struct FilterEntry {
+  int include = 1;  // 1: cross-referenced, 0: left out
+  std::string name;  // exactly as written, held whole
+  std::unique_ptr<FilterEntry> next;  // the entry of the line read before this one
+};
+
+struct FilterState {
+  std::unique_ptr<FilterEntry> filter_list;  // the last name line read: the head
+  int filter_default = 1;  // the answer for names no entry names
+  int filter_loaded = 0;   // 1 when the list is in force
+  // Index over filter_list: each name's answer is that of its first entry in
+  // the list (its last line in the file). Gives the walk's answer at once.
+  std::unordered_map<std::string, int> index;
+};
+
+// Reads xfilter.tr (as given, else along PATH). Gives filter_loaded: 1 when
+// a filter file was read completely, 0 when none was found or memory ran out
+// (every name is then accepted). Reports nothing.
+int load_filter(Run& run);
+
+// 1 when the name (a function's name followed by "()", or a bare identifier)
+// is to be cross-referenced, 0 when not.
+int filter_accepts(const Run& run, std::string_view name);

@@ -1,0 +1,18 @@
+// Opening a file under its name or along the directories that an
+// environment variable lists, separated by ';'. Every file the system reads
+// by name goes through here: source and include files (INCLUDE, then the
+// SEARCHPATH variable), the configuration and the filter file (PATH).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class TextFile;
+
+// Tries the name as given, then for each non-empty entry of the variable
+// (its name taken in upper case) the entry, a '\' unless the entry ends in
+// one, and the name. Opens the first that exists into file and gives true;
+// host_path (when given) receives the host path that was opened. Prints
+// nothing; false when the name opens nowhere.
+bool search_open(TextFile& file, std::string_view name, std::string_view variable,
+                 std::string* host_path = nullptr);

@@ -1,0 +1,78 @@
+// Page geometry, printer control sequences and the extra search variable of
+// a run: their defaults, the configuration keywords that set them, the
+// loader and the start-up that clamps and reduces them.
+#pragma once
+
+#include <cstdint>
+
+struct Run;
+
+// A printer control sequence: a signed count and up to 60 bytes. A negative
+// count writes nothing, like an empty sequence.
+struct ControlSequence {
+  std::int8_t length = 0;
+  unsigned char bytes[60] = {};
+};
+
+inline constexpr int kSequenceCapacity = 60;
+inline constexpr int kSearchPathSize = 32;
+
+// The integer settings hold 16-bit values (the configuration arithmetic
+// wraps at 16 bits); DEPTH is wider because the brace graph raises it
+// without bound during a run.
+struct Settings {
+  ControlSequence INITIALIZE;
+  ControlSequence NORMAL;
+  ControlSequence BDARK;
+  ControlSequence EDARK;
+  ControlSequence BCNTL;
+  ControlSequence ECNTL;
+  ControlSequence HLINE;
+  ControlSequence VLINE;
+  ControlSequence TCRNR;
+  ControlSequence BCRNR;
+  int MARGIN = 5;
+  int WIDTH = 132;
+  int LENGTH = 66;
+  std::int32_t DEPTH = 8;
+  int DOUBLESTRIKE = 0;
+  int TABSTOPS = 3;
+  char SEARCHPATH[kSearchPathSize] = "EINCLUDE";
+};
+
+// The built-in defaults, before any configuration file is read.
+Settings default_settings();
+
+// One row of the keyword table. The order of the rows decides which keyword
+// an abbreviation selects (the first row whose name contains the word).
+struct ConfigKeyword {
+  const char* name;     // upper case; nullptr ends the table
+  char type;            // 'I' integer, 'B' boolean, 'C' character, 'S' sequence, 'A' string
+  const char* allowed;  // type 'C': the characters the value may be; "" any
+  int max_length;       // capacity of an 'S' or 'A' target, 0 otherwise
+  int Settings::*int_target;
+  unsigned char Settings::*char_target;
+  ControlSequence Settings::*seq_target;
+  char (Settings::*text_target)[kSearchPathSize];
+};
+
+// The table, terminated by a row whose name is nullptr.
+extern const ConfigKeyword config_keywords[];
+
+// Reads the named file (as given, else along PATH) against the table into
+// run.set. Gives 1 when the whole file was read without error, 0 otherwise;
+// report_open_failure asks for an open failure to be reported.
+int load_config(Run& run, const char* file_name, const ConfigKeyword* table,
+                bool report_open_failure);
+
+// Chooses TR.CNF or the file that TRCONFIG names, loads it, warns on any
+// failure ("Can't find configuration file. Using defaults.") and clamps.
+void read_configuration(Run& run);
+
+// Clamps the loaded values into their ranges (the WIDTH - 1 first), and
+// empties BDARK and EDARK when DOUBLESTRIKE is on. Part of read_configuration.
+void clamp_settings(Settings& set);
+
+// The start-up: option defaults, configuration, the reduction of WIDTH by
+// one and LENGTH by five, then the filter file.
+void prepare_run(Run& run);

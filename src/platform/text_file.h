@@ -1,0 +1,49 @@
+// A file read as DOS text: a CR directly before a LF is dropped before lines
+// are formed (a lone CR is an ordinary byte), lines arrive in pieces of a
+// bounded length, read positions are byte offsets in the file, and one
+// character can be pushed back. Reads are buffered in large blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class TextFile {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+
+  // Opens the host path for reading. False when it does not open.
+  bool open(const std::string& host_path);
+  bool is_open() const { return file_ != nullptr; }
+
+  // Reads the next piece of a line into buf: at most max bytes, stopping
+  // after a LF, which is consumed but not stored. len gets the byte count
+  // (NUL bytes are data). False at the end of the file, when nothing is left.
+  bool read_line(char* buf, std::size_t max, std::size_t& len);
+
+  // Next character (0..255), or -1 at the end of the file.
+  int get_char();
+
+  // Byte offset of the next unread byte.
+  long tell() const;
+  // Positions the next read at a byte offset. False when the seek fails
+  // (the read position is then unchanged).
+  bool seek(long offset);
+
+  // Closes the file. False when the close failed. Closing a closed file is
+  // a no-op that succeeds.
+  bool close();
+
+ private:
+  bool fill();
+
+  std::FILE* file_ = nullptr;
+  char* buf_ = nullptr;
+  std::size_t pos_ = 0;   // next unread byte in buf_
+  std::size_t end_ = 0;   // bytes valid in buf_
+  long base_ = 0;         // file offset of buf_[0]
+  bool eof_ = false;
+};

@@ -1,0 +1,93 @@
+#include "run/diagnostics.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "run/context.h"
+
+namespace {
+
+// Class words, indexed by class; classes 1 to 3 ask ("?"), the others
+// exclaim ("!"). Anything outside 1..6 is a fault of the program itself.
+struct ClassWord {
+  const char* word;
+  char mark;
+};
+constexpr ClassWord kClassWords[] = {
+    {"Duh... Internal error", '!'},  // 0 and every value out of range
+    {"Why", '?'}, {"How", '?'}, {"What", '?'},
+    {"Can't", '!'}, {"Uh-Oh", '!'}, {"Warning", '!'},
+};
+
+// The notice below the sign-on's first line. Entries that begin with two
+// tabs are written as they stand; every other entry is centred in 80
+// columns (an entry holding two line feeds is one centred text).
+constexpr const char* kNotice[] = {
+    "Free software notice\n\n",
+    "Tarvo is free software: you may copy, share and change it\n",
+    "under the terms of the MIT License that comes with it.\n",
+    "It comes with no warranty of any kind.\n\n",
+    "\t\tListing:    standard output, meant for a printer or a file\n",
+    "\t\tMessages:   standard error, as this notice\n",
+    "\t\tSettings:   TR.CNF, or the file that TRCONFIG names\n",
+    "\t\tFilter:     xfilter.tr, the names to cross-reference\n",
+    "\t\tHelp:       run the program without arguments\n\n",
+    "Keywords print bold with -H,\n",
+    "brace pairs are joined with -G,\n",
+    "and -C adds a cross-reference.\n",
+    "Directives in comments set titles,\n",
+    "authors and page breaks as the listing runs.\n",
+    "Report a fault with the smallest source file that shows it.\n",
+    "Thank you for using Tarvo.\n",
+};
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+void report(Run& run, int message_class, const char* text) {
+  const ClassWord& cw =
+      (message_class >= 1 && message_class <= 6) ? kClassWords[message_class] : kClassWords[0];
+  std::fprintf(run.err, "\n** %s%c %s", cw.word, cw.mark, text);
+}
+
+void finish_run(Run& run, int status) {
+  if (status != 0)
+    std::fprintf(run.err, "\nError: aborting %s.\n", kProgramName);
+  else
+    std::fprintf(run.err, "\n%s finished.\n", kProgramName);
+  run.ended = true;
+  run.exit_status = status;
+}
+
+void write_centred_80(Run& run, const char* text) {
+  while (is_space(*text)) ++text;
+  const int len = static_cast<int>(std::strlen(text));
+  if (len < 80) std::fprintf(run.err, "%*s", (80 - len) / 2, "");
+  std::fputs(text, run.err);
+}
+
+void print_sign_on(Run& run) {
+  std::fputc('\n', run.err);
+  char first[128];
+  std::snprintf(first, sizeof first, "%s version %s (c) the Tarvo authors\n\n", kProgramName,
+                kVersion);
+  write_centred_80(run, first);
+  for (const char* line : kNotice) {
+    if (line[0] == '\t' && line[1] == '\t')
+      std::fputs(line, run.err);
+    else
+      write_centred_80(run, line);
+  }
+}
+
+void count_error(Run& run, bool abandon) {
+  std::int32_t& n = run.st.error_count;
+  const std::int32_t magnitude = n < 0 ? -n : n;
+  if (abandon)
+    n = -(magnitude + 1);
+  else
+    n = n < 0 ? n - 1 : n + 1;
+}

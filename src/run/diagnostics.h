@@ -1,0 +1,38 @@
+// Messages and the end of a run. Every message goes to the message stream;
+// the exit status is decided here, by finish_run.
+#pragma once
+
+struct Run;
+
+inline constexpr const char* kProgramName = "Tarvo";
+inline constexpr const char* kVersion = "05.14.88-286";
+
+// Message classes: 1 "Why", 2 "How", 3 "What" (ending in '?'), 4 "Can't",
+// 5 "Uh-Oh", 6 "Warning" (ending in '!'); any other value is an internal error.
+enum ReportClass : int {
+  kWhy = 1,
+  kHow = 2,
+  kWhat = 3,
+  kCant = 4,
+  kUhOh = 5,
+  kWarning = 6,
+};
+
+// Writes a line end, "** ", the class word, "?" or "!", a blank, then the
+// text verbatim. Never changes error_count; the caller does.
+void report(Run& run, int message_class, const char* text);
+
+// Writes "\nError: aborting Tarvo.\n" (status not 0) or "\nTarvo
+// finished.\n", and ends the run with that status: run.ended is set and
+// every caller returns.
+void finish_run(Run& run, int status);
+
+// The sign-on notice on the message stream.
+void print_sign_on(Run& run);
+
+// The text with its leading space characters dropped, behind the blanks
+// that centre it in 80 columns.
+void write_centred_80(Run& run, const char* text);
+
+// Counts one error; abandon makes the listing's count negative.
+void count_error(Run& run, bool abandon);

@@ -1,0 +1,19 @@
+// The run driver: the argument walk, the copies, the tallies, the global
+// cross-reference at the end, the final message and the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Run;
+
+// Splits an argument into its switches and hands each to parse_switch. Gives
+// true when the argument is a file name (it holds no '-').
+bool split_switches(Run& run, const std::string& arg);
+
+// Runs the program over the (already expanded) arguments, the program name
+// excluded. Gives the exit status.
+int run_arguments(Run& run, const std::vector<std::string>& args);
+
+// The program: wildcard expansion, then the run. Gives the exit status.
+int run_main(int argc, char** argv);

@@ -1,0 +1,39 @@
+// One listing of one file argument: the listing state reset, the file found
+// and read line by line, each line through the fixed pipeline, and the end
+// of the listing with its cross-reference.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Run;
+struct SourceLine;
+class TextFile;
+
+// Lists one copy of a file argument; gives the listing's error_count (0
+// clean, positive with errors, negative abandoned). arg may get ".c" appended.
+int list_file(Run& run, std::string& arg, int listing_number);
+
+// Resets the listing state for a fresh listing.
+void begin_listing(Run& run, std::string& arg, int listing_number);
+
+// Lists one file, the main file or an include file, reading until its end
+// or until the listing is abandoned.
+void process_file(Run& run, const std::string& name);
+
+// Opens a source or include file by search (INCLUDE, then the SEARCHPATH
+// variable). On failure reports it, counts it, and gives false. host_path
+// receives the path that was opened.
+bool open_source(Run& run, TextFile& file, const std::string& name, std::string* host_path);
+
+// Closes the stream; a failed close is a warning.
+void close_source(Run& run, TextFile& file);
+
+// The line pipeline, for one line as read (its line feed already cut).
+void process_line(Run& run, SourceLine& line, std::uint16_t file_line);
+
+// The end of a listing: the last page end, the cross-reference, the message.
+void end_listing(Run& run);
+
+// Puts the date into date_text; a year before 1985 ends the run.
+void get_run_date(Run& run);

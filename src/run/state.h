@@ -1,0 +1,104 @@
+// The one record of mutable state of a run: the options the switches set,
+// the state of the listing being produced, of the page being filled and of
+// the current source line. A run owns exactly one (inside `Run`); a test
+// builds a fresh one. Fields start zero-filled except where noted; the run
+// driver then applies the option defaults.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/filter.h"
+#include "platform/text_file.h"
+#include "xref/store.h"
+
+// Listing and file line numbers are 16-bit counts: they wrap after 65535,
+// as the printed numbers of long listings have always done.
+using LineCount = std::uint16_t;
+
+// A physical line arrives in pieces of at most this many characters.
+inline constexpr int kLinePiece = 197;
+
+// Room for a piece after tab expansion: every character may be a tab, and a
+// tab yields at most TABSTOPS (10 at most) blanks. Nothing is ever cut.
+inline constexpr int kLineBufferSize = kLinePiece * 10 + 8;
+
+// One source line as the pipeline carries it. The text is held with its
+// length, so a NUL byte in the source is an ordinary (control) character;
+// text[len] is always 0 for the convenience of readers.
+struct SourceLine {
+  char text[kLineBufferSize];
+  int len = 0;
+};
+
+// A stack of heading texts (title, subtitle, author). The header shows the
+// top entry; an empty stack and an empty top text both hide the line.
+using TextStack = std::vector<std::string>;
+
+// Options set by the command-line switches; they change only between file
+// arguments, so a listing in progress never sees them change.
+struct RunOptions {
+  int xref_mode = 0;  // 0 none, 1 variables, 2 functions, 3 both; negative: memory ran out
+  int xref_global = 0;
+  int opt_suppress_source = 0;
+  int opt_list_includes = 0;
+  int opt_highlight = 0;
+  int opt_brace_graph = 0;
+  int copies = 0;
+  int page_before_include = 0;
+  int page_after_include = 0;
+  int page_before_function = 0;
+  int page_after_function = 0;
+};
+
+struct ListingState {
+  RunOptions opt;
+
+  // --- listing (set at every listing start) ---
+  // Negative: the listing is abandoned; the magnitude counts the errors.
+  std::int32_t error_count = 0;
+  std::int32_t page_number = 0;
+  LineCount listing_line = 0;
+  int include_depth = 0;
+  std::int32_t page_line = 0;
+  int at_page_top = 0;
+  // Depths keep their historical 16-bit width; the tracker repairs a
+  // negative value at the end of each line.
+  std::int16_t comment_depth = 0;
+  std::int16_t brace_depth = 0;
+  std::int16_t line_start_comment_depth = 0;
+  std::int16_t line_start_brace_depth = 0;
+  TextStack title_stack, subtitle_stack, author_stack;
+  std::string current_function;
+  std::string date_text;
+  std::string file_name;  // upper case, no directory; held whole
+  int lzero = 0;
+  int list_includes = 0;
+  int suppress_pages = 0;
+  int list_source = 0;
+  int show_function = 0;
+  int source_printed = 0;
+  std::string header_format;
+
+  // --- line (cleared at every line start) ---
+  int page_before_pending = 0;
+  int page_after_pending = 0;
+
+  // --- the open source file ---
+  TextFile* source_file = nullptr;  // the stream of the innermost level, or none
+  int announce_file = 0;
+
+  // --- the cross-reference store ---
+  XrefStore xref;
+
+  // --- the filter file ---
+  FilterState filter;
+
+  // --- the configuration reader (open only while the file is loaded) ---
+  TextFile config_file;
+  int config_open = 0;
+  std::int16_t config_error = 0;
+  int config_pushback = -1;  // one character of push-back; -1: none
+};
