@@ -30,18 +30,31 @@ void update_lexical_state(Run& run, const SourceLine& line);
 LexCounters lexical_state_at(const Run& run, const char* text, int position);
 
 // The same answers for every position of a line from one scan: build once,
-// then ask by index. Built from the line-start snapshots in force.
+// then ask by index. Built from the line-start snapshots in force; the text
+// must stay as it was while the map is asked (a line longer than kCapacity,
+// which no line buffer holds, is answered beyond it by rescanning the text).
 class LineLexMap {
  public:
+  static constexpr int kCapacity = 2048;
+
   void build(const Run& run, const char* text, int len);
-  // The counters just before text[position], 0 <= position <= len.
+  // The counters just before text[position]; position is held to 0..len.
   LexCounters at(int position) const;
 
  private:
-  LexCounters states_[2048 + 1];
+  // Plain counters, left unset until build: a map is made per line, and
+  // only the positions of the line are ever written and read.
+  struct State {
+    std::int16_t brace, comment, quotes, unused;  // 8 bytes: runs fill fast
+  };
+  State states_[kCapacity + 1];
+  const char* text_ = nullptr;
+  LexCounters start_;
   int len_ = 0;
 };
 
 // Yes for a '#' at comment depth 0 outside strings, or a '.' at comment
 // depth exactly 1; no for anything else.
 bool is_directive_start(const Run& run, const char* text, int position);
+// The same test for a character and the counters just before it.
+bool is_directive_start(char ch, const LexCounters& before);

@@ -3,6 +3,8 @@
 // record is asked about.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +17,21 @@ struct FilterEntry {
   int include = 1;  // 1: cross-referenced, 0: left out
   std::string name;  // exactly as written, held whole
   std::unique_ptr<FilterEntry> next;  // the entry of the line read before this one
+
+  FilterEntry() = default;
+  FilterEntry(const FilterEntry&) = delete;
+  FilterEntry& operator=(const FilterEntry&) = delete;
+  // Releases the chain behind it one entry at a time, so that a long list
+  // does not recurse once per entry when it goes.
+  ~FilterEntry();
+};
+
+// Hashes names as views, so that a lookup needs no copy of the name.
+struct FilterNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept {
+    return std::hash<std::string_view>{}(s);
+  }
 };
 
 struct FilterState {
@@ -23,7 +40,10 @@ struct FilterState {
   int filter_loaded = 0;   // 1 when the list is in force
   // Index over filter_list: each name's answer is that of its first entry in
   // the list (its last line in the file). Gives the walk's answer at once.
-  std::unordered_map<std::string, int> index;
+  std::unordered_map<std::string, int, FilterNameHash, std::equal_to<>> index;
+  // For tests: how many more entries may be allocated before an allocation
+  // fails as if the heap were exhausted; negative: no limit. Loading keeps it.
+  int alloc_limit = -1;
 };
 
 // Reads xfilter.tr (as given, else along PATH). Gives filter_loaded: 1 when

@@ -2,17 +2,20 @@
 // when the path does not open as given, each component is matched without
 // regard to ASCII case against its directory's entries (an exact-case entry
 // wins, else the first match in ascending byte order). A drive prefix such
-// as A: stays part of the name. A directory never opens: it fails as a
-// missing file does.
+// as A: stays part of the name (here it is simply part of the first
+// component). A directory never opens: it fails as a missing file does.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// Finds the regular file a DOS-style name stands for. Gives true and the
-// host path when there is one, false otherwise.
+// Finds the file a DOS-style name stands for: anything but a directory.
+// Gives true and the host path when there is one, false otherwise (no
+// match, a component that is not a directory on the way, a directory at
+// the end, an empty name).
 bool resolve_dos_path(std::string_view name, std::string& host_path);
 
 // Finds the directory a DOS-style directory part stands for ("" is the
-// current directory). Used by the wildcard expansion.
+// current directory, host path "."). Used by the wildcard expansion. False
+// when it names nothing, or something that is not a directory.
 bool resolve_dos_directory(std::string_view name, std::string& host_path);

@@ -1,7 +1,7 @@
 // A file read as DOS text: a CR directly before a LF is dropped before lines
 // are formed (a lone CR is an ordinary byte), lines arrive in pieces of a
-// bounded length, read positions are byte offsets in the file, and one
-// character can be pushed back. Reads are buffered in large blocks.
+// bounded length, and read positions are byte offsets in the file. Reads go
+// through one large block, so that a line costs a memchr and a memcpy.
 #pragma once
 
 #include <cstddef>
@@ -15,16 +15,23 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
   ~TextFile();
 
-  // Opens the host path for reading. False when it does not open.
+  // Opens the host path for reading, closing any file open before. False
+  // when it does not open, when it is a directory, or when no read block can
+  // be had.
   bool open(const std::string& host_path);
   bool is_open() const { return file_ != nullptr; }
 
-  // Reads the next piece of a line into buf: at most max bytes, stopping
-  // after a LF, which is consumed but not stored. len gets the byte count
-  // (NUL bytes are data). False at the end of the file, when nothing is left.
+  // Reads the next piece of a line into buf, as fgets would with room for
+  // max characters: at most max bytes (1 <= max <= 65535; a larger max reads
+  // as 65535), stopping after a LF, which
+  // is consumed but not stored. A CR before a LF does not count. A LF that
+  // would be character max + 1 stays unread and gives the next, empty piece.
+  // len gets the byte count (NUL bytes are data; nothing is terminated).
+  // False at the end of the file, when nothing is left.
   bool read_line(char* buf, std::size_t max, std::size_t& len);
 
-  // Next character (0..255), or -1 at the end of the file.
+  // Next character (0..255; a CR LF gives one '\n'), or -1 at the end of the
+  // file.
   int get_char();
 
   // Byte offset of the next unread byte.
@@ -34,16 +41,16 @@ class TextFile {
   bool seek(long offset);
 
   // Closes the file. False when the close failed. Closing a closed file is
-  // a no-op that succeeds.
+  // a no-op that succeeds. The read block is kept for the next open.
   bool close();
 
  private:
-  bool fill();
+  bool fill(std::size_t want);
 
   std::FILE* file_ = nullptr;
   char* buf_ = nullptr;
   std::size_t pos_ = 0;   // next unread byte in buf_
   std::size_t end_ = 0;   // bytes valid in buf_
   long base_ = 0;         // file offset of buf_[0]
-  bool eof_ = false;
+  bool eof_ = false;      // the file has no byte behind buf_[end_ - 1]
 };

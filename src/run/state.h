@@ -61,6 +61,9 @@ struct ListingState {
   std::int32_t error_count = 0;
   std::int32_t page_number = 0;
   LineCount listing_line = 0;
+  // Lines read in this listing, never wrapping: whether the listing has any
+  // line at all must not depend on the 16-bit count.
+  std::uint64_t lines_read = 0;
   int include_depth = 0;
   std::int32_t page_line = 0;
   int at_page_top = 0;

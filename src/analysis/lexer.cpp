@@ -1,0 +1,219 @@
+#include "analysis/lexer.h"
+
+#include <array>
+#include <cstdio>
+
+#include "run/context.h"
+#include "run/diagnostics.h"
+#include "run/state.h"
+
+// Every line the pipeline carries, tab-expanded or not, fits the map.
+static_assert(kLineBufferSize <= LineLexMap::kCapacity,
+              "LineLexMap must hold every position of a line buffer");
+
+namespace {
+
+// The depths are 16-bit counts; a step past the end of the range wraps, as
+// it always has (update_lexical_state then repairs a negative value).
+std::int16_t step(std::int16_t v, int delta) { return static_cast<std::int16_t>(v + delta); }
+
+// Does nothing: lex_scan wants no per-position record.
+struct NoRecord {
+  void at(int, const LexCounters&) const {}
+  void run(int, int, const LexCounters&) const {}
+};
+
+// Records the counters in force just before each position, as far as the
+// map reaches.
+template <class State>
+struct IntoArray {
+  State* states;
+  int capacity;
+  void at(int position, const LexCounters& c) const {
+    if (position <= capacity) states[position] = State{c.brace, c.comment, c.quotes, 0};
+  }
+  // The same counters for positions from..to-1.
+  void run(int from, int to, const LexCounters& c) const {
+    if (to > capacity + 1) to = capacity + 1;
+    const State s{c.brace, c.comment, c.quotes, 0};
+    for (int p = from; p < to; ++p) states[p] = s;
+  }
+};
+
+// The bytes the scanner acts on; every other byte (NUL included) changes
+// nothing and is passed over in a run, which is what most of a line is.
+constexpr std::array<bool, 256> kMeaningful = [] {
+  std::array<bool, 256> t{};
+  for (const unsigned char c : {'/', '*', '"', '\'', '\\', '{', '}'}) t[c] = true;
+  return t;
+}();
+
+bool meaningful(char c) { return kMeaningful[static_cast<unsigned char>(c)]; }
+
+// The one scanner behind lex_scan and LineLexMap, so both follow the same
+// rules by construction. It walks text[0..len) as a small state machine:
+//
+//   "/*"       comment + 1, at any depth (that is how nesting is counted)
+//   "*/"       comment - 1, also at depth 0 (a stray close goes to -1)
+//   " or '     comment depth not 0: nothing; else quotes + 1 and the body is
+//              skipped to the same quote (a backslash passes over the next
+//              character, unless the text ends there); a close: quotes - 1
+//   \          at depth 0: consumes a following \ " or ' (so \" opens nothing)
+//   { }        at depth 0: brace + 1 / brace - 1
+//   anything   ignored; "//" means nothing
+//
+// A pair is one unit: "/*/" only opens, "*/*" only closes. The recorder is
+// told, for every position p, the counters that a scan of text[0..p) alone
+// would give; for the second character of a pair (or of a backslash
+// escape) that is the state before the pair, since the shorter scan sees
+// its first character alone, and a lone '/', '*' or '\' changes nothing.
+// Inside a string body the shorter scan ends in the body, with the quote
+// still open.
+template <class Record>
+void scan(const char* text, int len, LexCounters& c, const Record& record) {
+  int i = 0;
+  while (i < len) {
+    const char ch = text[i];
+    if (!meaningful(ch)) {
+      int j = i + 1;
+      while (j < len && !meaningful(text[j])) ++j;
+      record.run(i, j, c);
+      i = j;
+      continue;
+    }
+    record.at(i, c);
+    const bool has_next = i + 1 < len;
+    const char next = has_next ? text[i + 1] : '\0';
+
+    if (ch == '/' && has_next && next == '*') {
+      record.at(i + 1, c);
+      c.comment = step(c.comment, +1);
+      i += 2;
+    } else if (ch == '*' && has_next && next == '/') {
+      record.at(i + 1, c);
+      c.comment = step(c.comment, -1);
+      i += 2;
+    } else if ((ch == '"' || ch == '\'') && c.comment == 0) {
+      c.quotes = step(c.quotes, +1);
+      ++i;
+      while (i < len && text[i] != ch) {
+        if (text[i] == '\\') {
+          const int to = i + 1 < len ? i + 2 : i + 1;  // passes over the next one
+          record.run(i, to, c);
+          i = to;
+        } else {
+          int j = i + 1;
+          while (j < len && text[j] != ch && text[j] != '\\') ++j;
+          record.run(i, j, c);
+          i = j;
+        }
+      }
+      if (i < len) {  // the closing quote
+        record.at(i, c);
+        c.quotes = step(c.quotes, -1);
+        ++i;
+      }
+    } else if (ch == '\\' && c.comment == 0) {
+      if (has_next && (next == '\\' || next == '"' || next == '\'')) {
+        record.at(i + 1, c);
+        i += 2;
+      } else {
+        ++i;
+      }
+    } else if (ch == '{' && c.comment == 0) {
+      c.brace = step(c.brace, +1);
+      ++i;
+    } else if (ch == '}' && c.comment == 0) {
+      c.brace = step(c.brace, -1);
+      ++i;
+    } else {
+      ++i;
+    }
+  }
+  record.at(len, c);
+}
+
+LexCounters line_start(const Run& run) {
+  LexCounters c;
+  c.brace = run.st.line_start_brace_depth;
+  c.comment = run.st.line_start_comment_depth;
+  c.quotes = 0;
+  return c;
+}
+
+void warn(Run& run, const char* text) {
+  report(run, kUhOh, text);
+  std::fprintf(run.err, "%u. Ignoring.\n", static_cast<unsigned>(run.st.listing_line));
+}
+
+}  // namespace
+
+void lex_scan(const char* text, int len, LexCounters& c) { scan(text, len, c, NoRecord{}); }
+
+void update_lexical_state(Run& run, const SourceLine& line) {
+  ListingState& st = run.st;
+  st.line_start_comment_depth = st.comment_depth;
+  st.line_start_brace_depth = st.brace_depth;
+
+  LexCounters c;
+  c.brace = st.brace_depth;
+  c.comment = st.comment_depth;
+  c.quotes = 0;
+  lex_scan(line.text, line.len, c);
+  st.brace_depth = c.brace;
+  st.comment_depth = c.comment;
+
+  // Repairs, so that one bad line does not spoil the rest of the listing.
+  if (st.comment_depth < 0) {
+    warn(run, "Apparent extra */ in source, listing line ");
+    st.comment_depth = 0;
+  }
+  if (st.brace_depth < 0) {
+    warn(run, "Apparent extra } in source, listing line ");
+    st.brace_depth = 0;
+  }
+  if (c.quotes != 0) warn(run, "Apparent mismatched quotes in source, listing line ");
+}
+
+LexCounters lexical_state_at(const Run& run, const char* text, int position) {
+  LexCounters c = line_start(run);
+  lex_scan(text, position, c);
+  return c;
+}
+
+void LineLexMap::build(const Run& run, const char* text, int len) {
+  text_ = text;
+  len_ = len;
+  start_ = line_start(run);
+  LexCounters c = start_;
+  scan(text, len, c, IntoArray<State>{states_, kCapacity});
+}
+
+LexCounters LineLexMap::at(int position) const {
+  if (position < 0) position = 0;
+  if (position > len_) position = len_;
+  if (position <= kCapacity) {
+    const State& s = states_[position];
+    LexCounters c;
+    c.brace = s.brace;
+    c.comment = s.comment;
+    c.quotes = s.quotes;
+    return c;
+  }
+  // Beyond the map (no line buffer gets here): ask the text itself.
+  LexCounters c = start_;
+  lex_scan(text_, position, c);
+  return c;
+}
+
+bool is_directive_start(char ch, const LexCounters& c) {
+  if (ch == '#') return c.comment == 0 && c.quotes == 0;
+  if (ch == '.') return c.comment == 1;
+  return false;
+}
+
+bool is_directive_start(const Run& run, const char* text, int position) {
+  const char ch = text[position];
+  if (ch != '#' && ch != '.') return false;
+  return is_directive_start(ch, lexical_state_at(run, text, position));
+}

@@ -1,0 +1,394 @@
+#include "config/config_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "config/search.h"
+#include "config/settings.h"
+#include "run/context.h"
+
+namespace {
+
+// Character classes of the reader. Only ASCII bytes belong to a class;
+// bytes of 128 and above are in none, so they end words and are never
+// digits or blanks.
+enum CharClass : unsigned char {
+  kSpace = 1,   // blank, tab, LF, VT, FF, CR
+  kDigit = 2,   // 0-9
+  kLetter = 4,  // A-Z, a-z
+  kHex = 8,     // 0-9, A-F, a-f
+  kWord = 16,   // what a keyword word goes on with: letters, digits, '_' and '-'
+};
+
+struct ClassTable {
+  unsigned char bits[256] = {};
+};
+
+constexpr ClassTable make_class_table() {
+  ClassTable t;
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t.bits[static_cast<unsigned char>(c)] |= kSpace;
+  for (int c = '0'; c <= '9'; ++c) t.bits[c] |= kDigit | kHex | kWord;
+  for (int c = 'A'; c <= 'Z'; ++c) t.bits[c] |= kLetter | kWord;
+  for (int c = 'a'; c <= 'z'; ++c) t.bits[c] |= kLetter | kWord;
+  for (int c = 'A'; c <= 'F'; ++c) t.bits[c] |= kHex;
+  for (int c = 'a'; c <= 'f'; ++c) t.bits[c] |= kHex;
+  t.bits[static_cast<unsigned char>('_')] |= kWord;
+  t.bits[static_cast<unsigned char>('-')] |= kWord;
+  return t;
+}
+
+constexpr ClassTable kClasses = make_class_table();
+
+bool has_class(int c, unsigned char cls) { return (kClasses.bits[c & 0xFF] & cls) != 0; }
+
+int ascii_upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+int digit_value(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  return ascii_upper(c) - 'A' + 10;
+}
+
+// Values in the configuration are 16-bit: every sum and product wraps
+// modulo 65536, as the integers of the file format always have.
+std::int16_t wrap16(unsigned value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value)); }
+
+// The first error of a value is the one reported: a later fault in the same
+// statement (a missing ';' behind a token that was too long) keeps it.
+void record(Run& run, ConfigErrorCode code) {
+  if (run.st.config_error == kConfigOk) run.st.config_error = code;
+}
+
+// The escapes of a quoted character value. The token reader has already
+// taken one backslash as making the next character literal, so an escape is
+// written with two in the file ('\\n'); any letter not listed stands for
+// itself.
+struct Escape {
+  char letter;
+  unsigned char value;
+};
+constexpr Escape kEscapes[] = {{'b', 8}, {'f', 12}, {'n', 10}, {'r', 13}, {'t', 9}};
+
+int escaped_char(unsigned char c) {
+  for (const Escape& e : kEscapes)
+    if (e.letter == static_cast<char>(c)) return e.value;
+  return c;
+}
+
+// Token delimiters of the value readers. Blanks, tabs, line ends and '#'
+// end a value as ';' does, so a comment may follow a value directly; the
+// values of a sequence also end at ','. A string ends only at its quote.
+constexpr const char* kIntDelimiters = "; #\n\t";
+constexpr const char* kCharDelimiters = ";, #\n\t";
+constexpr const char* kStringDelimiters = "\"";
+
+// Token buffers of the file format: 20 bytes for numbers and characters
+// (18 characters at most), 10 bytes for booleans (8 at most). A token that
+// fills its buffer is reported as too long rather than cut short.
+constexpr int kNumberToken = 20;
+constexpr int kBoolToken = 10;
+
+// Reads "=" behind optional blanks and comments; records a format error
+// when something else stands there.
+bool expect_equals(Run& run) {
+  cfg_skip(run);
+  if (cfg_next(run) == '=') return true;
+  record(run, kConfigFormat);
+  return false;
+}
+
+// Reads the ';' that ends a statement, behind optional blanks and comments.
+void expect_semicolon(Run& run) {
+  cfg_skip(run);
+  if (cfg_next(run) != ';') record(run, kConfigFormat);
+}
+
+}  // namespace
+
+bool cfg_open(Run& run, const char* file_name) {
+  ListingState& st = run.st;
+  st.config_pushback = -1;
+  st.config_open = search_open(st.config_file, file_name, "PATH") ? 1 : 0;
+  return st.config_open != 0;
+}
+
+void cfg_close(Run& run) {
+  run.st.config_file.close();
+  run.st.config_open = 0;
+  run.st.config_pushback = -1;
+}
+
+int cfg_next(Run& run) {
+  ListingState& st = run.st;
+  if (st.config_pushback >= 0) {
+    const int c = st.config_pushback;
+    st.config_pushback = -1;
+    return c;
+  }
+  if (!st.config_open) return 0;
+  const int c = st.config_file.get_char();
+  return c < 0 ? 0 : c;
+}
+
+void cfg_push_back(Run& run, int c) { run.st.config_pushback = c & 0xFF; }
+
+void cfg_skip(Run& run) {
+  for (;;) {
+    int c = cfg_next(run);
+    if (has_class(c, kSpace)) continue;
+    if (c == '#') {
+      do c = cfg_next(run);
+      while (c != '\n' && c != 0);
+      // A comment ended by the end of input leaves the end to be read again.
+      if (c == 0) cfg_push_back(run, 0);
+      continue;
+    }
+    cfg_push_back(run, c);
+    return;
+  }
+}
+
+void cfg_token(Run& run, const char* delimiters, char* buf, int size) {
+  // The buffer keeps one byte for the terminator, and a token that reaches
+  // size - 1 characters counts as too long: at most size - 2 are accepted.
+  const int limit = size - 1;
+  int count = 0;
+  int c;
+  for (;;) {
+    c = cfg_next(run);
+    if (count >= limit) break;
+    if (c == '\\') {
+      // The backslash is dropped and the next character taken as it is.
+      c = cfg_next(run);
+      buf[count++] = static_cast<char>(c);
+      continue;
+    }
+    if (c == 0 || std::strchr(delimiters, c) != nullptr) break;
+    buf[count++] = static_cast<char>(c);
+  }
+  cfg_push_back(run, c);
+  buf[count] = '\0';
+  // The first matching row wins: empty, then too long, then cut by the end.
+  if (count == 0)
+    record(run, kConfigFormat);
+  else if (count >= limit)
+    record(run, kConfigTooLong);
+  else if (c == 0)
+    record(run, kConfigEof);
+}
+
+bool cfg_word(Run& run, std::string& word) {
+  word.clear();
+  cfg_skip(run);
+  int c = cfg_next(run);
+  if (c == 0) return false;
+  // The first character is taken whatever it is, so "=" or ";" at the start
+  // of a statement is a word of its own that names no keyword.
+  do {
+    word.push_back(static_cast<char>(ascii_upper(c)));
+    c = cfg_next(run);
+  } while (has_class(c, kWord));
+  cfg_push_back(run, c);
+  return true;
+}
+
+std::int16_t parse_octal(const char* text) {
+  // Every decimal digit counts with its face value, 8 and 9 included.
+  unsigned value = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); has_class(*p, kDigit); ++p)
+    value = (value * 8u + static_cast<unsigned>(*p - '0')) & 0xFFFFu;
+  return wrap16(value);
+}
+
+std::int16_t parse_hex(const char* text) {
+  unsigned value = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); has_class(*p, kHex); ++p)
+    value = (value * 16u + static_cast<unsigned>(digit_value(*p))) & 0xFFFFu;
+  return wrap16(value);
+}
+
+std::int16_t parse_decimal(const char* text) {
+  // Leading space, an optional sign, digits up to the first other character;
+  // accumulating modulo 65536 gives the true value modulo 65536.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  while (has_class(*p, kSpace)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  unsigned value = 0;
+  for (; has_class(*p, kDigit); ++p) value = (value * 10u + static_cast<unsigned>(*p - '0')) & 0xFFFFu;
+  return wrap16(negative ? 0u - value : value);
+}
+
+int cfg_character(Run& run) {
+  char token[kNumberToken];
+  cfg_skip(run);
+  cfg_token(run, kCharDelimiters, token, sizeof token);
+  if (run.st.config_error != kConfigOk) return 0;
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(token);
+  // The first character decides the form of the value.
+  switch (t[0]) {
+    case '\'':
+      // A closing apostrophe is optional; nothing behind the value counts.
+      if (t[1] == '\\') return escaped_char(t[2]);
+      return t[1];
+    case 'E':
+    case 'e':
+      if (ascii_upper(t[1]) == 'S' && ascii_upper(t[2]) == 'C') return 27;
+      record(run, kConfigFormat);
+      return 0;
+    case 'O':
+    case 'o':
+      return parse_octal(token + 1) & 0xFF;
+    case 'X':
+    case 'x':
+      return parse_hex(token + 1) & 0xFF;
+    case '^':
+      return (ascii_upper(t[1]) - 64) & 0xFF;
+    default:
+      if (has_class(t[0], kDigit)) return parse_decimal(token) & 0xFF;
+      record(run, kConfigFormat);
+      return 0;
+  }
+}
+
+std::int16_t cfg_int_value(Run& run) {
+  if (!expect_equals(run)) return 0;
+  char token[kNumberToken];
+  cfg_skip(run);
+  cfg_token(run, kIntDelimiters, token, sizeof token);
+  if (run.st.config_error != kConfigOk) return 0;
+  std::int16_t value = 0;
+  switch (token[0]) {
+    case '-':
+      value = wrap16(0u - static_cast<std::uint16_t>(parse_decimal(token + 1)));
+      break;
+    case 'O':
+    case 'o':
+      value = parse_octal(token + 1);
+      break;
+    case 'X':
+    case 'x':
+      value = parse_hex(token + 1);
+      break;
+    default:
+      // A leading '+' is no form of its own; "0x1F" is the decimal 0.
+      if (has_class(static_cast<unsigned char>(token[0]), kDigit))
+        value = parse_decimal(token);
+      else
+        record(run, kConfigFormat);
+      break;
+  }
+  expect_semicolon(run);
+  return value;
+}
+
+int cfg_bool_value(Run& run) {
+  if (!expect_equals(run)) return 0;
+  char token[kBoolToken];
+  cfg_skip(run);
+  cfg_token(run, kIntDelimiters, token, sizeof token);
+  if (run.st.config_error != kConfigOk) return 0;
+  // Only the first character is looked at: "yes", "TRUE" and "10" are true.
+  int value = 0;
+  switch (ascii_upper(static_cast<unsigned char>(token[0]))) {
+    case '1':
+    case 'T':
+    case 'Y':
+      value = 1;
+      break;
+    case '0':
+    case 'F':
+    case 'N':
+      value = 0;
+      break;
+    default:
+      record(run, kConfigFormat);
+      break;
+  }
+  expect_semicolon(run);
+  return value;
+}
+
+int cfg_char_value(Run& run) {
+  if (!expect_equals(run)) return 0;
+  const int value = cfg_character(run);
+  expect_semicolon(run);
+  return value;
+}
+
+void cfg_string_value(Run& run, char* buf, int size) {
+  buf[0] = '\0';
+  if (!expect_equals(run)) return;
+  cfg_skip(run);
+  if (cfg_next(run) != '"') {
+    record(run, kConfigFormat);
+    return;
+  }
+  // Blanks, ';' and '#' are text here; only the double quote ends it.
+  cfg_token(run, kStringDelimiters, buf, size);
+  if (run.st.config_error != kConfigOk) {
+    buf[0] = '\0';
+    return;
+  }
+  cfg_next(run);  // the closing quote, which stopped the token
+  expect_semicolon(run);
+}
+
+void cfg_sequence_value(Run& run, ControlSequence& seq, int capacity) {
+  cfg_skip(run);
+  const int first = cfg_next(run);
+  if (first == ';') return;  // the bare ';': the empty sequence
+  if (first != '=') {
+    record(run, kConfigFormat);
+    return;
+  }
+  if (capacity > kSequenceCapacity) capacity = kSequenceCapacity;
+  int count = 0;
+  for (;;) {
+    const int value = cfg_character(run);
+    if (run.st.config_error != kConfigOk) return;
+    seq.bytes[count++] = static_cast<unsigned char>(value);
+    cfg_skip(run);
+    const int c = cfg_next(run);
+    if (c != ',') {
+      cfg_push_back(run, c);
+      expect_semicolon(run);
+      seq.length = static_cast<std::int8_t>(count);
+      return;
+    }
+    if (count >= capacity) {
+      // One value more than the sequence holds: nothing of it is kept.
+      record(run, kConfigTooLong);
+      return;
+    }
+  }
+}
+
+void cfg_report(Run& run, const char* name) {
+  std::FILE* err = run.err;
+  std::fputs("\nERROR - ", err);
+  const char* what = nullptr;
+  switch (run.st.config_error) {
+    case kConfigNoKeyword:
+      std::fprintf(err, "Unknown keyword %s encountered", name);
+      break;
+    case kConfigNoFile:
+      std::fprintf(err, "Cannot open configuration file %s", name);
+      break;
+    case kConfigIllegal:
+      what = "Illegal value";
+      break;
+    case kConfigTooLong:
+      what = "String too long";
+      break;
+    case kConfigFormat:
+      what = "Format";
+      break;
+    case kConfigEof:
+      what = "Unexpected EOF";
+      break;
+    default:
+      break;
+  }
+  if (what) std::fprintf(err, "While configuring %s: %s", name, what);
+  std::fputs(".\n\tAborting configuration.\n", err);
+}

@@ -1,0 +1,52 @@
+#include "config/search.h"
+
+#include <cstdlib>
+
+#include "platform/dos_path.h"
+#include "platform/text_file.h"
+
+namespace {
+
+bool try_open(TextFile& file, const std::string& name, std::string* host_path) {
+  std::string path;
+  if (!resolve_dos_path(name, path)) return false;
+  if (!file.open(path)) return false;
+  if (host_path) *host_path = path;
+  return true;
+}
+
+}  // namespace
+
+bool search_open(TextFile& file, std::string_view name, std::string_view variable,
+                 std::string* host_path) {
+  const std::string as_given(name);
+  if (try_open(file, as_given, host_path)) return true;
+
+  // The variable's name in upper case: a SEARCHPATH written in lower case
+  // still finds its variable.
+  std::string var(variable);
+  for (char& c : var)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const char* value = std::getenv(var.c_str());
+  if (!value) return false;
+
+  // The list is split on a copy, so the environment stays as it was for the
+  // next search. Entries are separated by ';' only; empty entries are
+  // skipped. Only a '\' at the end of an entry counts as its separator, and
+  // a candidate is held whole however long it grows.
+  const std::string list(value);
+  std::string candidate;
+  std::size_t start = 0;
+  while (start < list.size()) {
+    std::size_t semi = list.find(';', start);
+    if (semi == std::string::npos) semi = list.size();
+    if (semi > start) {
+      candidate.assign(list, start, semi - start);
+      if (candidate.back() != '\\') candidate.push_back('\\');
+      candidate += as_given;
+      if (try_open(file, candidate, host_path)) return true;
+    }
+    start = semi + 1;
+  }
+  return false;
+}

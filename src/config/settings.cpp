@@ -1,0 +1,210 @@
+#include "config/settings.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "config/config_reader.h"
+#include "config/filter.h"
+#include "run/context.h"
+#include "run/diagnostics.h"
+#include "run/switches.h"
+
+namespace {
+
+ControlSequence sequence_of(std::initializer_list<unsigned char> bytes) {
+  ControlSequence seq;
+  for (const unsigned char b : bytes) seq.bytes[seq.length++] = b;
+  return seq;
+}
+
+// The settings arithmetic is 16-bit: a value read from the file is already
+// wrapped, and stepping it down wraps too (-32768 - 1 is 32767).
+int wrap16(int value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value)); }
+
+// Keyword words are read into 20 bytes: a longer word can name no keyword.
+constexpr std::size_t kWordMax = 19;
+
+// The first row, in table order, whose name holds the word anywhere; so a
+// full name selects its own row and a part of a name the first row that has
+// it ("LINE" is HLINE, "T" is WIDTH).
+const ConfigKeyword* find_keyword(const ConfigKeyword* table, const std::string& word) {
+  if (word.size() > kWordMax) return nullptr;
+  for (const ConfigKeyword* row = table; row->name != nullptr && row->name[0] != '\0'; ++row)
+    if (std::string_view(row->name).find(word) != std::string_view::npos) return row;
+  return nullptr;
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Reads the value part of one statement into the row's target. The error
+// of the value, if any, is left in config_error.
+void read_value(Run& run, const ConfigKeyword& row) {
+  Settings& set = run.set;
+  std::int16_t& error = run.st.config_error;
+  switch (upper(row.type)) {
+    case 'I': {
+      const std::int16_t value = cfg_int_value(run);
+      if (error == kConfigOk && row.int_target) set.*row.int_target = value;
+      break;
+    }
+    case 'B': {
+      const int value = cfg_bool_value(run);
+      if (error == kConfigOk && row.int_target) set.*row.int_target = value;
+      break;
+    }
+    case 'C': {
+      const int value = cfg_char_value(run);
+      // An allowed set replaces any error already recorded with its own.
+      const char* allowed = row.allowed ? row.allowed : "";
+      if (allowed[0] != '\0' && (value == 0 || std::strchr(allowed, value) == nullptr))
+        error = kConfigIllegal;
+      if (error == kConfigOk && row.char_target) set.*row.char_target = static_cast<unsigned char>(value);
+      break;
+    }
+    case 'S': {
+      if (!row.seq_target) break;
+      ControlSequence& seq = set.*row.seq_target;
+      const int capacity = row.max_length < kSequenceCapacity ? row.max_length : kSequenceCapacity;
+      // The target is emptied first: a failing statement leaves it empty.
+      seq.length = 0;
+      std::memset(seq.bytes, 0, static_cast<std::size_t>(capacity > 0 ? capacity : 0));
+      cfg_sequence_value(run, seq, capacity);
+      break;
+    }
+    case 'A': {
+      if (!row.text_target) break;
+      const int size = row.max_length < kSearchPathSize ? row.max_length : kSearchPathSize;
+      cfg_string_value(run, set.*row.text_target, size);
+      break;
+    }
+    default:
+      break;  // an unknown type reads nothing
+  }
+}
+
+}  // namespace
+
+Settings default_settings() {
+  Settings s;
+  s.INITIALIZE = sequence_of({15});
+  s.NORMAL = sequence_of({18});
+  s.BDARK = sequence_of({27, 71});
+  s.EDARK = sequence_of({27, 72});
+  s.BCNTL = sequence_of({});
+  s.ECNTL = sequence_of({8, 95});
+  s.HLINE = sequence_of({45});
+  s.VLINE = sequence_of({124});
+  s.TCRNR = sequence_of({44});
+  s.BCRNR = sequence_of({96});
+  return s;
+}
+
+// The keyword table. Its order decides abbreviations: a word selects the
+// first row whose name contains it, and no name lies inside an earlier one.
+const ConfigKeyword config_keywords[] = {
+    {"WIDTH", 'I', "", 0, &Settings::WIDTH, nullptr, nullptr, nullptr},
+    {"LENGTH", 'I', "", 0, &Settings::LENGTH, nullptr, nullptr, nullptr},
+    {"MARGIN", 'I', "", 0, &Settings::MARGIN, nullptr, nullptr, nullptr},
+    {"DEPTH", 'I', "", 0, &Settings::DEPTH, nullptr, nullptr, nullptr},
+    {"TABSTOPS", 'I', "", 0, &Settings::TABSTOPS, nullptr, nullptr, nullptr},
+    {"INITIALIZE", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::INITIALIZE, nullptr},
+    {"NORMAL", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::NORMAL, nullptr},
+    {"BDARK", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::BDARK, nullptr},
+    {"EDARK", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::EDARK, nullptr},
+    {"BCNTL", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::BCNTL, nullptr},
+    {"ECNTL", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::ECNTL, nullptr},
+    {"HLINE", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::HLINE, nullptr},
+    {"VLINE", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::VLINE, nullptr},
+    {"TCRNR", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::TCRNR, nullptr},
+    {"BCRNR", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::BCRNR, nullptr},
+    {"SEARCHPATH", 'A', "", kSearchPathSize, nullptr, nullptr, nullptr, &Settings::SEARCHPATH},
+    {"DOUBLESTRIKE", 'B', "", 0, &Settings::DOUBLESTRIKE, nullptr, nullptr, nullptr},
+    {nullptr, '\0', "", 0, nullptr, nullptr, nullptr, nullptr},
+};
+
+int load_config(Run& run, const char* file_name, const ConfigKeyword* table,
+                bool report_open_failure) {
+  if (!cfg_open(run, file_name)) {
+    run.st.config_error = kConfigNoFile;
+    if (report_open_failure) cfg_report(run, file_name);
+    return 0;
+  }
+  std::string word;
+  while (cfg_word(run, word)) {
+    const ConfigKeyword* row = find_keyword(table, word);
+    if (!row) {
+      run.st.config_error = kConfigNoKeyword;
+    } else {
+      run.st.config_error = kConfigOk;
+      read_value(run, *row);
+    }
+    if (run.st.config_error != kConfigOk) {
+      cfg_report(run, word.c_str());
+      cfg_close(run);
+      return 0;
+    }
+  }
+  cfg_close(run);
+  return 1;
+}
+
+void read_configuration(Run& run) {
+  // TRCONFIG names the file when it is set; its value is used whole.
+  const char* named = std::getenv("TRCONFIG");
+  const std::string file_name = named ? named : "TR.CNF";
+  if (!load_config(run, file_name.c_str(), config_keywords, false))
+    report(run, kWarning, "Can't find configuration file. Using defaults.\n");
+  // No rollback: what was read before an error stays, and is clamped.
+  clamp_settings(run.set);
+}
+
+void clamp_settings(Settings& set) {
+  // The ranges, in 16-bit arithmetic; WIDTH loses one column before it is
+  // clamped.
+  set.WIDTH = wrap16(set.WIDTH - 1);
+  if (set.WIDTH > 200)
+    set.WIDTH = 200;
+  else if (set.WIDTH < 60)
+    set.WIDTH = 60;
+
+  set.LENGTH = wrap16(set.LENGTH);
+  if (set.LENGTH < 20) set.LENGTH = 20;
+
+  set.MARGIN = wrap16(set.MARGIN);
+  if (set.MARGIN > 30)
+    set.MARGIN = 30;
+  else if (set.MARGIN < 0)
+    set.MARGIN = 0;
+
+  set.DEPTH = wrap16(set.DEPTH);
+  if (set.DEPTH > 30)
+    set.DEPTH = 30;
+  else if (set.DEPTH < 5)
+    set.DEPTH = 5;
+
+  set.TABSTOPS = wrap16(set.TABSTOPS);
+  if (set.TABSTOPS > 10)
+    set.TABSTOPS = 10;
+  else if (set.TABSTOPS < 1)
+    set.TABSTOPS = 1;
+
+  // Overstriking replaces the bold sequences, whatever the file set them to.
+  if (set.DOUBLESTRIKE != 0) {
+    set.BDARK.length = 0;
+    set.EDARK.length = 0;
+  }
+}
+
+void prepare_run(Run& run) {
+  set_option_defaults(run);
+  read_configuration(run);
+  // The page engine works with one column and five lines less than the
+  // clamped values: held WIDTH 59..199, held LENGTH at least 15.
+  run.set.WIDTH = wrap16(run.set.WIDTH - 1);
+  run.set.LENGTH = wrap16(run.set.LENGTH - 5);
+  load_filter(run);
+}

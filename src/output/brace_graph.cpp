@@ -1,0 +1,41 @@
+#include "output/brace_graph.h"
+
+#include <cstdio>
+
+#include "output/page.h"
+#include "run/context.h"
+
+void draw_brace_graph(Run& run, int count) {
+  Settings& set = run.set;
+  const int s = run.st.line_start_brace_depth;
+  const int e = run.st.brace_depth;
+  // The graph widens for good when a line ends as deep as it is wide, so
+  // the line's deepest corner always has a cell to its right.
+  if (e >= set.DEPTH) set.DEPTH = e + 1;
+
+  std::int32_t cells = 0;
+  // Levels that run through the line, from the left.
+  if (s > 0) {
+    const int through = s < e ? s : e;
+    for (int i = 0; i < through; ++i) write_sequence(run, set.VLINE);
+    cells += through;
+  }
+  // Levels the line opens or closes, as corners right of them.
+  if (e > s) {
+    for (int i = s; i < e; ++i) write_sequence(run, set.TCRNR);
+    cells += e - s;
+  } else if (e < s) {
+    for (int i = e; i < s; ++i) write_sequence(run, set.BCRNR);
+    cells += s - e;
+  }
+  // A line whose depth changes draws a stroke from its corners to the text;
+  // one whose depth stays shows blanks.
+  const bool stroke = e != s;
+  const std::int64_t fill = (set.DEPTH > cells ? set.DEPTH - cells : 0) + (count > 0 ? count : 0);
+  if (stroke) {
+    for (std::int64_t i = 0; i < fill; ++i) write_sequence(run, set.HLINE);
+  } else {
+    write_blanks(run, static_cast<int>(fill));
+  }
+  std::fputc(' ', run.out);
+}

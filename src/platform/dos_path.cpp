@@ -1,0 +1,125 @@
+#include "platform/dos_path.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+std::string host_form(std::string_view name) {
+  std::string s(name);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+// What a path is on this host, following symbolic links.
+enum class Kind { kNone, kDirectory, kOther };
+
+Kind kind_of(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status s = fs::status(path, ec);
+  if (ec || !fs::exists(s)) return Kind::kNone;
+  return fs::is_directory(s) ? Kind::kDirectory : Kind::kOther;
+}
+
+// True when dir holds an entry of exactly this name (a dangling link
+// counts: it is an entry, it just does not open).
+bool has_entry(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// Picks the entry of dir (host form, "" for the current directory) that
+// stands for component: the exact-case entry when there is one, else the
+// first case-insensitive match in ascending byte order. The choice is made
+// by name alone; whether the entry is of the wanted kind is the caller's
+// test.
+bool match_component(const std::string& dir, const std::string& component, std::string& chosen) {
+  const std::string prefix = dir.empty() ? std::string() : (dir.back() == '/' ? dir : dir + "/");
+  if (has_entry(prefix + component)) {
+    chosen = component;
+    return true;
+  }
+  std::error_code ec;
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+  if (ec) return false;
+  bool found = false;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    std::string entry_name = it->path().filename().string();
+    if (!same_ignoring_case(entry_name, component)) continue;
+    if (!found || entry_name < chosen) chosen = std::move(entry_name);
+    found = true;
+  }
+  return found;
+}
+
+// Walks the components of a DOS-style path, matching each without regard
+// to case. The last component must be a directory when want_directory is
+// set and anything but one otherwise; every other component a directory.
+bool resolve(std::string_view name, bool want_directory, std::string& host_path) {
+  const std::string path = host_form(name);
+  if (path.empty()) return false;
+  const Kind wanted_last = want_directory ? Kind::kDirectory : Kind::kOther;
+  const Kind as_given = kind_of(path);
+  if (as_given == wanted_last) {
+    host_path = path;
+    return true;
+  }
+  // A path that exists as given resolves to itself component by component
+  // (every exact-case entry wins), so it is of the wrong kind for good.
+  if (as_given != Kind::kNone) return false;
+
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > start) parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  if (parts.empty()) return false;
+  std::string walked = path[0] == '/' ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string chosen;
+    if (parts[i] == "." || parts[i] == "..") {
+      chosen = parts[i];
+    } else if (!match_component(walked, parts[i], chosen)) {
+      return false;
+    }
+    if (walked.empty() || walked == "/")
+      walked += chosen;
+    else
+      walked += "/" + chosen;
+    const Kind want = i + 1 == parts.size() ? wanted_last : Kind::kDirectory;
+    if (kind_of(walked) != want) return false;
+  }
+  host_path = walked;
+  return true;
+}
+
+}  // namespace
+
+bool resolve_dos_path(std::string_view name, std::string& host_path) {
+  return resolve(name, false, host_path);
+}
+
+bool resolve_dos_directory(std::string_view name, std::string& host_path) {
+  if (name.empty()) {
+    host_path = ".";
+    return true;
+  }
+  return resolve(name, true, host_path);
+}

@@ -1,0 +1,130 @@
+#include "platform/text_file.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+// Reads go through one block of this size: large enough that a line costs a
+// memchr, not a system call, and far larger than any piece plus the one byte
+// of look-ahead that a piece needs.
+constexpr std::size_t kBlock = 1 << 16;
+}  // namespace
+
+TextFile::~TextFile() {
+  close();
+  std::free(buf_);
+}
+
+bool TextFile::open(const std::string& host_path) {
+  close();
+  // fopen gives a stream for a directory too; it must fail as a missing
+  // file does.
+  std::error_code ec;
+  if (std::filesystem::is_directory(host_path, ec)) return false;
+  if (!buf_) buf_ = static_cast<char*>(std::malloc(kBlock));
+  if (!buf_) return false;
+  file_ = std::fopen(host_path.c_str(), "rb");
+  if (!file_) return false;
+  pos_ = end_ = 0;
+  base_ = 0;
+  eof_ = false;
+  return true;
+}
+
+// Makes at least want unread bytes available when the file still has them:
+// the unread bytes move to the front of the block and the rest of the block
+// is filled. True when at least one byte is unread afterwards.
+bool TextFile::fill(std::size_t want) {
+  if (end_ - pos_ >= want || eof_) return pos_ < end_;
+  if (pos_ > 0) {
+    std::memmove(buf_, buf_ + pos_, end_ - pos_);
+    base_ += static_cast<long>(pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  const std::size_t room = kBlock - end_;
+  const std::size_t got = std::fread(buf_ + end_, 1, room, file_);
+  end_ += got;
+  // fread gives a short count only at the end of the file or on an error;
+  // both end the reading.
+  if (got < room) eof_ = true;
+  return pos_ < end_;
+}
+
+int TextFile::get_char() {
+  if (!file_ || !fill(2)) return -1;
+  const unsigned char c = static_cast<unsigned char>(buf_[pos_]);
+  if (c == '\r' && pos_ + 1 < end_ && buf_[pos_ + 1] == '\n') {
+    // A CR directly before a LF is not part of the text.
+    pos_ += 2;
+    return '\n';
+  }
+  ++pos_;
+  return c;
+}
+
+bool TextFile::read_line(char* buf, std::size_t max, std::size_t& len) {
+  len = 0;
+  if (!file_ || max == 0) return false;
+  if (max > kBlock - 1) max = kBlock - 1;
+  // The piece is decided within max + 1 bytes: max characters, or max - 1
+  // characters and a CR before the LF that ends them.
+  if (!fill(max + 1)) return false;
+  const char* const start = buf_ + pos_;
+  const std::size_t avail = end_ - pos_;
+  const std::size_t window = avail < max + 1 ? avail : max + 1;
+  const void* lf = std::memchr(start, '\n', window);
+  if (!lf) {
+    // No line end in reach: a full piece, or the file's last line, which has
+    // no line feed. A CR here is a lone CR and is data.
+    len = window < max ? window : max;
+    std::memcpy(buf, start, len);
+    pos_ += len;
+    return true;
+  }
+  const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+  if (at > 0 && start[at - 1] == '\r') {
+    // CR LF: the CR is dropped, so at - 1 characters fit whatever at is.
+    len = at - 1;
+    pos_ += at + 1;
+  } else if (at < max) {
+    len = at;
+    pos_ += at + 1;
+  } else {
+    // Exactly max characters before the LF: the piece is full and the LF is
+    // left to end the next, empty, piece.
+    len = max;
+    pos_ += max;
+  }
+  std::memcpy(buf, start, len);
+  return true;
+}
+
+long TextFile::tell() const { return base_ + static_cast<long>(pos_); }
+
+bool TextFile::seek(long offset) {
+  if (!file_ || offset < 0) return false;
+  // A position inside the block needs no system call (an include that
+  // reopens its includer seeks right back to where the block stood).
+  if (offset >= base_ && offset <= base_ + static_cast<long>(end_)) {
+    pos_ = static_cast<std::size_t>(offset - base_);
+    return true;
+  }
+  if (std::fseek(file_, offset, SEEK_SET) != 0) return false;
+  base_ = offset;
+  pos_ = end_ = 0;
+  eof_ = false;
+  return true;
+}
+
+bool TextFile::close() {
+  bool ok = true;
+  if (file_) ok = std::fclose(file_) == 0;
+  file_ = nullptr;
+  pos_ = end_ = 0;
+  base_ = 0;
+  eof_ = false;
+  return ok;
+}

@@ -1,0 +1,99 @@
+#include "platform/wildcard.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "platform/dos_path.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool is_pattern(std::string_view arg) { return arg.find_first_of("*?") != std::string_view::npos; }
+
+// Appends the expansion of one pattern to out: the sorted matches, or the
+// pattern itself when nothing matches. May throw bad_alloc.
+void expand_one(const std::string& arg, std::vector<std::string>& out) {
+  const std::size_t cut = arg.find_last_of("\\/:");
+  const std::size_t name_start = cut == std::string::npos ? 0 : cut + 1;
+  const std::string_view dir_part(arg.data(), name_start);
+  const std::string_view name_pattern(arg.data() + name_start, arg.size() - name_start);
+
+  std::vector<std::string> matches;
+  std::string dir;
+  if (resolve_dos_directory(dir_part, dir)) {
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (!ec) {
+      for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        const std::string entry = it->path().filename().string();
+        if (entry == "." || entry == "..") continue;
+        if (!wildcard_match(name_pattern, entry)) continue;
+        std::string m(dir_part);
+        for (char c : entry) m.push_back(ascii_lower(c));
+        matches.push_back(std::move(m));
+      }
+    }
+  }
+  if (matches.empty()) {
+    out.push_back(arg);
+    return;
+  }
+  // The directory search gives no useful order; std::string compares
+  // bytes as unsigned, which is the ascending order of character codes.
+  std::sort(matches.begin(), matches.end());
+  for (std::string& m : matches) out.push_back(std::move(m));
+}
+
+}  // namespace
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+  // Greedy matching with one point of return: the last '*' seen and the
+  // name position it stands at. On a mismatch the '*' swallows one more
+  // character. This is linear in practice and never worse than the product
+  // of the two lengths.
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || ascii_lower(pattern[p]) == ascii_lower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool expand_wildcards(const std::vector<std::string>& args, std::vector<std::string>& out) {
+  // The containers report exhaustion by throwing; here it becomes the false
+  // that ends the run.
+  try {
+    out.clear();
+    out.reserve(args.size());
+    for (const std::string& arg : args) {
+      if (is_pattern(arg))
+        expand_one(arg, out);
+      else
+        out.push_back(arg);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}

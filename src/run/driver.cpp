@@ -1,0 +1,137 @@
+#include "run/driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "config/settings.h"
+#include "output/page.h"
+#include "platform/wildcard.h"
+#include "run/context.h"
+#include "run/diagnostics.h"
+#include "run/listing.h"
+#include "run/switches.h"
+
+namespace {
+
+// The tally after a file argument whose listing had errors, in three pieces:
+// "There was 1 error during the listing." or "There were 3 errors ...".
+void report_tally(Run& run, int errors) {
+  report(run, kUhOh, "There w");
+  std::fprintf(run.err, "%s ", errors == 1 ? "as" : "ere");
+  std::fprintf(run.err, "%d error%sduring the listing.\n", errors, errors == 1 ? " " : "s ");
+}
+
+// Two conveniences, each only when it is a whole argument: the usage text
+// and the version. They end the run before anything else happens.
+bool answer_help_or_version(Run& run, const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--help") {
+      print_usage(run);
+      return true;
+    }
+  }
+  for (const std::string& a : args) {
+    if (a == "--version") {
+      std::fprintf(run.out, "%s version %s\n", kProgramName, kVersion);
+      run.ended = true;
+      run.exit_status = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool split_switches(Run& run, const std::string& arg) {
+  std::size_t dash = arg.find('-');
+  if (dash == std::string::npos) return true;
+  while (dash != std::string::npos) {
+    std::size_t letter = dash + 1;
+    int on = 1;
+    if (letter < arg.size() && arg[letter] == '!') {
+      on = 0;
+      ++letter;
+    }
+    parse_switch(run, arg.c_str() + letter, on);
+    if (run.ended) return false;
+    // A '-' among the letters a switch takes starts the next switch.
+    dash = arg.find('-', letter);
+  }
+  return false;
+}
+
+int run_arguments(Run& run, const std::vector<std::string>& args) {
+  ListingState& st = run.st;
+  if (args.empty()) {
+    print_usage(run);
+    return run.exit_status;
+  }
+  if (answer_help_or_version(run, args)) return run.exit_status;
+
+  print_sign_on(run);
+  prepare_run(run);
+  write_sequence(run, run.set.INITIALIZE);
+
+  int listing_number = 0;
+  bool files_seen = false;
+  std::string buffer;
+  for (const std::string& arg : args) {
+    buffer = arg;
+    if (!split_switches(run, buffer)) {
+      if (run.ended) return run.exit_status;
+      continue;
+    }
+    int result = 0;
+    for (int copy = 0; copy < st.opt.copies; ++copy) {
+      ++listing_number;
+      buffer = arg;
+      const int count = list_file(run, buffer, listing_number);
+      if (run.ended) return run.exit_status;
+      result = count < 0 ? -count : count;
+      if (result != 0) break;
+    }
+    files_seen = true;
+    if (result != 0) report_tally(run, result);
+  }
+
+  if (!files_seen) {
+    report(run, kWhy, "No files specified to print.");
+    finish_run(run, 1);
+    return run.exit_status;
+  }
+  if (st.opt.xref_global) {
+    st.opt.xref_global = 0;
+    // The global cross-reference is listed here (with the cross-reference).
+  }
+  write_sequence(run, run.set.NORMAL);
+
+  // A listing that could not be written must not end as a success.
+  if (std::fflush(run.out) != 0 || std::ferror(run.out)) {
+    report(run, kUhOh, "Error on write, aborting.\n");
+    finish_run(run, 1);
+    return run.exit_status;
+  }
+  finish_run(run, 0);
+  return run.exit_status;
+}
+
+int run_main(int argc, char** argv) {
+  std::vector<std::string> raw;
+  for (int i = 1; i < argc; ++i) raw.emplace_back(argv[i]);
+  std::vector<std::string> args;
+  if (!expand_wildcards(raw, args)) {
+    std::fputs("Abnormal program termination\n", stderr);
+    return 3;
+  }
+  // The listing goes out in large blocks.
+  static char listing_buffer[1 << 16];
+  std::setvbuf(stdout, listing_buffer, _IOFBF, sizeof listing_buffer);
+
+  auto run = std::make_unique<Run>();
+  const int status = run_arguments(*run, args);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  return status;
+}

@@ -1,0 +1,194 @@
+#include "run/listing.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "analysis/directives.h"
+#include "analysis/keywords.h"
+#include "analysis/lexer.h"
+#include "config/search.h"
+#include "output/header.h"
+#include "output/page.h"
+#include "output/render.h"
+#include "platform/clock.h"
+#include "platform/text_file.h"
+#include "run/context.h"
+#include "run/diagnostics.h"
+
+namespace {
+
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+void get_run_date(Run& run) {
+  const RunDate d = read_run_date();
+  if (d.year < 1985) {
+    report(run, kUhOh, "System clock not set - fix and try again.");
+    finish_run(run, 1);
+    return;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", d.month, d.day, d.year % 100);
+  run.st.date_text = text;
+}
+
+void begin_listing(Run& run, std::string& arg, int listing_number) {
+  ListingState& st = run.st;
+  st.page_line = 0;
+  st.listing_line = 0;
+  st.lines_read = 0;
+  st.include_depth = 0;
+  st.error_count = 0;
+  st.at_page_top = 0;
+  st.line_start_brace_depth = 0;
+  st.brace_depth = 0;
+  st.line_start_comment_depth = 0;
+  st.comment_depth = 0;
+
+  // With a global cross-reference the page numbers and the store run on
+  // through every listing of the run.
+  if (!st.opt.xref_global || listing_number == 1) {
+    st.page_number = 1;
+    // The cross-reference store is reset here (it arrives with the
+    // cross-reference itself).
+  }
+
+  st.author_stack.clear();
+  st.subtitle_stack.clear();
+  st.title_stack.clear();
+  st.current_function.clear();
+
+  get_run_date(run);
+  if (run.ended) return;
+
+  // Only the backslash separates directories: a drive prefix or a slash
+  // stays in the name part.
+  const std::size_t slash = arg.rfind('\\');
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  if (name_start == arg.size()) {
+    report(run, kWhat, "Lots of path but no file to list! ");
+    count_error(run, false);
+    return;
+  }
+  if (arg.find('.', name_start) == std::string::npos) arg += ".c";
+
+  st.file_name.assign(arg, name_start, std::string::npos);
+  for (char& c : st.file_name) c = ascii_upper(c);
+
+  // The store takes its copy of the file name here (with the cross-reference).
+
+  st.lzero = 1;
+  st.list_includes = st.opt.opt_list_includes;
+  st.suppress_pages = st.opt.opt_suppress_source;
+  st.list_source = !st.opt.opt_suppress_source;
+  st.show_function = 0;
+  st.source_printed = 0;
+  // A listing never opens with the announcement of a file that an earlier
+  // listing left pending.
+  st.announce_file = 0;
+
+  compose_header(run);
+  std::fprintf(run.err, " Printing file %s\n", st.file_name.c_str());
+}
+
+bool open_source(Run& run, TextFile& file, const std::string& name, std::string* host_path) {
+  if (search_open(file, name, "INCLUDE", host_path)) return true;
+  if (search_open(file, name, run.set.SEARCHPATH, host_path)) return true;
+  if (run.st.include_depth != 0) {
+    report(run, kCant, "Unable to open include file ");
+    count_error(run, false);
+  } else {
+    report(run, kCant, "Unable to open source file ");
+    count_error(run, true);
+  }
+  std::fprintf(run.err, "%s - line %u.\n", name.c_str(), static_cast<unsigned>(run.st.listing_line));
+  return false;
+}
+
+void close_source(Run& run, TextFile& file) {
+  if (!file.is_open()) return;
+  if (!file.close()) report(run, kUhOh, "Warning: unable to properly close a file.\n");
+}
+
+void process_file(Run& run, const std::string& name) {
+  ListingState& st = run.st;
+  // Each level of include nesting has its own file and line buffer, on the
+  // heap so that deep nesting does not exhaust the stack.
+  auto file = std::make_unique<TextFile>();
+  std::string host_path;
+  if (!open_source(run, *file, name, &host_path)) return;
+  TextFile* const outer = st.source_file;
+  st.source_file = file.get();
+
+  if (st.include_depth != 0) {
+    if (st.opt.page_before_include && !st.at_page_top)
+      eject_page(run);
+    else
+      begin_section(run);
+  }
+  ++st.include_depth;
+
+  auto line = std::make_unique<SourceLine>();
+  LineCount file_line = 1;
+  std::size_t len = 0;
+  while (st.source_file->read_line(line->text, kLinePiece, len)) {
+    line->len = static_cast<int>(len);
+    line->text[len] = 0;
+    ++st.listing_line;
+    ++st.lines_read;
+    process_line(run, *line, file_line);
+    ++file_line;
+    if (st.error_count < 0 || run.ended) break;
+  }
+
+  close_source(run, *st.source_file);
+  st.source_file = outer;
+  --st.include_depth;
+
+  if (st.include_depth != 0) {
+    if (st.opt.page_after_include && !st.at_page_top)
+      eject_page(run);
+    else
+      begin_section(run);
+  }
+}
+
+void process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
+  ListingState& st = run.st;
+  st.page_after_pending = 0;
+  st.page_before_pending = 0;
+  // The line feed is already cut: lines arrive from the reader without it.
+
+  update_lexical_state(run, line);
+  directive_pass(run, line, 1);
+  // The identifier scan (functions, function page ends, the cross-reference)
+  // runs here, on a copy of the line, with the cross-reference.
+  if (st.opt.opt_highlight) mark_keywords(run, line);
+  expand_tabs(run, line);
+  if (st.list_source) render_line(run, line, file_line);
+  if (st.error_count >= 0) directive_pass(run, line, 2);
+}
+
+void end_listing(Run& run) {
+  eject_page(run);
+  // The per-listing cross-reference is listed here when xref_mode is not 0
+  // (it arrives with the cross-reference itself).
+  std::fprintf(run.err, "\a  Done listing %s\n\n", run.st.file_name.c_str());
+}
+
+int list_file(Run& run, std::string& arg, int listing_number) {
+  ListingState& st = run.st;
+  begin_listing(run, arg, listing_number);
+  if (run.ended || st.error_count != 0) return st.error_count;
+  process_file(run, arg);
+  if (run.ended || st.error_count < 0) return st.error_count;
+  // Whether the listing has lines at all; the 16-bit listing_line would say
+  // no for a file of exactly 65 536 lines.
+  if (st.lines_read != 0) end_listing(run);
+  if (st.comment_depth != 0 || st.brace_depth != 0) {
+    report(run, kUhOh, "Unmatched block { }, comment /* */ or string \" \" delimiters in source!\n");
+    count_error(run, false);
+  }
+  return st.error_count;
+}

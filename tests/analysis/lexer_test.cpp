@@ -1,0 +1,279 @@
+#include "analysis/lexer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run/context.h"
+#include "run/state.h"
+#include "support/test_run.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+void set_line(SourceLine& line, const std::string& s) {
+  ASSERT_LT(s.size(), sizeof line.text);
+  std::memcpy(line.text, s.data(), s.size());
+  line.text[s.size()] = '\0';
+  line.len = static_cast<int>(s.size());
+}
+
+const std::string kExtraClose =
+    "\n** Uh-Oh! Apparent extra */ in source, listing line 7. Ignoring.\n";
+const std::string kExtraBrace =
+    "\n** Uh-Oh! Apparent extra } in source, listing line 7. Ignoring.\n";
+const std::string kQuotes =
+    "\n** Uh-Oh! Apparent mismatched quotes in source, listing line 7. Ignoring.\n";
+
+// One source line through the tracker: the depths it starts from, the raw
+// counters a scan of it gives, the depths after the repairs and the warnings.
+struct LexCase {
+  const char* name;
+  std::string line;
+  int brace_in, comment_in;
+  int raw_brace, raw_comment, raw_quotes;
+  int brace_out, comment_out;
+  std::string err;
+};
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const LexCase& c, std::ostream* os) { *os << c.name; }
+
+const LexCase kLexCases[] = {
+    {"stray_close_then_quoted_brace", "x = 1; */ c = '{';", 0, 0, 0, -1, 0, 0, 0, kExtraClose},
+    {"nested_open_and_close_on_one_line", "/* a /* b */ c */ {", 0, 0, 1, 0, 0, 1, 0, ""},
+    {"two_opened_one_closed", "/* a /* b */ c", 0, 0, 0, 1, 0, 0, 1, ""},
+    {"close_brace_in_comment", "/* } */", 1, 0, 1, 0, 0, 1, 0, ""},
+    {"close_brace_in_string", "s = \"}\";", 1, 0, 1, 0, 0, 1, 0, ""},
+    {"close_brace_as_character", "c = '}';", 1, 0, 1, 0, 0, 1, 0, ""},
+    {"brace_counts_only_after_comment_end", "{ end */ {", 0, 1, 1, 0, 0, 1, 0, ""},
+    {"escaped_quote_in_string", "s = \"a\\\"b\";", 0, 0, 0, 0, 0, 0, 0, ""},
+    {"string_continued_by_backslash", "s = \"abc\\", 0, 0, 0, 0, 1, 0, 0, kQuotes},
+    {"apostrophe_in_comment", "/* don't */", 0, 0, 0, 0, 0, 0, 0, ""},
+    {"apostrophe_outside_comment", "don't", 0, 0, 0, 0, 1, 0, 0, kQuotes},
+    {"apostrophe_after_line_comment", "x; // don't", 0, 0, 0, 0, 1, 0, 0, kQuotes},
+    {"backslash_at_end_of_line", "x = 1; \\", 0, 0, 0, 0, 0, 0, 0, ""},
+    {"two_closes_from_depth_one", "} }", 1, 0, -1, 0, 0, 0, 0, kExtraBrace},
+    {"extra_close_and_extra_brace", "} */", 0, 0, -1, -1, 0, 0, 0, kExtraClose + kExtraBrace},
+    {"extra_brace_and_open_quote", "} \"abc", 0, 0, -1, 0, 1, 0, 0, kExtraBrace + kQuotes},
+    {"escaped_quote_outside_string", "c = \\\"x; d = \\'y;", 0, 0, 0, 0, 0, 0, 0, ""},
+    {"escaped_backslash_then_quote", "\\\\\"abc", 0, 0, 0, 0, 1, 0, 0, kQuotes},
+    {"open_slash_star_slash_only_opens", "/*/ x", 0, 0, 0, 1, 0, 0, 1, ""},
+    {"close_star_slash_star_only_closes", "*/* x", 0, 1, 0, 0, 0, 0, 0, ""},
+    {"quote_in_nested_comment", "/* /* \" */ */ {", 0, 0, 1, 0, 0, 1, 0, ""},
+    {"comment_marks_in_string", "s = \"/*{\";", 0, 0, 0, 0, 0, 0, 0, ""},
+    {"quote_after_stray_close_is_comment", "*/ \"x", 0, 0, 0, -1, 0, 0, 0, kExtraClose},
+    {"nul_byte_is_data", "a\0{\0}{"s, 0, 0, 1, 0, 0, 1, 0, ""},
+    {"nul_byte_inside_string", "\"a\0b\" {"s, 0, 0, 1, 0, 0, 1, 0, ""},
+    // The depths are 16-bit counts: one more brace past 32767 wraps negative,
+    // and the repair puts the depth back to 0 with a warning.
+    {"brace_depth_wraps_at_16_bits", "{", 32767, 0, -32768, 0, 0, 0, 0, kExtraBrace},
+};
+
+class LexCaseTest : public ::testing::TestWithParam<LexCase> {};
+
+TEST_P(LexCaseTest, ScanRepairAndWarnings) {
+  const LexCase& c = GetParam();
+
+  LexCounters raw;
+  raw.brace = static_cast<std::int16_t>(c.brace_in);
+  raw.comment = static_cast<std::int16_t>(c.comment_in);
+  lex_scan(c.line.data(), static_cast<int>(c.line.size()), raw);
+  EXPECT_EQ(raw.brace, c.raw_brace);
+  EXPECT_EQ(raw.comment, c.raw_comment);
+  EXPECT_EQ(raw.quotes, c.raw_quotes);
+
+  TestRun t;
+  t.run.st.listing_line = 7;
+  t.run.st.brace_depth = static_cast<std::int16_t>(c.brace_in);
+  t.run.st.comment_depth = static_cast<std::int16_t>(c.comment_in);
+  SourceLine line;
+  set_line(line, c.line);
+  update_lexical_state(t.run, line);
+  EXPECT_EQ(t.run.st.line_start_brace_depth, c.brace_in);
+  EXPECT_EQ(t.run.st.line_start_comment_depth, c.comment_in);
+  EXPECT_EQ(t.run.st.brace_depth, c.brace_out);
+  EXPECT_EQ(t.run.st.comment_depth, c.comment_out);
+  EXPECT_EQ(t.err(), c.err);
+  EXPECT_EQ(t.out(), "");
+  EXPECT_EQ(t.run.st.error_count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lexer, LexCaseTest, ::testing::ValuesIn(kLexCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Lexer, DepthsCarryFromLineToLine) {
+  TestRun t;
+  SourceLine line;
+  set_line(line, "int f() { /* start");
+  update_lexical_state(t.run, line);
+  set_line(line, "   still in comment { */ if (x) {");
+  update_lexical_state(t.run, line);
+  EXPECT_EQ(t.run.st.line_start_brace_depth, 1);
+  EXPECT_EQ(t.run.st.line_start_comment_depth, 1);
+  EXPECT_EQ(t.run.st.brace_depth, 2);
+  EXPECT_EQ(t.run.st.comment_depth, 0);
+  // A string never continues: the next line starts outside it.
+  set_line(line, "s = \"open");
+  update_lexical_state(t.run, line);
+  set_line(line, "} }");
+  t.clear();
+  update_lexical_state(t.run, line);
+  EXPECT_EQ(t.run.st.brace_depth, 0);
+  EXPECT_EQ(t.err(), "");
+}
+
+// Counters just before a position: the prefix is scanned alone, so the
+// second character of a pair sees the first one alone.
+struct AtCase {
+  const char* line;
+  int comment_in;
+  int position;
+  int brace, comment, quotes;
+};
+
+TEST(Lexer, StateAtPositions) {
+  const AtCase cases[] = {
+      {"a { b", 0, 4, 1, 0, 0},
+      {"a { b", 0, 2, 0, 0, 0},
+      {"/* x", 0, 3, 0, 1, 0},
+      {"/* x", 0, 1, 0, 0, 0},      // the '*' of "/*": "/" alone opens nothing
+      {"x */ y", 1, 3, 0, 1, 0},    // the '/' of "*/": still inside
+      {"x */ y", 1, 4, 0, 0, 0},
+      {"s = \"ab\" c", 0, 6, 0, 0, 1},  // inside the string
+      {"s = \"ab\" c", 0, 7, 0, 0, 1},  // at its closing quote
+      {"s = \"ab\" c", 0, 8, 0, 0, 0},  // behind it
+      {"\"a\\\"b\" {", 0, 3, 0, 0, 1},  // at the escaped quote
+      {"\\{", 0, 1, 0, 0, 0},
+      {"{{", 0, 2, 2, 0, 0},           // the end of the line
+  };
+  TestRun t;
+  for (const AtCase& c : cases) {
+    t.run.st.line_start_brace_depth = 0;
+    t.run.st.line_start_comment_depth = static_cast<std::int16_t>(c.comment_in);
+    const LexCounters got = lexical_state_at(t.run, c.line, c.position);
+    EXPECT_EQ(got.brace, c.brace) << c.line << " @" << c.position;
+    EXPECT_EQ(got.comment, c.comment) << c.line << " @" << c.position;
+    EXPECT_EQ(got.quotes, c.quotes) << c.line << " @" << c.position;
+  }
+}
+
+TEST(Lexer, StateAtStartsFromLineStartSnapshots) {
+  TestRun t;
+  t.run.st.line_start_brace_depth = 3;
+  t.run.st.line_start_comment_depth = 2;
+  t.run.st.brace_depth = 9;  // the depths after the line do not matter
+  t.run.st.comment_depth = 0;
+  const char* text = "x */ y */ {";
+  EXPECT_EQ(lexical_state_at(t.run, text, 0).comment, 2);
+  EXPECT_EQ(lexical_state_at(t.run, text, 5).comment, 1);
+  const LexCounters end = lexical_state_at(t.run, text, 11);
+  EXPECT_EQ(end.comment, 0);
+  EXPECT_EQ(end.brace, 4);
+}
+
+struct DirectiveStartCase {
+  const char* line;
+  int comment_in;
+  char at;  // the first occurrence of this character is asked
+  bool expected;
+};
+
+TEST(Lexer, DirectiveStarts) {
+  const DirectiveStartCase cases[] = {
+      {"/* .title x */", 0, '.', true},
+      {"/* /* .page */ */", 0, '.', false},       // comment depth 2
+      {"x.y = 1;", 0, '.', false},                // outside comments
+      {"  .page", 1, '.', true},                  // inside a comment from an earlier line
+      {"s = \"#include\";", 0, '#', false},       // inside a string
+      {"/* #include */", 0, '#', false},          // after a "/*" of the same line
+      {"/* x */ #include <a.h>", 0, '#', true},   // after a comment that closed
+      {"#define X 1", 0, '#', true},
+      {"#define X 1", 1, '#', false},
+      {"*/ #if", 0, '#', false},                  // a stray close: depth -1 counts as comment
+      {"c = '#';", 0, '#', false},
+      {"/* x */ y", 0, 'y', false},               // neither '#' nor '.'
+  };
+  TestRun t;
+  for (const DirectiveStartCase& c : cases) {
+    t.run.st.line_start_brace_depth = 0;
+    t.run.st.line_start_comment_depth = static_cast<std::int16_t>(c.comment_in);
+    const int pos = static_cast<int>(std::strchr(c.line, c.at) - c.line);
+    EXPECT_EQ(is_directive_start(t.run, c.line, pos), c.expected) << c.line;
+  }
+}
+
+// The map must answer exactly what lexical_state_at answers, at every
+// position of every line, from any snapshots.
+void expect_map_matches(Run& run, const std::string& s) {
+  LineLexMap map;
+  const int len = static_cast<int>(s.size());
+  map.build(run, s.data(), len);
+  for (int p = 0; p <= len; ++p) {
+    const LexCounters want = lexical_state_at(run, s.data(), p);
+    const LexCounters got = map.at(p);
+    ASSERT_TRUE(got.brace == want.brace && got.comment == want.comment &&
+                got.quotes == want.quotes)
+        << "line [" << s << "] position " << p << " start comment "
+        << run.st.line_start_comment_depth;
+  }
+}
+
+TEST(LineLexMap, MatchesRescanOnHandWrittenLines) {
+  std::vector<std::string> lines = {
+      "",
+      "int main(void) { return 0; }",
+      "s = \"a\\\"b{\" ; c = '\\'' ; d = '\"'; {",
+      "/* a /* b */ c */ { */ } /*",
+      "x = 1; */ c = '{'; \"",
+      "*/*/*//**/",
+      "\\\\\"abc\\",
+      "\"unclosed \\",
+      "don't /* don't */ '",
+      "#define X { /* .page */ \"#\" . #",
+      "a\0\"\0\"{\0/\0*"s,
+  };
+  for (const LexCase& c : kLexCases) lines.push_back(c.line);
+  TestRun t;
+  for (int start_comment : {0, 1, 2, 3}) {
+    for (int start_brace : {0, 5}) {
+      t.run.st.line_start_comment_depth = static_cast<std::int16_t>(start_comment);
+      t.run.st.line_start_brace_depth = static_cast<std::int16_t>(start_brace);
+      for (const std::string& s : lines) expect_map_matches(t.run, s);
+    }
+  }
+}
+
+TEST(LineLexMap, MatchesRescanOnGeneratedLines) {
+  // Lines drawn from the characters that mean something to the scanner,
+  // with a fixed seed, so every run checks the same few thousand lines.
+  static const char kAlphabet[] = {'/', '*', '"', '\'', '\\', '{', '}', 'a', ' ', '#', '.', '\0'};
+  std::mt19937 gen(20240611);
+  std::uniform_int_distribution<int> pick(0, sizeof kAlphabet - 1);
+  std::uniform_int_distribution<int> length(0, 60);
+  TestRun t;
+  for (int n = 0; n < 4000; ++n) {
+    std::string s;
+    const int len = length(gen);
+    for (int i = 0; i < len; ++i) s.push_back(kAlphabet[pick(gen)]);
+    t.run.st.line_start_comment_depth = static_cast<std::int16_t>(n % 3);
+    t.run.st.line_start_brace_depth = static_cast<std::int16_t>(n % 2);
+    expect_map_matches(t.run, s);
+  }
+}
+
+TEST(LineLexMap, AnswersAFullLineBufferAndBeyond) {
+  TestRun t;
+  std::string s;
+  while (static_cast<int>(s.size()) < LineLexMap::kCapacity + 300) s += "{ \"}\" /* } */ '{' ";
+  expect_map_matches(t.run, s);
+  s.resize(kLineBufferSize - 1);
+  expect_map_matches(t.run, s);
+}
+
+}  // namespace

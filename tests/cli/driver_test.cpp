@@ -1,0 +1,265 @@
+// The program end to end: the built binary on small files in a scratch
+// directory, with the whole standard output, standard error and exit status
+// compared against what the layout and message rules give.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/page_model.h"
+#include "support/process.h"
+#include "support/test_run.h"
+
+namespace {
+
+const Geometry kDefault;  // width 130, length 61, margin 5
+const std::string kInit = "\x0f";
+const std::string kNormal = "\x12";
+const std::string kNoConfig = "\n** Warning! Can't find configuration file. Using defaults.\n";
+const std::string kFinished = "\nTarvo finished.\n";
+const std::string kAborting = "\nError: aborting Tarvo.\n";
+
+// A run with no configuration, filter or search variables in the way.
+ProcessOptions plain(const std::string& cwd) {
+  ProcessOptions o;
+  o.cwd = cwd;
+  o.env = {{"TRCONFIG", "\x01"}, {"INCLUDE", "\x01"}, {"EINCLUDE", "\x01"}};
+  return o;
+}
+
+std::string printing(const std::string& name) { return " Printing file " + name + "\n"; }
+std::string done(const std::string& name) { return "\a  Done listing " + name + "\n\n"; }
+
+// One page of a default listing of a file whose lines are given.
+std::string one_page(const std::string& file, const std::vector<std::string>& lines, int page_number = 1) {
+  std::vector<std::string> body;
+  unsigned n = 0;
+  for (const std::string& l : lines) {
+    ++n;
+    body.push_back(numbered(kDefault, n, n, l));
+  }
+  return page(kDefault, {header_line(kDefault, kTestDate, file)}, body, page_number);
+}
+
+TEST(RunDriver, NoArgumentsGivesOnlyTheUsageText) {
+  const ProcessResult r = run_tarvo({});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("\nTarvo C source lister version 05.14.88-286, for line printers.\n\nTo execute:\n", 0), 0u);
+  EXPECT_NE(r.out.find("\t-G\tGraphically connect { } pairs. Default: -!G (don't connect)\n"),
+            std::string::npos);
+}
+
+TEST(RunDriver, HelpAndVersion) {
+  const ProcessResult help = run_tarvo({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, run_tarvo({}).out);
+  EXPECT_EQ(help.err, "");
+  const ProcessResult version = run_tarvo({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "Tarvo version 05.14.88-286\n");
+  EXPECT_EQ(version.err, "");
+}
+
+TEST(RunDriver, OnlySwitchesIsAnError) {
+  ScratchDir dir;
+  const ProcessResult r = run_tarvo({"-H"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kInit);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + "\n** Why? No files specified to print." + kAborting);
+}
+
+TEST(RunDriver, ListsAFileOnOnePage) {
+  ScratchDir dir;
+  dir.write("a.c", "int x;\n\nreturn;\n");
+  const ProcessResult r = run_tarvo({"a.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("A.C", {"int x;", "", "return;"}) + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") + kFinished);
+}
+
+TEST(RunDriver, MissingFileAmongOthersIsTalliedAndTheRunGoesOn) {
+  ScratchDir dir;
+  dir.write("a.c", "a\n");
+  dir.write("b.c", "b\n");
+  const ProcessResult r = run_tarvo({"a", "missing.c", "b"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("A.C", {"a"}) + one_page("B.C", {"b"}) + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") +
+                       printing("MISSING.C") +
+                       "\n** Can't! Unable to open source file missing.c - line 0.\n"
+                       "\n** Uh-Oh! There was 1 error during the listing.\n" +
+                       printing("B.C") + done("B.C") + kFinished);
+}
+
+TEST(RunDriver, CopiesAreListingsOfTheirOwn) {
+  ScratchDir dir;
+  dir.write("a.c", "a\n");
+  const ProcessResult r = run_tarvo({"-2", "a.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("A.C", {"a"}) + one_page("A.C", {"a"}) + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") + printing("A.C") +
+                       done("A.C") + kFinished);
+}
+
+TEST(RunDriver, NoFurtherCopyAfterAListingWithErrors) {
+  ScratchDir dir;
+  dir.write("a.c", "{\n");
+  const ProcessResult r = run_tarvo({"-3", "a.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("A.C", {"{"}) + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") +
+                       "\n** Uh-Oh! Unmatched block { }, comment /* */ or string \" \" delimiters in source!\n"
+                       "\n** Uh-Oh! There was 1 error during the listing.\n" +
+                       kFinished);
+}
+
+TEST(RunDriver, TallyOfSeveralErrorsAndOfAPathWithoutAFile) {
+  ScratchDir dir;
+  const ProcessResult r = run_tarvo({"dir\\", "x.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + "\n** What? Lots of path but no file to list! " +
+                       "\n** Uh-Oh! There was 1 error during the listing.\n" + printing("X.C") +
+                       "\n** Can't! Unable to open source file x.c - line 0.\n"
+                       "\n** Uh-Oh! There was 1 error during the listing.\n" +
+                       kFinished);
+}
+
+TEST(RunDriver, NamesAreFoundWithDosRules) {
+  ScratchDir dir;
+  dir.write("dir/Foo.C", "f\n");
+  dir.write("bar.", "g\n");
+  const ProcessResult r = run_tarvo({"DIR\\foo", "bar."}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("FOO.C", {"f"}) + one_page("BAR.", {"g"}) + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("FOO.C") + done("FOO.C") +
+                       printing("BAR.") + done("BAR.") + kFinished);
+}
+
+TEST(RunDriver, EmptyFileGetsNoPageAndNoMessage) {
+  ScratchDir dir;
+  dir.write("e.c", "");
+  const ProcessResult r = run_tarvo({"e.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("E.C") + kFinished);
+}
+
+TEST(RunDriver, DirectoryNamedAsAFileIsMissing) {
+  ScratchDir dir;
+  dir.write("d.c/x", "");
+  const ProcessResult r = run_tarvo({"d.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("D.C") +
+                       "\n** Can't! Unable to open source file d.c - line 0.\n"
+                       "\n** Uh-Oh! There was 1 error during the listing.\n" +
+                       kFinished);
+}
+
+TEST(RunDriver, SuppressedSourcePrintsNoPages) {
+  ScratchDir dir;
+  dir.write("a.c", "a\nb\n");
+  const ProcessResult r = run_tarvo({"-S", "a.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") + kFinished);
+}
+
+TEST(RunDriver, LongLinesArriveInPiecesAndWrap) {
+  ScratchDir dir;
+  const std::string line(200, 'x');
+  dir.write("a.c", line + "\r\nend\n");
+  const ProcessResult r = run_tarvo({"a.c"}, plain(dir.path()));
+  // A piece of 197 characters; the text column starts at 17, so 114
+  // characters fill a printed line of width 130.
+  const std::string cont = blanks(5 + 11);
+  const std::vector<std::string> body = {
+      numbered(kDefault, 1, 1, std::string(114, 'x')),
+      cont + std::string(83, 'x'),
+      numbered(kDefault, 2, 2, "xxx"),
+      numbered(kDefault, 3, 3, "end"),
+  };
+  EXPECT_EQ(r.out, kInit + page(kDefault, {header_line(kDefault, kTestDate, "A.C")}, body, 1) + kNormal);
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(RunDriver, PagesBreakAndNumberOn) {
+  ScratchDir dir;
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "l" + std::to_string(i) + "\n";
+  dir.write("a.c", text);
+  const ProcessResult r = run_tarvo({"a.c"}, plain(dir.path()));
+  // 61 lines a page: the header and its blank line, then 59 source lines.
+  std::vector<std::string> first, second;
+  for (unsigned i = 1; i <= 60; ++i)
+    (i <= 59 ? first : second).push_back(numbered(kDefault, i, i, "l" + std::to_string(i)));
+  const std::string hdr = header_line(kDefault, kTestDate, "A.C");
+  EXPECT_EQ(r.out, kInit + page(kDefault, {hdr}, first, 1) + page(kDefault, {hdr}, second, 2) + kNormal);
+}
+
+TEST(RunDriver, ClockBefore1985EndsTheRun) {
+  ScratchDir dir;
+  dir.write("a.c", "a\n");
+  ProcessOptions o = plain(dir.path());
+  o.env.push_back({"SOURCE_DATE_EPOCH", "473385599"});  // 1984-12-31 23:59:59 UTC
+  const ProcessResult r = run_tarvo({"a.c", "b.c"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kInit);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig +
+                       "\n** Uh-Oh! System clock not set - fix and try again." + kAborting);
+  o.env.back().second = "473385600";  // 1985-01-01
+  const ProcessResult ok = run_tarvo({"a.c"}, o);
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_NE(ok.out.find("on 01/01/85"), std::string::npos);
+}
+
+TEST(RunDriver, UnrecognizedSwitchAfterAListingEndsWithoutNormal) {
+  ScratchDir dir;
+  dir.write("a.c", "a\n");
+  const ProcessResult r = run_tarvo({"a.c", "my-prog.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kInit + one_page("A.C", {"a"}));
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") +
+                       "\n** What? Unrecognized command line switch: -prog.c" + kAborting);
+}
+
+TEST(RunDriver, FailedListingStreamEndsTheRunWithAnError) {
+  ScratchDir dir;
+  dir.write("a.c", "a\n");
+  for (StdoutMode mode : {StdoutMode::kDevFull, StdoutMode::kClosed}) {
+    ProcessOptions o = plain(dir.path());
+    o.stdout_mode = mode;
+    const ProcessResult r = run_tarvo({"a.c"}, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") +
+                         "\n** Uh-Oh! Error on write, aborting.\n" + kAborting);
+  }
+}
+
+TEST(RunDriver, WriteFailureInsideALongListingAbandonsIt) {
+  ScratchDir dir;
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "some text of a line that fills the listing\n";
+  dir.write("a.c", text);
+  dir.write("b.c", "b\n");
+  ProcessOptions o = plain(dir.path());
+  o.stdout_mode = StdoutMode::kDevFull;
+  const ProcessResult r = run_tarvo({"a.c", "b.c"}, o);
+  EXPECT_EQ(r.status, 1);
+  // The first failed block write is seen at the next line's prefix.
+  const std::string head = sign_on_text() + kNoConfig + printing("A.C") + "\n** Uh-Oh! Error on write, A.C - line ";
+  ASSERT_EQ(r.err.substr(0, head.size()), head);
+  EXPECT_NE(r.err.find(". Aborting.\n\n** Uh-Oh! There was 1 error during the listing.\n" + printing("B.C") +
+                       "\n** Uh-Oh! Error on write, B.C - line 1. Aborting.\n"
+                       "\n** Uh-Oh! There was 1 error during the listing.\n"
+                       "\n** Uh-Oh! Error on write, aborting.\n" + kAborting),
+            std::string::npos);
+}
+
+TEST(RunDriver, CommandNameLinkRunsTheProgram) {
+  const std::string link = std::string(TARVO_BINARY).substr(0, std::string(TARVO_BINARY).rfind('/')) + "/TR";
+  EXPECT_FALSE(read_file(link).empty());
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "output/brace_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "output/header.h"
+#include "output/page.h"
+#include "output/render.h"
+#include "support/test_run.h"
+
+namespace {
+
+std::string graph(int s, int e, int count, int depth = 8, int* depth_after = nullptr) {
+  TestRun t;
+  t.run.set.DEPTH = depth;
+  t.run.st.line_start_brace_depth = static_cast<std::int16_t>(s);
+  t.run.st.brace_depth = static_cast<std::int16_t>(e);
+  draw_brace_graph(t.run, count);
+  if (depth_after) *depth_after = t.run.set.DEPTH;
+  return t.out();
+}
+
+std::string cells(int n, char c) { return std::string(n, c); }
+
+TEST(BraceGraph, CellsForStartAndEndDepths) {
+  // Default cells: VLINE '|', TCRNR ',', BCRNR '`', HLINE '-'; DEPTH 8.
+  const struct {
+    int s, e, count;
+    std::string expected;
+  } cases[] = {
+      {0, 0, 0, cells(9, ' ')},
+      {0, 1, 0, "," + cells(7, '-') + " "},
+      {1, 0, 0, "`" + cells(7, '-') + " "},
+      {1, 3, 0, "|,," + cells(5, '-') + " "},
+      {3, 1, 0, "|``" + cells(5, '-') + " "},
+      {2, 2, 0, "||" + cells(6, ' ') + " "},
+      {0, 2, 0, ",," + cells(6, '-') + " "},
+      // The indentation continues the cells of the line's kind.
+      {1, 1, 3, "|" + cells(7, ' ') + cells(3, ' ') + " "},
+      {0, 1, 2, "," + cells(7, '-') + cells(2, '-') + " "},
+      {2, 1, 4, "|`" + cells(6, '-') + cells(4, '-') + " "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(graph(c.s, c.e, c.count), c.expected) << c.s << "->" << c.e << " +" << c.count;
+  }
+}
+
+TEST(BraceGraph, DepthRisesWhenALineEndsAsDeepAsTheGraph) {
+  int depth = 0;
+  // Ends at 8 with DEPTH 8: DEPTH becomes 9, one fill cell right of the corner.
+  EXPECT_EQ(graph(7, 8, 0, 8, &depth), cells(7, '|') + ",-" + " ");
+  EXPECT_EQ(depth, 9);
+  EXPECT_EQ(graph(10, 10, 0, 8, &depth), cells(10, '|') + "  ");
+  EXPECT_EQ(depth, 11);
+  // Past the configured limit of 30.
+  EXPECT_EQ(graph(40, 41, 0, 30, &depth), cells(40, '|') + ",-" + " ");
+  EXPECT_EQ(depth, 42);
+}
+
+TEST(BraceGraph, LineStartingDeeperThanTheGraphIsWiderThanIt) {
+  int depth = 0;
+  // The depth rose on lines that were not printed: 3 vertical lines and 9
+  // corners, no fill.
+  EXPECT_EQ(graph(12, 3, 1, 8, &depth), cells(3, '|') + cells(9, '`') + "- ");
+  EXPECT_EQ(depth, 8);
+}
+
+// The graph in rendered lines: held width 30, margin 2, DEPTH 5.
+struct GraphRender : ::testing::Test {
+  TestRun t;
+  void SetUp() override {
+    t.run.set.WIDTH = 30;
+    t.run.set.LENGTH = 50;
+    t.run.set.MARGIN = 2;
+    t.run.set.DEPTH = 5;
+    t.run.st.opt.opt_brace_graph = 1;
+    t.run.st.file_name = "X.C";
+    t.run.st.date_text = "01/01/88";
+    compose_header(t.run);
+    print_header(t.run);
+    t.clear();
+  }
+  std::string render(const std::string& text, int s, int e) {
+    SourceLine line;
+    std::memcpy(line.text, text.data(), text.size());
+    line.len = static_cast<int>(text.size());
+    line.text[line.len] = 0;
+    t.run.st.line_start_brace_depth = static_cast<std::int16_t>(s);
+    t.run.st.brace_depth = static_cast<std::int16_t>(e);
+    t.run.st.listing_line = 1;
+    render_line(t.run, line, 1);
+    const std::string out = t.out();
+    t.clear();
+    return out;
+  }
+};
+
+TEST_F(GraphRender, GraphStandsBetweenPrefixAndText) {
+  EXPECT_EQ(render("{", 0, 1), "      1/1    ,---- {\n");
+  EXPECT_EQ(render("", 1, 1), "      1/1    |     \n");
+}
+
+TEST_F(GraphRender, IndentationIsDrawnAsCells) {
+  EXPECT_EQ(render("  x;", 1, 1), "      1/1    |       x;\n");
+  EXPECT_EQ(render("  }", 1, 0), "      1/1    `------ }\n");
+}
+
+TEST_F(GraphRender, ContinuationShowsTheDepthTheLineEndsAt) {
+  // Text starts at column 13 + 5 + 1 = 19: 11 characters fill the line.
+  // The continuation has the margin, 11 blanks, the graph for depth 1 to 1,
+  // and the rest.
+  EXPECT_EQ(render("{ abcdefghijk", 0, 1),
+            "      1/1    ,---- { abcdefghi\n" + std::string(13, ' ') + "|     jk\n");
+  EXPECT_EQ(t.run.st.line_start_brace_depth, 1);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "output/header.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "output/page.h"
+#include "support/page_model.h"
+#include "support/test_run.h"
+
+namespace {
+
+// The header line as printed, for a page of held width and margin.
+std::string printed_header(int width, int margin, const std::string& file) {
+  TestRun t;
+  t.run.set.WIDTH = width;
+  t.run.set.MARGIN = margin;
+  t.run.set.LENGTH = 61;
+  t.run.st.file_name = file;
+  t.run.st.date_text = "12/31/99";
+  compose_header(t.run);
+  print_header(t.run);
+  const std::string out = t.out();
+  return out.substr(0, out.find('\n'));
+}
+
+TEST(ComposeHeader, DefaultPageHoldsTheWholeProgramText) {
+  // WIDTH 130, MARGIN 5: n = (130 - 5 - 26) / 2 = 49.
+  const std::string expected = blanks(5) + "Tarvo version 05.14.88-286 on 12/31/99" + blanks(11) +
+                               " " + blanks(12) + " " + blanks(12) + blanks(49 - 15) +
+                               "Source file X.C";
+  EXPECT_EQ(printed_header(130, 5, "X.C"), expected);
+  EXPECT_EQ(expected.size(), 5u + 2 * 49 + 26);
+}
+
+TEST(ComposeHeader, ProgramFieldFallsBackAsTheFieldNarrows) {
+  const struct {
+    int width, margin;
+    const char* program;  // the text chosen for the field
+    int n;                // the field's width
+  } cases[] = {
+      {102, 0, "Tarvo version 05.14.88-286 on 12/31/99", 38},  // just fits
+      {100, 0, "Tarvo on 12/31/99", 37},
+      {60, 0, "Tarvo on 12/31/99", 17},  // just fits
+      {59, 1, "12/31/99", 16},
+      {59, 21, "12/31/99", 6},  // kept though it does not fit
+  };
+  for (const auto& c : cases) {
+    const std::string line = printed_header(c.width, c.margin, "X.C");
+    const std::string field = c.program + blanks(c.n - static_cast<int>(std::string(c.program).size()));
+    EXPECT_EQ(line.substr(c.margin, field.size() + 1), field + " ") << c.width << "/" << c.margin;
+  }
+}
+
+TEST(ComposeHeader, LongFileNameLeavesTheSourceFieldUnpadded) {
+  // n = 6 with WIDTH 59 and MARGIN 21: "Source file X.C" is longer.
+  const std::string line = printed_header(59, 21, "X.C");
+  EXPECT_EQ(line, blanks(21) + "12/31/99" + " " + blanks(12) + " " + blanks(12) + "Source file X.C");
+}
+
+TEST(ComposeHeader, PercentInAFileNamePrintsOnceAndCountsOnce) {
+  const std::string line = printed_header(130, 5, "A%D.C");
+  const std::string source = "Source file A%D.C";
+  EXPECT_EQ(line.substr(line.size() - 49), blanks(49 - static_cast<int>(source.size())) + source);
+}
+
+TEST(Justify, CentreAndRightJustify) {
+  EXPECT_EQ(center_text("Summary", 20), blanks(6) + "Summary");
+  EXPECT_EQ(right_justify("Summary", 20), blanks(13) + "Summary");
+  EXPECT_EQ(center_text(" \t Summary", 20), blanks(6) + "Summary");
+  EXPECT_EQ(center_text("Summary", 7), "Summary");
+  EXPECT_EQ(center_text("Summary", 3), "Summary");
+  EXPECT_EQ(right_justify("ab ", 6), blanks(3) + "ab ");
+}
+
+TEST(PushText, MarkersAndCuts) {
+  const struct {
+    const char* text;
+    int width;
+    const char* pushed;
+  } cases[] = {
+      {" Main loop    */", 125, "Main loop"},
+      {"|Summary", 20, "      Summary"},
+      {">Summary", 20, "             Summary"},
+      {"> Summary", 20, "             Summary"},
+      {"0 errors", 125, ""},
+      {"   */", 125, ""},
+      {"", 125, ""},
+      {"abcdefghij", 4, "abcd"},
+      // The cut to width comes first, the marker included: 5 characters of
+      // which 4 are the text, centred in 5.
+      {"|abcdefghij", 5, "abcd"},
+      {">abcdefghij", 5, " abcd"},
+      {"Title */ more", 125, "Title"},
+  };
+  for (const auto& c : cases) {
+    TextStack stack;
+    push_text(stack, c.text, c.width);
+    ASSERT_EQ(stack.size(), 1u) << c.text;
+    EXPECT_EQ(stack.back(), c.pushed) << c.text;
+  }
+}
+
+TEST(PushText, PopShowsTheTextBelowAndStopsAtEmpty) {
+  TextStack stack;
+  push_text(stack, "A", 20);
+  push_text(stack, "B", 20);
+  EXPECT_EQ(stack_top(stack), "B");
+  push_text(stack, "<anything", 20);
+  EXPECT_EQ(stack_top(stack), "A");
+  push_text(stack, "<", 20);
+  EXPECT_TRUE(stack.empty());
+  EXPECT_EQ(stack_top(stack), "");
+  push_text(stack, "<", 20);
+  EXPECT_TRUE(stack.empty());
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include "output/page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "output/header.h"
+#include "support/page_model.h"
+#include "support/test_run.h"
+
+namespace {
+
+// A small page: held width 40, length 10, margin 2.
+constexpr Geometry kSmall{40, 10, 2};
+
+void set_geometry(Run& run, const Geometry& g) {
+  run.set.WIDTH = g.width;
+  run.set.LENGTH = g.length;
+  run.set.MARGIN = g.margin;
+}
+
+// A listing state as a listing start leaves it, for the file X.C.
+void start_listing(Run& run, const Geometry& g, const std::string& file = "X.C") {
+  set_geometry(run, g);
+  run.st.file_name = file;
+  run.st.date_text = kTestDate;
+  run.st.page_number = 1;
+  run.st.lzero = 1;
+  compose_header(run);
+}
+
+// One body line as the renderer makes it: the header when the page has not
+// begun, the margin, the text, the line end.
+void body_line(Run& run, const std::string& text) {
+  if (run.st.page_line == 0) print_header(run);
+  print_margin(run);
+  std::fputs(text.c_str(), run.out);
+  new_line(run);
+}
+
+std::vector<std::string> margin_lines(const Geometry& g, const std::vector<std::string>& texts) {
+  std::vector<std::string> lines;
+  for (const std::string& t : texts) lines.push_back(blanks(g.margin) + t);
+  return lines;
+}
+
+TEST(PageEngine, BodyThatFillsThePageBreaksLazily) {
+  TestRun t;
+  start_listing(t.run, kSmall);
+  const std::string hdr = header_line(kSmall, kTestDate, "X.C");
+  // Header and blank line take 2 of the 10 lines: 8 body lines fill page 1.
+  for (const char* text : {"a", "b", "c", "d", "e", "f", "g", "h"}) body_line(t.run, text);
+  EXPECT_EQ(t.run.st.page_line, 10);
+  EXPECT_EQ(t.out(), hdr + "\n\n" + "  a\n  b\n  c\n  d\n  e\n  f\n  g\n  h\n");
+  body_line(t.run, "i");
+  eject_page(t.run);
+  EXPECT_EQ(t.out(),
+            page(kSmall, {hdr}, margin_lines(kSmall, {"a", "b", "c", "d", "e", "f", "g", "h"}), 1) +
+                page(kSmall, {hdr}, margin_lines(kSmall, {"i"}), 2));
+  EXPECT_EQ(t.run.st.page_number, 3);
+  EXPECT_EQ(t.run.st.at_page_top, 1);
+}
+
+TEST(PageEngine, LastLineFillingItsPageLeavesNoEmptyPage) {
+  TestRun t;
+  start_listing(t.run, kSmall);
+  for (int i = 0; i < 8; ++i) body_line(t.run, "x");
+  eject_page(t.run);
+  eject_page(t.run);  // nothing on the page: no second footer
+  const std::string hdr = header_line(kSmall, kTestDate, "X.C");
+  EXPECT_EQ(t.out(), page(kSmall, {hdr}, margin_lines(kSmall, std::vector<std::string>(8, "x")), 1));
+  EXPECT_EQ(t.run.st.page_number, 2);
+}
+
+TEST(PageEngine, EjectOfAPageThatHoldsNothingDoesNothing) {
+  TestRun t;
+  start_listing(t.run, kSmall);
+  eject_page(t.run);
+  EXPECT_EQ(t.out(), "");
+  EXPECT_EQ(t.run.st.page_number, 1);
+  EXPECT_EQ(t.run.st.at_page_top, 0);
+}
+
+TEST(PageEngine, SecondLineEndOnAFullPageMovesTheFooterDown) {
+  TestRun t;
+  start_listing(t.run, kSmall);
+  for (int i = 0; i < 8; ++i) body_line(t.run, "x");
+  new_line(t.run);  // page_line 11 > 10: eject with no fill, then the next header
+  const std::string hdr = header_line(kSmall, kTestDate, "X.C");
+  std::string expected = hdr + "\n\n";
+  for (int i = 0; i < 8; ++i) expected += "  x\n";
+  expected += "\n";                                     // the second line end
+  expected += "\n" + blanks(32) + "Page 001\f";         // no fill, one blank line, footer
+  expected += hdr + "\n\n";                             // the next page's header
+  EXPECT_EQ(t.out(), expected);
+}
+
+TEST(PageEngine, SuppressedPagesPrintNoHeadersNoFootersAndKeepCounting) {
+  TestRun t;
+  start_listing(t.run, kSmall);
+  t.run.st.suppress_pages = 1;
+  for (int i = 0; i < 12; ++i) body_line(t.run, "x");
+  eject_page(t.run);
+  std::string expected;
+  for (int i = 0; i < 12; ++i) expected += "  x\n";
+  EXPECT_EQ(t.out(), expected);
+  EXPECT_EQ(t.run.st.page_line, 12);
+  EXPECT_EQ(t.run.st.page_number, 1);
+}
+
+TEST(PageEngine, FooterNumbersWithAndWithoutLeadingZeros) {
+  const struct {
+    int page;
+    int lzero;
+    const char* text;
+  } cases[] = {
+      {7, 1, "Page 007\f"},   {7, 0, "Page   7\f"},   {42, 0, "Page  42\f"},
+      {999, 1, "Page 999\f"}, {1000, 1, "Page 1000\f"}, {1000, 0, "Page 1000\f"},
+      {12345, 1, "Page 12345\f"},
+  };
+  for (const auto& c : cases) {
+    TestRun t;
+    start_listing(t.run, kSmall);
+    t.run.st.page_number = c.page;
+    t.run.st.lzero = c.lzero;
+    body_line(t.run, "x");
+    t.clear();
+    eject_page(t.run);
+    EXPECT_EQ(t.out(), std::string(7, '\n') + "\n" + blanks(32) + c.text) << c.page;
+  }
+}
+
+TEST(PageEngine, MarginZeroStartsInTheFirstColumn) {
+  TestRun t;
+  start_listing(t.run, Geometry{40, 10, 0});
+  body_line(t.run, "x");
+  EXPECT_EQ(t.out(), header_line(Geometry{40, 10, 0}, kTestDate, "X.C") + "\n\nx\n");
+}
+
+TEST(PageEngine, HeaderShowsTheIncludeFileBeyondTheMainFile) {
+  TestRun t;
+  const Geometry g;  // the default page
+  start_listing(t.run, g, "MAIN.C");
+  t.run.st.include_depth = 2;
+  t.run.st.file_name = "DEFS.H";
+  print_header(t.run);
+  EXPECT_EQ(t.out(), header_line(g, kTestDate, "MAIN.C", "Include file", "DEFS.H") + "\n\n");
+}
+
+TEST(PageEngine, AuthorLineHalves) {
+  const Geometry g{60, 40, 4};  // h = (60 - 4) / 2 = 28
+  const struct {
+    const char* author;
+    const char* function;
+    std::string line;
+  } cases[] = {
+      {"Ann", "", blanks(4) + "Author: Ann " + blanks(16)},
+      {"", "main", blanks(4) + blanks(28) + blanks(28 - 15) + "function main()"},
+      {"Ann", "main", blanks(4) + "Author: Ann " + blanks(16) + blanks(13) + "function main()"},
+      // Texts longer than their half are printed whole.
+      {"A very long author name of forty", "", blanks(4) + "Author: A very long author name of forty "},
+  };
+  for (const auto& c : cases) {
+    TestRun t;
+    start_listing(t.run, g);
+    if (*c.author) t.run.st.author_stack.push_back(c.author);
+    t.run.st.current_function = c.function;
+    print_header(t.run);
+    EXPECT_EQ(t.out(), header_line(g, kTestDate, "X.C") + "\n" + c.line + "\n\n") << c.author;
+    EXPECT_EQ(t.run.st.page_line, 3);
+  }
+}
+
+TEST(PageEngine, TitleAndSubtitleLinesAndEmptyTopTexts) {
+  const Geometry g{60, 40, 4};
+  TestRun t;
+  start_listing(t.run, g);
+  t.run.st.title_stack = {"Old title", "Main loop"};
+  t.run.st.subtitle_stack = {"Sub", ""};  // an empty top hides the line
+  print_header(t.run);
+  EXPECT_EQ(t.out(), header_line(g, kTestDate, "X.C") + "\n    Main loop\n\n");
+  EXPECT_EQ(t.run.st.page_line, 3);
+}
+
+TEST(PageEngine, BeginSectionPrintsTheHeaderOnAPageNotBegun) {
+  TestRun t;
+  start_listing(t.run, kSmall);
+  begin_section(t.run);
+  const std::string hdr = header_line(kSmall, kTestDate, "X.C");
+  EXPECT_EQ(t.out(), hdr + "\n\n");
+  begin_section(t.run);
+  EXPECT_EQ(t.out(), hdr + "\n\n\n");
+  EXPECT_EQ(t.run.st.page_line, 3);
+}
+
+TEST(PageEngine, ControlSequencesWriteTheirCountedBytes) {
+  TestRun t;
+  ControlSequence seq;
+  seq.length = 2;
+  seq.bytes[0] = 27;
+  seq.bytes[1] = 'G';
+  seq.bytes[2] = 'x';
+  write_sequence(t.run, seq);
+  seq.length = 0;
+  write_sequence(t.run, seq);
+  seq.length = -3;
+  write_sequence(t.run, seq);
+  EXPECT_EQ(t.out(), "\x1bG");
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The run date: the UTC date of SOURCE_DATE_EPOCH when it holds a whole
+// number of seconds, else the local date of the system clock.
+
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "support/test_run.h"
+
+namespace {
+
+bool same(const RunDate& a, const RunDate& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
+RunDate local_today() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  return RunDate{t->tm_year + 1900, t->tm_mon + 1, t->tm_mday};
+}
+
+struct EpochCase {
+  const char* value;
+  RunDate date;
+};
+
+class ClockEpoch : public ::testing::TestWithParam<EpochCase> {};
+
+TEST_P(ClockEpoch, GivesTheUtcDateOfTheInstant) {
+  ScopedEnv tz("TZ", "TST-14");  // fourteen hours ahead of UTC
+  tzset();
+  ScopedEnv epoch("SOURCE_DATE_EPOCH", GetParam().value);
+  const RunDate d = read_run_date();
+  EXPECT_EQ(d.year, GetParam().date.year) << GetParam().value;
+  EXPECT_EQ(d.month, GetParam().date.month) << GetParam().value;
+  EXPECT_EQ(d.day, GetParam().date.day) << GetParam().value;
+}
+
+// Every instant from 10:00 UTC on would be a day later in the zone set.
+// 1988-02-29 is day 6633 after 1970-01-01 (18 years of 365 days, leap days
+// in 1972, 76, 80 and 84, and 59 days into 1988): 6633 * 86400 = 573091200.
+INSTANTIATE_TEST_SUITE_P(Instants, ClockEpoch,
+                         ::testing::Values(EpochCase{"0", {1970, 1, 1}},
+                                           EpochCase{"573091200", {1988, 2, 29}},
+                                           EpochCase{"573177599", {1988, 2, 29}},
+                                           EpochCase{"573177600", {1988, 3, 1}},
+                                           EpochCase{"0000086399", {1970, 1, 1}},
+                                           EpochCase{"946684800", {2000, 1, 1}}));
+
+class ClockFallback : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ClockFallback, NotAWholeNumberLeavesTheDateToTheClock) {
+  ScopedEnv epoch("SOURCE_DATE_EPOCH", GetParam());
+  // Read the clock around the call, so that a midnight in between cannot
+  // fail the test.
+  const RunDate before = local_today();
+  const RunDate d = read_run_date();
+  const RunDate after = local_today();
+  EXPECT_TRUE(same(d, before) || same(d, after)) << (GetParam() ? GetParam() : "(unset)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ClockFallback,
+                         ::testing::Values(nullptr, "", "yesterday", "573091200x", "-1", " 5",
+                                           "+5", "1.5", "99999999999999999999999999",
+                                           "99999999999999999"));
+
+}  // namespace

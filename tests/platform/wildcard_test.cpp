@@ -1,0 +1,113 @@
+// Wildcard arguments: matching a name against a pattern, and expanding
+// patterns against a real directory.
+
+#include "platform/wildcard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_run.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct MatchCase {
+  const char* pattern;
+  const char* name;
+  bool matches;
+};
+
+class WildcardMatch : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(WildcardMatch, Matches) {
+  EXPECT_EQ(wildcard_match(GetParam().pattern, GetParam().name), GetParam().matches)
+      << GetParam().pattern << " against " << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WildcardMatch,
+    ::testing::Values(MatchCase{"*.c", "a.c", true}, MatchCase{"*.c", "A.C", true},
+                      MatchCase{"*.C", "main.c", true}, MatchCase{"*.c", "a.h", false},
+                      MatchCase{"*.c", "a.cpp", false}, MatchCase{"*.c", ".c", true},
+                      MatchCase{"*", "anything", true}, MatchCase{"*", "", true},
+                      MatchCase{"?", "", false}, MatchCase{"?", "x", true},
+                      MatchCase{"?", "xy", false}, MatchCase{"a?c", "abc", true},
+                      MatchCase{"a?c", "ac", false}, MatchCase{"???.c", "abc.c", true},
+                      MatchCase{"???.c", "ab.c", false}, MatchCase{"a*b*c", "axxbyyc", true},
+                      MatchCase{"a*b*c", "axxbyy", false}, MatchCase{"a*b*c", "abcbc", true},
+                      MatchCase{"*ab", "aab", true}, MatchCase{"*ab", "abab", true},
+                      MatchCase{"*ab", "aba", false}, MatchCase{"**", "x", true},
+                      MatchCase{"*?", "", false}, MatchCase{"*?", "z", true},
+                      MatchCase{"x*", "x", true}, MatchCase{"x*", "yx", false},
+                      MatchCase{"abc", "ABC", true}, MatchCase{"abc", "abd", false},
+                      MatchCase{"*.*", "readme", false}, MatchCase{"*.*", "read.me", true},
+                      MatchCase{"\xe9*", "\xc9x", false}, MatchCase{"\xe9*", "\xe9x", true}));
+
+class WildcardExpand : public ::testing::Test {
+ protected:
+  Args expand(const Args& args) {
+    Args out = {"left over"};
+    EXPECT_TRUE(expand_wildcards(args, out));
+    return out;
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(WildcardExpand, MatchesComeInLowerCaseAndAscendingOrder) {
+  dir_.write("B.C", "");
+  dir_.write("A.C", "");
+  dir_.write("notes.txt", "");
+  EXPECT_EQ(expand({"*.c"}), (Args{"a.c", "b.c"}));
+}
+
+TEST_F(WildcardExpand, SortedByBytesAfterLowering) {
+  // Lowered: "_x.c" (0x5F), "b.c", "c1.c", "c10.c", "c2.c".
+  dir_.write("c10.c", "");
+  dir_.write("C2.c", "");
+  dir_.write("c1.C", "");
+  dir_.write("B.c", "");
+  dir_.write("_x.c", "");
+  EXPECT_EQ(expand({"*.c"}), (Args{"_x.c", "b.c", "c1.c", "c10.c", "c2.c"}));
+}
+
+TEST_F(WildcardExpand, NoMatchStaysAsTyped) {
+  dir_.write("a.c", "");
+  EXPECT_EQ(expand({"*.H", "Nothing?.C", "dir\\*.c"}), (Args{"*.H", "Nothing?.C", "dir\\*.c"}));
+}
+
+TEST_F(WildcardExpand, DirectoryPartIsKeptAsTyped) {
+  dir_.write("Src/Main.C", "");
+  dir_.write("Src/util.c", "");
+  EXPECT_EQ(expand({"SRC\\*.c"}), (Args{"SRC\\main.c", "SRC\\util.c"}));
+  EXPECT_EQ(expand({"src/M*"}), (Args{"src/main.c"}));
+  EXPECT_EQ(expand({"./Src\\u?il.c"}), (Args{"./Src\\util.c"}));
+  const std::string abs = dir_.path() + "/src/";
+  EXPECT_EQ(expand({abs + "*.c"}), (Args{abs + "main.c", abs + "util.c"}));
+}
+
+TEST_F(WildcardExpand, ColonEndsTheDirectoryPart) {
+  dir_.write("A:/x.c", "");
+  EXPECT_EQ(expand({"a:*.c"}), (Args{"a:x.c"}));
+}
+
+TEST_F(WildcardExpand, SubdirectoriesMatchButDotEntriesNever) {
+  dir_.write("sub/x.c", "");
+  dir_.write("f", "");
+  EXPECT_EQ(expand({"*"}), (Args{"f", "sub"}));
+  EXPECT_EQ(expand({".*"}), (Args{".*"}));
+  EXPECT_EQ(expand({"sub\\.?"}), (Args{"sub\\.?"}));
+}
+
+TEST_F(WildcardExpand, EachPatternStandsWhereItStoodAmongPlainArguments) {
+  dir_.write("b.c", "");
+  dir_.write("a.c", "");
+  dir_.write("x.h", "");
+  EXPECT_EQ(expand({"-H", "*.h", "plain.c", "*.c", "-G", "?.h"}),
+            (Args{"-H", "x.h", "plain.c", "a.c", "b.c", "-G", "x.h"}));
+  EXPECT_EQ(expand({}), Args{});
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "support/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+extern char** environ;
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return "";
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptions& options) {
+  namespace fs = std::filesystem;
+  std::string dir_templ = (fs::temp_directory_path() / "tarvo-run-XXXXXX").string();
+  if (!mkdtemp(dir_templ.data())) return {};
+  const std::string out_path = dir_templ + "/stdout";
+  const std::string err_path = dir_templ + "/stderr";
+
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (eq) env[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
+  }
+  env["SOURCE_DATE_EPOCH"] = "567993600";
+  for (const auto& [k, v] : options.env) {
+    if (v == "\x01")
+      env.erase(k);
+    else
+      env[k] = v;
+  }
+  std::vector<std::string> env_strings;
+  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> argv_strings{TARVO_BINARY};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  switch (options.stdout_mode) {
+    case StdoutMode::kCapture:
+      posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      break;
+    case StdoutMode::kDevFull:
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+      break;
+    case StdoutMode::kClosed:
+      posix_spawn_file_actions_addclose(&actions, 1);
+      break;
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+
+  ProcessResult result;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int wstatus = 0;
+    int waited = 0;
+    // Poll so that a hang is a failing test, not a stuck suite.
+    for (int tick = 0; tick < options.timeout_seconds * 100; ++tick) {
+      waited = waitpid(pid, &wstatus, WNOHANG);
+      if (waited != 0) break;
+      usleep(10000);
+    }
+    if (waited == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      result.status = -2;
+    } else if (WIFEXITED(wstatus)) {
+      result.status = WEXITSTATUS(wstatus);
+    } else if (WIFSIGNALED(wstatus)) {
+      result.status = 128 + WTERMSIG(wstatus);
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  std::error_code ec;
+  fs::remove_all(dir_templ, ec);
+  return result;
+}

@@ -1,0 +1,37 @@
+// Running the built program as a user would: arguments, extra environment
+// variables, a working directory; standard output and standard error are
+// captured whole, with the exit status.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/page_model.h"
+
+struct ProcessResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // the exit status, or 128 + signal number
+};
+
+// Where the program's standard output goes.
+enum class StdoutMode {
+  kCapture,  // into ProcessResult::out
+  kDevFull,  // /dev/full: every write fails with "no space"
+  kClosed,   // descriptor 1 closed, as with >&-
+};
+
+struct ProcessOptions {
+  std::vector<std::pair<std::string, std::string>> env;  // set (value "\x01" unsets)
+  std::string cwd;  // "" the current directory
+  StdoutMode stdout_mode = StdoutMode::kCapture;
+  int timeout_seconds = 120;
+};
+
+// Runs the tarvo binary of this build with args (argv[0] excluded).
+// SOURCE_DATE_EPOCH is 567993600 (1988-01-01) unless options set it.
+ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptions& options = {});
+
+// Reads a whole file; "" when it does not open.
+std::string read_file(const std::string& path);
