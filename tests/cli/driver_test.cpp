@@ -6,40 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "support/page_model.h"
-#include "support/process.h"
+#include "cli/common.h"
 #include "support/test_run.h"
 
 namespace {
 
-const Geometry kDefault;  // width 130, length 61, margin 5
-const std::string kInit = "\x0f";
-const std::string kNormal = "\x12";
-const std::string kNoConfig = "\n** Warning! Can't find configuration file. Using defaults.\n";
-const std::string kFinished = "\nTarvo finished.\n";
-const std::string kAborting = "\nError: aborting Tarvo.\n";
-
-// A run with no configuration, filter or search variables in the way.
-ProcessOptions plain(const std::string& cwd) {
-  ProcessOptions o;
-  o.cwd = cwd;
-  o.env = {{"TRCONFIG", "\x01"}, {"INCLUDE", "\x01"}, {"EINCLUDE", "\x01"}};
-  return o;
-}
-
-std::string printing(const std::string& name) { return " Printing file " + name + "\n"; }
-std::string done(const std::string& name) { return "\a  Done listing " + name + "\n\n"; }
-
-// One page of a default listing of a file whose lines are given.
-std::string one_page(const std::string& file, const std::vector<std::string>& lines, int page_number = 1) {
-  std::vector<std::string> body;
-  unsigned n = 0;
-  for (const std::string& l : lines) {
-    ++n;
-    body.push_back(numbered(kDefault, n, n, l));
-  }
-  return page(kDefault, {header_line(kDefault, kTestDate, file)}, body, page_number);
-}
+using namespace cli;
 
 TEST(RunDriver, NoArgumentsGivesOnlyTheUsageText) {
   const ProcessResult r = run_tarvo({});

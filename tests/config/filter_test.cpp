@@ -16,7 +16,7 @@ namespace {
 
 // Every test works in its own directory with PATH unset, so only the
 // xfilter.tr it writes can be found.
-class FilterTest : public ::testing::Test {
+class ConfigFilterTest : public ::testing::Test {
  protected:
   int load(const std::string& text) {
     dir_.write("xfilter.tr", text);
@@ -43,16 +43,16 @@ struct FilterCase {
   int accepted;
 };
 
-class FilterAccepts : public FilterTest, public ::testing::WithParamInterface<FilterCase> {};
+class ConfigFilterAccepts : public ConfigFilterTest, public ::testing::WithParamInterface<FilterCase> {};
 
-TEST_P(FilterAccepts, Answers) {
+TEST_P(ConfigFilterAccepts, Answers) {
   const FilterCase& c = GetParam();
   EXPECT_EQ(load(c.file), 1);
   EXPECT_EQ(accepts(c.name), c.accepted) << "name " << c.name << " with the file:\n" << c.file;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, FilterAccepts,
+    Lines, ConfigFilterAccepts,
     ::testing::Values(
         FilterCase{"!*\n", "main()", 0}, FilterCase{"!*\n", "errno", 0},
         FilterCase{"!*\nmain()\n", "main()", 1}, FilterCase{"!*\nmain()\n", "printf()", 0},
@@ -91,25 +91,25 @@ INSTANTIATE_TEST_SUITE_P(
         // A NUL byte ends the line's text.
         FilterCase{std::string("!*\nab\0cd\n", 9), "ab", 1}));
 
-TEST_F(FilterTest, ListKeepsReverseFileOrder) {
+TEST_F(ConfigFilterTest, ListKeepsReverseFileOrder) {
   EXPECT_EQ(load("a\n!b\n  # c\n*\nc()\n!\n"), 1);
   EXPECT_EQ(chain(), (std::vector<std::string>{"-", "+c()", "-b", "+a"}));
   EXPECT_EQ(t_.run.st.filter.filter_default, 1);
 }
 
-TEST_F(FilterTest, LineOfExactlyOnePieceMakesOneEntry) {
+TEST_F(ConfigFilterTest, LineOfExactlyOnePieceMakesOneEntry) {
   EXPECT_EQ(load(std::string(79, 'b') + "\n" + std::string(78, 'd') + "\r\n"), 1);
   EXPECT_EQ(chain(), (std::vector<std::string>{"+" + std::string(78, 'd'), "+" + std::string(79, 'b')}));
 }
 
-TEST_F(FilterTest, NoFileAcceptsEveryName) {
+TEST_F(ConfigFilterTest, NoFileAcceptsEveryName) {
   EXPECT_EQ(load_filter(t_.run), 0);
   EXPECT_EQ(t_.run.st.filter.filter_loaded, 0);
   EXPECT_EQ(accepts("main()"), 1);
   EXPECT_EQ(t_.err(), "");
 }
 
-TEST_F(FilterTest, LoadingAgainReplacesTheFormerFilter) {
+TEST_F(ConfigFilterTest, LoadingAgainReplacesTheFormerFilter) {
   EXPECT_EQ(load("!*\nmain()\n"), 1);
   EXPECT_EQ(load("!foo\n"), 1);
   EXPECT_EQ(accepts("x"), 1);
@@ -118,7 +118,7 @@ TEST_F(FilterTest, LoadingAgainReplacesTheFormerFilter) {
   EXPECT_EQ(chain(), (std::vector<std::string>{"-foo"}));
 }
 
-TEST_F(FilterTest, FileIsFoundAlongPath) {
+TEST_F(ConfigFilterTest, FileIsFoundAlongPath) {
   dir_.write("one/readme", "");
   dir_.write("two/XFILTER.TR", "!*\nkeep\n");
   const std::string path = dir_.path() + "/one;;" + dir_.path() + "/two";
@@ -128,7 +128,7 @@ TEST_F(FilterTest, FileIsFoundAlongPath) {
   EXPECT_EQ(accepts("drop"), 0);
 }
 
-TEST_F(FilterTest, HeapRunningOutDropsTheWholeFilter) {
+TEST_F(ConfigFilterTest, HeapRunningOutDropsTheWholeFilter) {
   t_.run.st.filter.alloc_limit = 2;
   EXPECT_EQ(load("!*\none\ntwo\nthree\nfour\n"), 0);
   EXPECT_EQ(t_.run.st.filter.filter_loaded, 0);
@@ -138,14 +138,14 @@ TEST_F(FilterTest, HeapRunningOutDropsTheWholeFilter) {
   EXPECT_EQ(t_.err(), "");
 }
 
-TEST_F(FilterTest, HeapRunningOutAtTheFirstEntryDropsTheFilter) {
+TEST_F(ConfigFilterTest, HeapRunningOutAtTheFirstEntryDropsTheFilter) {
   t_.run.st.filter.alloc_limit = 0;
   EXPECT_EQ(load("!*\n!one\n"), 0);
   EXPECT_EQ(accepts("one"), 1);
   EXPECT_EQ(accepts("x"), 1);
 }
 
-TEST_F(FilterTest, EntriesWithinTheLimitLoad) {
+TEST_F(ConfigFilterTest, EntriesWithinTheLimitLoad) {
   t_.run.st.filter.alloc_limit = 2;
   EXPECT_EQ(load("!*\none\n*\n!two\n"), 1);
   EXPECT_EQ(accepts("one"), 1);
@@ -155,7 +155,7 @@ TEST_F(FilterTest, EntriesWithinTheLimitLoad) {
 
 // The answer must be the one a walk of the list from its head gives, for
 // any mix of lines: a reference walk over the loaded list checks it.
-TEST_F(FilterTest, AnswersAsTheWalkOfTheList) {
+TEST_F(ConfigFilterTest, AnswersAsTheWalkOfTheList) {
   const char* const pool[] = {"a", "b", "main()", "Main()", "x_1", "printf()", "printf", "q"};
   std::uint32_t seed = 12345;
   auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
@@ -182,7 +182,7 @@ TEST_F(FilterTest, AnswersAsTheWalkOfTheList) {
   }
 }
 
-TEST_F(FilterTest, LongListLoadsAndGoesWithoutDeepRecursion) {
+TEST_F(ConfigFilterTest, LongListLoadsAndGoesWithoutDeepRecursion) {
   std::string file = "!*\n";
   for (int i = 0; i < 300000; ++i) file += "n" + std::to_string(i) + "\n";
   EXPECT_EQ(load(file), 1);

@@ -60,6 +60,15 @@ TEST_F(DosPath, EachComponentIsChosenByNameBeforeItsContentsAreLookedAt) {
   EXPECT_EQ(resolve("inc2\\only.h"), "<none>");
 }
 
+TEST_F(DosPath, ExactCaseWinsForEachComponentOnTheWay) {
+  // "inc/X.h" does not exist as given; its first component has an exact
+  // entry, which wins over INC although INC sorts first and holds X.h.
+  dir_.write("INC/X.h", "");
+  dir_.write("inc/x.h", "");
+  EXPECT_EQ(resolve("inc\\X.h"), "inc/x.h");
+  EXPECT_EQ(resolve("Inc\\X.h"), "INC/X.h");
+}
+
 TEST_F(DosPath, AbsolutePathWithBackslashes) {
   dir_.write("Sub/File.C", "");
   std::string dos = dir_.path() + "\\SUB\\FILE.c";
@@ -87,7 +96,7 @@ TEST_F(DosPath, AnExactCaseDirectoryHidesAFileOfAnotherCase) {
   EXPECT_EQ(resolve("Data"), "DATA");  // no exact entry: DATA sorts first
 }
 
-TEST_F(DosPath, DriveprefixStaysPartOfTheName) {
+TEST_F(DosPath, DrivePrefixStaysPartOfTheName) {
   dir_.write("A:/inc/x.h", "");
   dir_.write("B:y.c", "");
   EXPECT_EQ(resolve("A:\\inc\\x.h"), "A:/inc/x.h");

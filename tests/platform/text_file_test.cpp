@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct PieceCase {
   std::string content;
   Pieces expected;
 };
+
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.what; }
 
 class TextFilePieces : public ::testing::TestWithParam<PieceCase> {};
 

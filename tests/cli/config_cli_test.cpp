@@ -1,0 +1,88 @@
+// A configuration file shaping the listing, end to end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/common.h"
+#include "support/test_run.h"
+
+namespace {
+
+using namespace cli;
+
+TEST(ConfigListing, GeometryTabsAndSequencesChangeTheListing) {
+  ScratchDir dir;
+  dir.write("TR.CNF",
+            "# a small page\n"
+            "WIDTH = 60; LENGTH = 25;\n"
+            "MARGIN = 2;   TAB = 4;\n"
+            "INITIALIZE = ESC, '@'; NORMAL = 27, 'E', 12;\n");
+  dir.write("a.c", "\tx\nab\tc\n" + std::string(60, 'y') + "\n");
+  const ProcessResult r = run_tarvo({"a.c"}, plain(dir.path()));
+  // Held: WIDTH 60 - 1 = 59, raised to 60, less 1 = 59; LENGTH 25 - 5 = 20.
+  const Geometry g{59, 20, 2};
+  // 59 - (2 + 11) = 46 characters of text a line.
+  const std::vector<std::string> body = {
+      numbered(g, 1, 1, "    x"),
+      numbered(g, 2, 2, "ab  c"),
+      numbered(g, 3, 3, std::string(46, 'y')),
+      blanks(13) + std::string(14, 'y'),
+  };
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "\x1b@" + page(g, {header_line(g, kTestDate, "A.C")}, body, 1) + "\x1b" "E\f");
+  EXPECT_EQ(r.err, sign_on_text() + printing("A.C") + done("A.C") + kFinished);
+}
+
+TEST(ConfigListing, BrokenConfigurationKeepsWhatWasReadAndGoesOn) {
+  ScratchDir dir;
+  dir.write("TR.CNF", "MARGIN = 0;\nLENGTH = 24;\nCOLOR = 1;\nWIDTH = 80;\n");
+  dir.write("a.c", "x\n");
+  const ProcessResult r = run_tarvo({"a.c"}, plain(dir.path()));
+  // MARGIN and LENGTH were read; WIDTH keeps its default 132 (held 130).
+  const Geometry g{130, 19, 0};
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("A.C", {"x"}, 1, g) + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() +
+                       "\nERROR - Unknown keyword COLOR encountered.\n\tAborting configuration.\n" +
+                       kNoConfig + printing("A.C") + done("A.C") + kFinished);
+}
+
+TEST(ConfigListing, TrconfigNamesTheFileAlongPath) {
+  ScratchDir dir;
+  dir.write("etc/printer.cnf", "INITIALIZE; NORMAL;\n");
+  dir.write("a.c", "x\n");
+  ProcessOptions o = plain(dir.path());
+  o.env.push_back({"TRCONFIG", "printer.cnf"});
+  o.env.push_back({"PATH", dir.path() + "/bin;" + dir.path() + "/etc"});
+  const ProcessResult r = run_tarvo({"a.c"}, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, one_page("A.C", {"x"}));
+  EXPECT_EQ(r.err, sign_on_text() + printing("A.C") + done("A.C") + kFinished);
+}
+
+TEST(ConfigListing, FileEndingInsideAStatement) {
+  ScratchDir dir;
+  dir.write("TR.CNF", "WIDTH = 80");
+  dir.write("a.c", "x\n");
+  const ProcessResult r = run_tarvo({"a.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("A.C", {"x"}) + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() +
+                       "\nERROR - While configuring WIDTH: Unexpected EOF.\n\tAborting configuration.\n" +
+                       kNoConfig + printing("A.C") + done("A.C") + kFinished);
+}
+
+TEST(ConfigListing, SearchpathVariableFindsSourceFiles) {
+  ScratchDir dir;
+  dir.write("TR.CNF", "SEARCHPATH = \"srcdirs\";\n");
+  dir.write("lib/one/x.c", "one\n");
+  dir.write("lib/two/y.c", "two\n");
+  ProcessOptions o = plain(dir.path());
+  o.env.push_back({"SRCDIRS", dir.path() + "/lib/one;" + dir.path() + "/lib/two"});
+  const ProcessResult r = run_tarvo({"x.c", "y.c"}, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("X.C", {"one"}) + one_page("Y.C", {"two"}) + kNormal);
+}
+
+}  // namespace
