@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/includes.h"
 #include "analysis/lexer.h"
 #include "output/header.h"
 #include "run/context.h"
@@ -76,22 +77,18 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
   }
 }
 
-void pass_two(Run& run, int code, [[maybe_unused]] std::string_view text) {
+// text: the rest of the line behind the word, at the same place in the line
+// as it stood before keyword marking (the marks are no part of an include
+// name: "#include <float.h>" names FLOAT.H under -H too).
+void pass_two(Run& run, int code, std::string_view text) {
   ListingState& st = run.st;
   switch (code) {
     // Acts after its own line was printed, so the .nolist line shows.
     case kDirectiveNolist: st.list_source = 0; break;
     case kDirectiveHashInclude:
-      if (st.list_includes) {
-        // Include seam. The switch goes here, as
-        //   switch_to_include(run, text.data(), static_cast<int>(text.size()));
-        // with `text` the rest of this pass's copy behind the word. Until it
-        // exists an "#include" line is classified and does nothing more.
-        // When it comes: the name is to be read from the line as it stood
-        // before keyword marking (this copy may carry marks, as in <float.h>);
-        // and the switch changes the line-start snapshots, which
-        // directive_pass notices and rebuilds its map for the rest of the line.
-      }
+      // The switch changes the line-start snapshots; directive_pass notices
+      // and answers the rest of the line from the include file's last line.
+      if (st.list_includes) switch_to_include(run, text.data(), static_cast<int>(text.size()));
       break;
     default: break;  // acted in pass 1, or not a directive
   }
@@ -111,10 +108,15 @@ void handle_directive(Run& run, char* copy, int len, int position, int pass) {
 
   const int code = classify_directive(word);
   if (code == kDirectiveNone) return;
-  if (pass == 1)
+  if (pass == 1) {
     pass_one(run, code, word, text);
-  else if (pass == 2)
-    pass_two(run, code, text);
+  } else if (pass == 2) {
+    const FileLevel& level = run.st.level();
+    pass_two(run, code,
+             level.has_unmarked && level.unmarked.len == len
+                 ? std::string_view(level.unmarked.text + end, len - end)
+                 : text);
+  }
 }
 
 }  // namespace
@@ -133,8 +135,11 @@ void directive_pass(Run& run, const SourceLine& line, int pass) {
     return;
 
   // The pass works on a copy of its own: the words are lowered in it, and
-  // the texts handed on point into it.
-  char copy[kLineBufferSize];
+  // the texts handed on point into it. The copy and its map belong to the
+  // file level, since pass 2 recurses into an include file while its own
+  // copy is still being searched.
+  FileLevel& level = run.st.level();
+  char* const copy = level.pass_copy;
   std::memcpy(copy, line.text, static_cast<std::size_t>(len));
   copy[len] = '\0';
 
@@ -142,7 +147,7 @@ void directive_pass(Run& run, const SourceLine& line, int pass) {
   // if a directive changed them (an include switch leaves those of the
   // include file's last line), so every answer is what lexical_state_at
   // would give at that moment.
-  LineLexMap map;
+  LineLexMap& map = level.pass_map;
   bool built = false;
   std::int16_t built_brace = 0, built_comment = 0;
 

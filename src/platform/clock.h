@@ -9,5 +9,7 @@ struct RunDate {
   int day;    // 1..31
 };
 
-// Reads the date now. Never fails: an unreadable clock gives the epoch.
+// Reads the date now. SOURCE_DATE_EPOCH counts only when it is digits and
+// nothing else and its instant has a calendar date; otherwise the clock
+// decides. Never fails: an unreadable clock gives the epoch (1970-01-01).
 RunDate read_run_date();

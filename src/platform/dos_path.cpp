@@ -123,3 +123,9 @@ bool resolve_dos_directory(std::string_view name, std::string& host_path) {
   }
   return resolve(name, true, host_path);
 }
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const bool same = fs::equivalent(a, b, ec);
+  return !ec && same;
+}

@@ -19,3 +19,7 @@ bool resolve_dos_path(std::string_view name, std::string& host_path);
 // current directory, host path "."). Used by the wildcard expansion. False
 // when it names nothing, or something that is not a directory.
 bool resolve_dos_directory(std::string_view name, std::string& host_path);
+
+// True when the two host paths name the same file on disk (the same device
+// and inode), whatever the names.
+bool same_file(const std::string& a, const std::string& b);

@@ -11,6 +11,7 @@
 #include "run/diagnostics.h"
 #include "run/listing.h"
 #include "run/switches.h"
+#include "xref/xref_listing.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ int run_arguments(Run& run, const std::vector<std::string>& args) {
   }
   if (st.opt.xref_global) {
     st.opt.xref_global = 0;
-    // The global cross-reference is listed here (with the cross-reference).
+    list_xref(run);
   }
   write_sequence(run, run.set.NORMAL);
 

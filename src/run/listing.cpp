@@ -1,9 +1,11 @@
 #include "run/listing.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "analysis/directives.h"
+#include "analysis/identifiers.h"
 #include "analysis/keywords.h"
 #include "analysis/lexer.h"
 #include "config/search.h"
@@ -11,9 +13,12 @@
 #include "output/page.h"
 #include "output/render.h"
 #include "platform/clock.h"
+#include "platform/dos_path.h"
 #include "platform/text_file.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
+#include "xref/store.h"
+#include "xref/xref_listing.h"
 
 namespace {
 
@@ -50,8 +55,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
   // through every listing of the run.
   if (!st.opt.xref_global || listing_number == 1) {
     st.page_number = 1;
-    // The cross-reference store is reset here (it arrives with the
-    // cross-reference itself).
+    reset_xref_store(run);
   }
 
   st.author_stack.clear();
@@ -76,7 +80,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
   st.file_name.assign(arg, name_start, std::string::npos);
   for (char& c : st.file_name) c = ascii_upper(c);
 
-  // The store takes its copy of the file name here (with the cross-reference).
+  renew_xref_file_name(run);
 
   st.lzero = 1;
   st.list_includes = st.opt.opt_list_includes;
@@ -113,13 +117,27 @@ void close_source(Run& run, TextFile& file) {
 
 void process_file(Run& run, const std::string& name) {
   ListingState& st = run.st;
-  // Each level of include nesting has its own file and line buffer, on the
-  // heap so that deep nesting does not exhaust the stack.
+  // Each level of include nesting has its own file and buffers, on the heap
+  // so that deep nesting does not exhaust the stack.
+  auto level = std::make_unique<FileLevel>();
   auto file = std::make_unique<TextFile>();
-  std::string host_path;
-  if (!open_source(run, *file, name, &host_path)) return;
+  if (!open_source(run, *file, name, &level->host_path)) return;
+
+  // An include of a file that is already being read would nest without end
+  // (two headers that include each other): it is not listed again, and the
+  // includer goes on as after a missing include.
+  for (const FileLevel* open : st.open_levels) {
+    if (same_file(open->host_path, level->host_path)) {
+      file->close();
+      report(run, kWarning, "Recursive include not listed: ");
+      std::fprintf(run.err, "%s - line %u.\n", name.c_str(), static_cast<unsigned>(st.listing_line));
+      return;
+    }
+  }
+
   TextFile* const outer = st.source_file;
   st.source_file = file.get();
+  st.open_levels.push_back(level.get());
 
   if (st.include_depth != 0) {
     if (st.opt.page_before_include && !st.at_page_top)
@@ -129,20 +147,21 @@ void process_file(Run& run, const std::string& name) {
   }
   ++st.include_depth;
 
-  auto line = std::make_unique<SourceLine>();
+  SourceLine& line = level->line;
   LineCount file_line = 1;
   std::size_t len = 0;
-  while (st.source_file->read_line(line->text, kLinePiece, len)) {
-    line->len = static_cast<int>(len);
-    line->text[len] = 0;
+  while (st.source_file->read_line(line.text, kLinePiece, len)) {
+    line.len = static_cast<int>(len);
+    line.text[len] = 0;
     ++st.listing_line;
     ++st.lines_read;
-    process_line(run, *line, file_line);
+    process_line(run, line, file_line);
     ++file_line;
     if (st.error_count < 0 || run.ended) break;
   }
 
   close_source(run, *st.source_file);
+  st.open_levels.pop_back();
   st.source_file = outer;
   --st.include_depth;
 
@@ -163,17 +182,32 @@ void process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   update_lexical_state(run, line);
   directive_pass(run, line, 1);
   // The identifier scan (functions, function page ends, the cross-reference)
-  // runs here, on a copy of the line, with the cross-reference.
+  // works on a copy of the line, in the store's buffer: this routine recurses
+  // through includes, so the copy must not stand on its stack.
+  {
+    char* copy = xref_scan_copy(run);
+    std::memcpy(copy, line.text, static_cast<std::size_t>(line.len) + 1);
+    scan_identifiers(run, copy, line.len, file_line);
+  }
+  // Under -H an "#include" name is read from the line as it stood before
+  // the marks went in (its tabs expanded alike, so places match).
+  FileLevel& level = st.level();
+  level.has_unmarked = st.opt.opt_highlight && std::memchr(line.text, '#', line.len) != nullptr;
+  if (level.has_unmarked) {
+    std::memcpy(level.unmarked.text, line.text, static_cast<std::size_t>(line.len) + 1);
+    level.unmarked.len = line.len;
+  }
   if (st.opt.opt_highlight) mark_keywords(run, line);
   expand_tabs(run, line);
+  if (level.has_unmarked) expand_tabs(run, level.unmarked);
   if (st.list_source) render_line(run, line, file_line);
   if (st.error_count >= 0) directive_pass(run, line, 2);
 }
 
 void end_listing(Run& run) {
   eject_page(run);
-  // The per-listing cross-reference is listed here when xref_mode is not 0
-  // (it arrives with the cross-reference itself).
+  // Nothing while xref_global is set: the global one comes after the last argument.
+  if (run.st.opt.xref_mode != 0) list_xref(run);
   std::fprintf(run.err, "\a  Done listing %s\n\n", run.st.file_name.c_str());
 }
 

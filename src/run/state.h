@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/lexer.h"
 #include "config/filter.h"
 #include "platform/text_file.h"
 #include "xref/store.h"
@@ -31,6 +32,20 @@ inline constexpr int kLineBufferSize = kLinePiece * 10 + 8;
 struct SourceLine {
   char text[kLineBufferSize];
   int len = 0;
+};
+
+// The buffers of one level of file nesting: the line being processed, its
+// copy as it stood before keyword marking (for an "#include" name), and the
+// copy and map of the directive pass. They live on the heap, one set per
+// open level, because the second directive pass recurses into include files
+// while its copy is still being searched.
+struct FileLevel {
+  SourceLine line;
+  SourceLine unmarked;
+  bool has_unmarked = false;
+  char pass_copy[kLineBufferSize];
+  LineLexMap pass_map;
+  std::string host_path;  // the file this level reads, as opened
 };
 
 // A stack of heading texts (title, subtitle, author). The header shows the
@@ -92,6 +107,19 @@ struct ListingState {
   // --- the open source file ---
   TextFile* source_file = nullptr;  // the stream of the innermost level, or none
   int announce_file = 0;
+  // The levels of files being read, the main file first: an include that
+  // names a file already in this chain is not listed again.
+  std::vector<FileLevel*> open_levels;
+  // Buffers for routines called outside any file level (tests call the
+  // pipeline's steps directly).
+  std::unique_ptr<FileLevel> loose_level;
+
+  // The buffers of the innermost level being read.
+  FileLevel& level() {
+    if (!open_levels.empty()) return *open_levels.back();
+    if (!loose_level) loose_level = std::make_unique<FileLevel>();
+    return *loose_level;
+  }
 
   // --- the cross-reference store ---
   XrefStore xref;

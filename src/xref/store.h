@@ -1,28 +1,137 @@
 // The cross-reference store: one symbol per distinct name and kind, kept in
-// ascending order of character codes, each with the chain of its references.
+// a doubly linked list in ascending order of character codes, each with the
+// chain of its references in the order they were recorded.
+//
+// Symbols and references live in arenas of the store and point at each
+// other by 32-bit index (kXrefNone for none), which keeps a reference at 16
+// bytes. The list is what the listing walks; beside it the store keeps the
+// indexes that make a lookup cost a hash probe (and, for a new name, a
+// logarithmic search for its neighbour) and a new reference a constant
+// amount of work, whatever the length of its chain.
+//
+// The file-name and function-name copies that references share are
+// interned texts: each distinct text is held once, for the whole run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <memory>
+#include <string_view>
 
 struct Run;
 
-struct XrefSymbol;
-struct XrefReference;
+// The index of no symbol, no reference, no text.
+inline constexpr std::uint32_t kXrefNone = 0xFFFFFFFFu;
 
-struct XrefStore {
-  XrefSymbol* xref_head = nullptr;
-  std::int32_t xref_count = 0;
-  int in_function = 0;
-  const std::string* xref_file_name = nullptr;      // the shared copy in force, or none
-  const std::string* xref_function_name = nullptr;  // "name()" of the enclosing function, or none
+// One distinct name and kind.
+struct XrefSymbol {
+  const char* name = nullptr;  // the store's copy, held whole and NUL-terminated
+  std::uint32_t name_len = 0;
+  std::int16_t kind = 0;  // 1 function, 0 variable or constant
+  std::uint32_t prev = kXrefNone;  // the symbol before it in sorted order
+  std::uint32_t next = kXrefNone;  // the symbol after it in sorted order
+  std::uint32_t refs = kXrefNone;  // its first reference
+
+  // Indexes of the store; the listing does not look at them.
+  std::uint32_t last_ref = kXrefNone;  // the chain's tail
+  std::uint32_t twin = kXrefNone;      // the symbol of the same name and the other kind
+  std::uint32_t hash = 0;
+  std::uint32_t left = kXrefNone, right = kXrefNone;  // the ordered index of names
+  // The line of the chain's last reference: the file span in which it was
+  // recorded and the listing's lines_read, which tell two lines apart even
+  // where listing line numbers repeat (another listing, a 16-bit wrap).
+  std::uint32_t last_span = 0;
+  std::uint64_t last_line = 0;
 };
 
-// in_function 0, no symbols. Releases nothing.
+// One place where a name occurs.
+struct XrefReference {
+  std::uint32_t next = kXrefNone;     // the next reference of the same symbol
+  std::uint32_t context = kXrefNone;  // the file and function in force (see xref_reference_file)
+  std::int32_t page = 0;              // page_number when the line was scanned
+  std::uint16_t listing_line = 0;     // listing_line of the line
+  std::uint16_t file_line = 0;        // the line's number within its own file
+};
+
+struct XrefTables;
+
+struct XrefStore {
+  XrefStore();
+  ~XrefStore();
+  XrefStore(XrefStore&&) noexcept;
+  XrefStore& operator=(XrefStore&&) noexcept;
+
+  std::uint32_t xref_head = kXrefNone;  // the first symbol in sorted order
+  std::uint32_t xref_count = 0;         // symbols in the list
+  int in_function = 0;  // a function definition was recognised and its body not yet left
+  // The interned texts in force: the file being read, and "name()" of the
+  // function last defined; kXrefNone when the copy could not be made.
+  std::uint32_t xref_file_name = kXrefNone;
+  std::uint32_t xref_function_name = kXrefNone;
+
+  // For tests: how many more blocks xref_alloc may hand out before it fails
+  // as if the heap were exhausted; negative: no limit. Nothing resets it.
+  long long alloc_limit = -1;
+
+  std::unique_ptr<XrefTables> tables;  // arenas, interned texts and indexes
+};
+
+// Accounts for one block of the store (symbol, name copy, reference,
+// file-name or function-name copy) of size bytes. Gives true when it may be
+// taken. Gives false when memory is exhausted (or the test limit is used
+// up): while xref_mode is above 0 it then reports "Cross-reference storage
+// space exhausted" with listing_line, counts one error and makes xref_mode
+// negative; at 0 or below it says nothing.
+bool xref_alloc(Run& run, std::size_t size);
+
+// in_function 0, the list empty. The symbols and references of an earlier
+// cross-reference that was never listed go with it; interned texts stay.
 void reset_xref_store(Run& run);
-// Takes a new shared copy of file_name for the references that follow.
+
+// Releases every symbol and reference; the list is empty afterwards. The
+// interned file and function names stay, as do in_function and the texts in
+// force.
+void release_xref_store(Run& run);
+
+// xref_file_name takes file_name, held whole; none when it could not be
+// stored. Called at every listing start and on entering and leaving an
+// include file: each call begins a new span of lines.
 void renew_xref_file_name(Run& run);
-// Offers an identifier: kind 1 function, 0 variable or constant.
-void record_reference(Run& run, const std::string& name, int kind, std::uint16_t file_line,
+
+// xref_function_name takes name followed by "()"; none when it could not
+// be stored.
+void renew_xref_function_name(Run& run, std::string_view name);
+
+// Offers an identifier: kind 1 function, 0 variable or constant. Records it
+// as xref_mode and the filter allow, tagged with the enclosing function when
+// brace_depth_at_name is not 0 and in_function is set. Stores nothing while
+// xref_mode is 0 or negative.
+void record_reference(Run& run, std::string_view name, int kind, std::uint16_t file_line,
                       int brace_depth_at_name);
+
+// The symbol of that name and kind, created and linked into its place when
+// missing; kXrefNone when memory ran out (the list is then unchanged).
+std::uint32_t find_or_add_symbol(Run& run, std::string_view name, int kind);
+
+// A new reference appended to the symbol's chain; kXrefNone when the symbol
+// already has one on the current line, when a global cross-reference holds
+// the place (same file text and file line) already, or when memory ran out.
+// The caller fills listing_line, page and context.
+std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_line);
+
+// Reading the store (for the listing and for tests). Indexes must be valid.
+const XrefSymbol& xref_symbol(const XrefStore& store, std::uint32_t index);
+const XrefReference& xref_reference(const XrefStore& store, std::uint32_t index);
+inline std::string_view xref_name(const XrefSymbol& s) { return {s.name, s.name_len}; }
+// The reference's file name ("" when none was stored), NUL-terminated.
+const char* xref_reference_file(const XrefStore& store, const XrefReference& ref);
+// The reference's function, "name()", or nullptr outside function bodies.
+const char* xref_reference_function(const XrefStore& store, const XrefReference& ref);
+// The interned file-name or function-name text of an id ("" for none).
+const char* xref_file_text(const XrefStore& store, std::uint32_t id);
+const char* xref_function_text(const XrefStore& store, std::uint32_t id);
+
+// A buffer of kLineBufferSize bytes that the line pipeline copies each line
+// into for the identifier scan. Held by the store and reused: the pipeline
+// recurses through include files, so the copy must not stand on its stack.
+char* xref_scan_copy(Run& run);

@@ -1,0 +1,758 @@
+#include "xref/store.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+#include "config/filter.h"
+#include "run/context.h"
+#include "run/diagnostics.h"
+#include "run/state.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Storage. Everything comes from malloc, so that running out of memory is a
+// value the store can report and survive rather than an exception; and
+// everything grows in fixed chunks, so that growing never copies what is
+// held (no moment with an old and a new copy of a large array side by side).
+
+// An array of trivially copyable records in chunks of 2^kShift, addressed by
+// a 32-bit index that never changes.
+template <class T, unsigned kShift>
+class Chunks {
+  static_assert(std::is_trivially_copyable_v<T>);
+  static constexpr std::uint32_t kPerChunk = 1u << kShift;
+  static constexpr std::uint32_t kMask = kPerChunk - 1;
+
+ public:
+  Chunks() = default;
+  Chunks(const Chunks&) = delete;
+  Chunks& operator=(const Chunks&) = delete;
+  ~Chunks() { clear(); }
+
+  std::uint32_t size() const { return size_; }
+  T& operator[](std::uint32_t i) { return chunks_[i >> kShift][i & kMask]; }
+  const T& operator[](std::uint32_t i) const { return chunks_[i >> kShift][i & kMask]; }
+
+  // Makes room for one more record; false when the heap has none (or the
+  // 32-bit index space is used up: kXrefNone is never an index).
+  bool reserve_one() {
+    if (size_ < nchunks_ * kPerChunk) return true;
+    if (size_ >= kXrefNone - kPerChunk) return false;
+    if (nchunks_ == cap_chunks_) {
+      const std::uint32_t cap = cap_chunks_ ? cap_chunks_ * 2 : 16;
+      void* grown = std::realloc(chunks_, cap * sizeof(T*));
+      if (!grown) return false;
+      chunks_ = static_cast<T**>(grown);
+      cap_chunks_ = cap;
+    }
+    T* chunk = static_cast<T*>(std::malloc(kPerChunk * sizeof(T)));
+    if (!chunk) return false;
+    chunks_[nchunks_++] = chunk;
+    return true;
+  }
+
+  // Appends a record; reserve_one must have said yes.
+  std::uint32_t push(const T& value) {
+    T* slot = &(*this)[size_];
+    std::memcpy(static_cast<void*>(slot), &value, sizeof(T));
+    return size_++;
+  }
+
+  void clear() {
+    for (std::uint32_t i = 0; i < nchunks_; ++i) std::free(chunks_[i]);
+    std::free(chunks_);
+    chunks_ = nullptr;
+    nchunks_ = cap_chunks_ = size_ = 0;
+  }
+
+ private:
+  T** chunks_ = nullptr;
+  std::uint32_t nchunks_ = 0, cap_chunks_ = 0, size_ = 0;
+};
+
+// Texts, each copied whole with a terminator into 64 KB blocks (a longer
+// text gets a block of its own). Nothing is released before clear().
+class TextArena {
+  static constexpr std::size_t kBlock = 64 * 1024;
+
+ public:
+  TextArena() = default;
+  TextArena(const TextArena&) = delete;
+  TextArena& operator=(const TextArena&) = delete;
+  ~TextArena() { clear(); }
+
+  // A NUL-terminated copy of text, or nullptr when the heap has no room.
+  const char* store(std::string_view text) {
+    const std::size_t need = text.size() + 1;
+    if (need > kBlock - used_ || !current_) {
+      const std::size_t size = need > kBlock ? need : kBlock;
+      if (!blocks_.reserve_one()) return nullptr;
+      char* block = static_cast<char*>(std::malloc(size));
+      if (!block) return nullptr;
+      blocks_.push(block);
+      // A text larger than a block fills a block of its own; the current
+      // block keeps serving the short texts.
+      if (need > kBlock) {
+        std::memcpy(block, text.data(), text.size());
+        block[text.size()] = 0;
+        return block;
+      }
+      current_ = block;
+      used_ = 0;
+    }
+    char* copy = current_ + used_;
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = 0;
+    used_ += need;
+    return copy;
+  }
+
+  void clear() {
+    for (std::uint32_t i = 0; i < blocks_.size(); ++i) std::free(blocks_[i]);
+    blocks_.clear();
+    current_ = nullptr;
+    used_ = 0;
+  }
+
+ private:
+  Chunks<char*, 8> blocks_;
+  char* current_ = nullptr;
+  std::size_t used_ = 0;
+};
+
+// An open-addressing hash table of 32-bit values (linear probing, at most
+// half full). It stores only the values; the caller keeps each value's hash
+// and says whether a value matches, so a lookup needs no copy of the key.
+class SlotTable {
+ public:
+  SlotTable() = default;
+  SlotTable(const SlotTable&) = delete;
+  SlotTable& operator=(const SlotTable&) = delete;
+  ~SlotTable() { std::free(slots_); }
+
+  template <class Match>
+  std::uint32_t find(std::uint32_t hash, Match match) const {
+    if (!slots_) return kXrefNone;
+    for (std::uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const std::uint32_t v = slots_[i];
+      if (v == 0) return kXrefNone;
+      if (match(v - 1)) return v - 1;
+    }
+  }
+
+  // Makes room for one more value, rehashing with hash_of(value) when the
+  // table grows; false when the heap has no room.
+  template <class HashOf>
+  bool reserve_one(HashOf hash_of) {
+    const std::uint64_t cap = slots_ ? std::uint64_t{mask_} + 1 : 0;
+    if ((std::uint64_t{used_} + 1) * 2 <= cap) return true;
+    const std::uint64_t grown = cap ? cap * 2 : 64;
+    if (grown > (std::uint64_t{1} << 32)) return false;
+    // Slot 0 means empty, so a zero-filled block is an empty table.
+    auto* slots = static_cast<std::uint32_t*>(std::calloc(grown, sizeof(std::uint32_t)));
+    if (!slots) return false;
+    std::uint32_t* old = slots_;
+    slots_ = slots;
+    mask_ = static_cast<std::uint32_t>(grown - 1);
+    used_ = 0;
+    for (std::uint64_t i = 0; i < cap; ++i)
+      if (old[i] != 0) insert(hash_of(old[i] - 1), old[i] - 1);
+    std::free(old);
+    return true;
+  }
+
+  // Adds a value; reserve_one must have said yes.
+  void insert(std::uint32_t hash, std::uint32_t value) {
+    std::uint32_t i = hash & mask_;
+    while (slots_[i] != 0) i = (i + 1) & mask_;
+    slots_[i] = value + 1;
+    ++used_;
+  }
+
+  void clear() {
+    std::free(slots_);
+    slots_ = nullptr;
+    mask_ = used_ = 0;
+  }
+
+ private:
+  std::uint32_t* slots_ = nullptr;  // value + 1, or 0 for an empty slot
+  std::uint32_t mask_ = 0, used_ = 0;
+};
+
+// FNV-1a over the bytes, folded to 32 bits: identifiers are short, and the
+// table's linear probing wants the low bits well mixed.
+std::uint32_t hash_text(std::string_view s) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const char c : s) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+// The order of the list: ascending character codes, a prefix first.
+int compare_names(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+  if (c != 0) return c;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// The file-name or function-name texts of the run, each distinct text held
+// once and known by a small id; the ids make comparing file names by text
+// (the duplicate rule) an integer comparison.
+class TextPool {
+  struct Entry {
+    const char* text;
+    std::uint32_t len;
+    std::uint32_t hash;
+  };
+
+ public:
+  std::uint32_t find(std::string_view text, std::uint32_t h) const {
+    return table_.find(h, [&](std::uint32_t id) {
+      const Entry& e = entries_[id];
+      return e.hash == h && std::string_view(e.text, e.len) == text;
+    });
+  }
+  // Adds a text not yet held; kXrefNone when the heap has no room.
+  std::uint32_t add(std::string_view text, std::uint32_t h) {
+    if (text.size() >= kXrefNone) return kXrefNone;
+    if (!entries_.reserve_one()) return kXrefNone;
+    if (!table_.reserve_one([&](std::uint32_t id) { return entries_[id].hash; })) return kXrefNone;
+    const char* copy = arena_.store(text);
+    if (!copy) return kXrefNone;
+    const std::uint32_t id = entries_.push(Entry{copy, static_cast<std::uint32_t>(text.size()), h});
+    table_.insert(h, id);
+    return id;
+  }
+  const char* text(std::uint32_t id) const { return id < entries_.size() ? entries_[id].text : ""; }
+
+ private:
+  TextArena arena_;
+  Chunks<Entry, 10> entries_;
+  SlotTable table_;
+};
+
+// The file and function a reference was recorded under. Consecutive
+// references share one, so a reference holds a single index for both.
+struct Context {
+  std::uint32_t file;
+  std::uint32_t function;
+};
+
+// One entry of the place index: a symbol with a reference at a place.
+struct PlaceEntry {
+  std::uint32_t symbol;
+  std::uint32_t next;
+};
+
+// Per file-name text: which file lines already hold a reference. `bits`
+// marks the lines (of earlier scanned lines) that hold any reference at
+// all; `heads` (only once the place index is in use) starts, for each line,
+// the list of the symbols that have a reference there.
+struct FileMarks {
+  std::uint64_t* bits;
+  std::uint32_t words;
+  std::uint32_t* heads;
+  std::uint32_t nheads;
+};
+
+// Grows a malloc'd array of T to at least n elements, the new ones set to
+// fill; false when the heap has no room (the array is then unchanged).
+template <class T>
+bool grow_array(T*& array, std::uint32_t& count, std::uint32_t n, T fill) {
+  if (n <= count) return true;
+  std::uint64_t want = count ? count : 8;
+  while (want < n) want *= 2;
+  void* grown = std::realloc(array, want * sizeof(T));
+  if (!grown) return false;
+  array = static_cast<T*>(grown);
+  for (std::uint64_t i = count; i < want; ++i) array[i] = fill;
+  count = static_cast<std::uint32_t>(want);
+  return true;
+}
+
+}  // namespace
+
+// The store's arenas and indexes behind the XrefStore fields.
+struct XrefTables {
+  Chunks<XrefSymbol, 12> symbols;
+  Chunks<XrefReference, 16> refs;
+  TextArena names;      // the symbols' name copies
+  SlotTable by_name;    // name -> the first symbol created with it
+  std::uint32_t tree_root = kXrefNone;  // ordered index: one node per name
+  std::uint32_t list_tail = kXrefNone;  // the last symbol of the list
+
+  // Contexts, with the two last made: one outside function bodies, one
+  // inside; a reference reuses them while the file and function stay.
+  Chunks<Context, 12> contexts;
+  std::uint32_t plain_context = kXrefNone;
+  std::uint32_t tagged_context = kXrefNone;
+
+  // Interned texts: they live as long as the run.
+  TextPool files;
+  TextPool functions;
+
+  // Spans of lines: renew_xref_file_name starts a new one. A line is known
+  // by its span and the listing's lines_read.
+  std::uint32_t span = 0;
+
+  // The duplicate rule of a global cross-reference: a symbol gets no second
+  // reference with the same file text and file line. Holding an exact set of
+  // places for every reference would cost as much as the references; but a
+  // repeat can only happen at a place that an earlier line already filled,
+  // so the marks of filled places are kept (one bit per file line), and the
+  // exact place index is built, once, at the first repeat of a place.
+  FileMarks* marks = nullptr;
+  std::uint32_t nmarks = 0;
+  bool pending = false;  // the place of the last line with a reference, not yet marked
+  std::uint32_t pending_file = 0;
+  std::uint16_t pending_line = 0;
+  std::uint32_t pending_span = 0;
+  std::uint64_t pending_lines = 0;
+  bool places_active = false;
+  Chunks<PlaceEntry, 16> places;
+
+  // Scratch texts, reused so that no identifier costs an allocation.
+  std::string filter_text;
+  std::string function_text;
+  char scan_copy[kLineBufferSize];
+
+  XrefTables() = default;
+  XrefTables(const XrefTables&) = delete;
+  XrefTables& operator=(const XrefTables&) = delete;
+  ~XrefTables() { clear_marks(); }
+
+  void clear_marks() {
+    for (std::uint32_t i = 0; i < nmarks; ++i) {
+      std::free(marks[i].bits);
+      std::free(marks[i].heads);
+    }
+    std::free(marks);
+    marks = nullptr;
+    nmarks = 0;
+    pending = false;
+    places_active = false;
+    places.clear();
+  }
+
+  // Everything of the symbols and references; the interned texts stay.
+  void release() {
+    symbols.clear();
+    refs.clear();
+    names.clear();
+    by_name.clear();
+    tree_root = kXrefNone;
+    list_tail = kXrefNone;
+    contexts.clear();
+    plain_context = tagged_context = kXrefNone;
+    clear_marks();
+  }
+};
+
+XrefStore::XrefStore() : tables(std::make_unique<XrefTables>()) {}
+XrefStore::~XrefStore() = default;
+XrefStore::XrefStore(XrefStore&&) noexcept = default;
+XrefStore& XrefStore::operator=(XrefStore&&) noexcept = default;
+
+namespace {
+
+// The exhaustion report, once: later failures find xref_mode at 0 or below.
+void report_exhaustion(Run& run) {
+  ListingState& st = run.st;
+  if (st.opt.xref_mode <= 0) return;
+  report(run, kUhOh, "Cross-reference storage space exhausted, listing line ");
+  std::fprintf(run.err, "%u.\nCross-reference will be incomplete.\n",
+               static_cast<unsigned>(st.listing_line));
+  count_error(run, false);
+  st.opt.xref_mode = -st.opt.xref_mode;
+}
+
+// The heap had no room for a record or an index after xref_alloc agreed.
+template <class T>
+T exhausted(Run& run, T result) {
+  report_exhaustion(run);
+  return result;
+}
+
+XrefTables& tables_of(Run& run) { return *run.st.xref.tables; }
+
+// --- the ordered index: a treap over the first symbol of each name ---
+// A binary search tree by name whose shape is kept balanced (in
+// expectation) by a heap order on a pseudo-random priority of each node;
+// only ever inserted into, and cleared with the store.
+
+std::uint32_t priority(std::uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return x;
+}
+
+std::uint32_t tree_insert(XrefTables& t, std::uint32_t root, std::uint32_t node) {
+  if (root == kXrefNone) return node;
+  XrefSymbol& r = t.symbols[root];
+  if (compare_names(xref_name(t.symbols[node]), xref_name(r)) < 0) {
+    r.left = tree_insert(t, r.left, node);
+    if (priority(r.left) > priority(root)) {  // rotate right
+      const std::uint32_t l = r.left;
+      r.left = t.symbols[l].right;
+      t.symbols[l].right = root;
+      return l;
+    }
+  } else {
+    r.right = tree_insert(t, r.right, node);
+    if (priority(r.right) > priority(root)) {  // rotate left
+      const std::uint32_t rr = r.right;
+      r.right = t.symbols[rr].left;
+      t.symbols[rr].left = root;
+      return rr;
+    }
+  }
+  return root;
+}
+
+// The first symbol of the smallest name above name, or none.
+std::uint32_t tree_successor(const XrefTables& t, std::string_view name) {
+  std::uint32_t succ = kXrefNone;
+  std::uint32_t n = t.tree_root;
+  while (n != kXrefNone) {
+    const XrefSymbol& s = t.symbols[n];
+    if (compare_names(name, xref_name(s)) < 0) {
+      succ = n;
+      n = s.left;
+    } else {
+      n = s.right;
+    }
+  }
+  return succ;
+}
+
+void link_before(XrefStore& store, XrefTables& t, std::uint32_t node, std::uint32_t at) {
+  XrefSymbol& n = t.symbols[node];
+  XrefSymbol& a = t.symbols[at];
+  n.prev = a.prev;
+  n.next = at;
+  if (a.prev != kXrefNone)
+    t.symbols[a.prev].next = node;
+  else
+    store.xref_head = node;
+  a.prev = node;
+}
+
+void link_after(XrefStore& store, XrefTables& t, std::uint32_t node, std::uint32_t at) {
+  XrefSymbol& n = t.symbols[node];
+  n.prev = at;
+  if (at == kXrefNone) {  // the first symbol of an empty list
+    n.next = kXrefNone;
+    store.xref_head = node;
+    t.list_tail = node;
+    return;
+  }
+  XrefSymbol& a = t.symbols[at];
+  n.next = a.next;
+  if (a.next != kXrefNone)
+    t.symbols[a.next].prev = node;
+  else
+    t.list_tail = node;
+  a.next = node;
+}
+
+// --- the duplicate rule ---
+
+// Marks the place of the pending line: that line is over once a reference
+// of another line arrives.
+bool flush_pending(XrefTables& t) {
+  if (!t.pending) return true;
+  if (!grow_array(t.marks, t.nmarks, t.pending_file + 1, FileMarks{nullptr, 0, nullptr, 0}))
+    return false;
+  FileMarks& m = t.marks[t.pending_file];
+  if (!grow_array(m.bits, m.words, (t.pending_line >> 6) + 1u, std::uint64_t{0})) return false;
+  m.bits[t.pending_line >> 6] |= std::uint64_t{1} << (t.pending_line & 63);
+  t.pending = false;
+  return true;
+}
+
+bool marked(const XrefTables& t, std::uint32_t file, std::uint16_t line) {
+  if (file >= t.nmarks) return false;
+  const FileMarks& m = t.marks[file];
+  return (line >> 6) < m.words && (m.bits[line >> 6] >> (line & 63) & 1) != 0;
+}
+
+// Adds symbol to the list of its place; false when the heap has no room.
+bool add_place(XrefTables& t, std::uint32_t symbol, std::uint32_t file, std::uint16_t line) {
+  if (!grow_array(t.marks, t.nmarks, file + 1, FileMarks{nullptr, 0, nullptr, 0})) return false;
+  FileMarks& m = t.marks[file];
+  if (!grow_array(m.heads, m.nheads, line + 1u, kXrefNone)) return false;
+  if (!t.places.reserve_one()) return false;
+  m.heads[line] = t.places.push(PlaceEntry{symbol, m.heads[line]});
+  return true;
+}
+
+// The place index of every reference held: built at the first repeat.
+bool build_places(XrefTables& t) {
+  t.places_active = true;
+  for (std::uint32_t s = 0; s < t.symbols.size(); ++s) {
+    for (std::uint32_t r = t.symbols[s].refs; r != kXrefNone; r = t.refs[r].next) {
+      const XrefReference& ref = t.refs[r];
+      const std::uint32_t file = ref.context != kXrefNone ? t.contexts[ref.context].file : kXrefNone;
+      if (file != kXrefNone && !add_place(t, s, file, ref.file_line)) return false;
+    }
+  }
+  return true;
+}
+
+enum class Repeat { kNo, kYes, kNoRoom };
+
+// Whether symbol has a reference at (file, line) already.
+Repeat is_repeat(XrefTables& t, std::uint32_t symbol, std::uint32_t file, std::uint16_t line) {
+  if (!t.places_active) {
+    // No earlier line filled this place: only this line can have, and the
+    // same-line rule has answered for it.
+    if (!marked(t, file, line)) return Repeat::kNo;
+    if (!build_places(t)) return Repeat::kNoRoom;
+  }
+  if (file >= t.nmarks || line >= t.marks[file].nheads) return Repeat::kNo;
+  for (std::uint32_t p = t.marks[file].heads[line]; p != kXrefNone; p = t.places[p].next)
+    if (t.places[p].symbol == symbol) return Repeat::kYes;
+  return Repeat::kNo;
+}
+
+// The context for a reference inside (tagged) or outside function bodies.
+std::uint32_t context_for(XrefStore& store, XrefTables& t, bool tagged) {
+  const std::uint32_t function = tagged ? store.xref_function_name : kXrefNone;
+  std::uint32_t& cached = tagged ? t.tagged_context : t.plain_context;
+  if (cached != kXrefNone) {
+    const Context& c = t.contexts[cached];
+    if (c.file == store.xref_file_name && c.function == function) return cached;
+  }
+  if (!t.contexts.reserve_one()) return kXrefNone;
+  cached = t.contexts.push(Context{store.xref_file_name, function});
+  return cached;
+}
+
+// The id of text in pool, interned when new: one block of block_size.
+std::uint32_t intern(Run& run, TextPool& pool, std::string_view text, std::size_t block_size) {
+  const std::uint32_t h = hash_text(text);
+  const std::uint32_t found = pool.find(text, h);
+  if (found != kXrefNone) return found;
+  if (!xref_alloc(run, block_size)) return kXrefNone;
+  const std::uint32_t id = pool.add(text, h);
+  return id != kXrefNone ? id : exhausted(run, kXrefNone);
+}
+
+}  // namespace
+
+bool xref_alloc(Run& run, [[maybe_unused]] std::size_t size) {
+  // The blocks come from the store's arenas, which grow in large chunks and
+  // report a failure of their own; what is counted here is the block as the
+  // store sees it, so that a test can make the n-th one fail.
+  long long& limit = run.st.xref.alloc_limit;
+  if (limit == 0) {
+    report_exhaustion(run);
+    return false;
+  }
+  if (limit > 0) --limit;
+  return true;
+}
+
+void release_xref_store(Run& run) {
+  XrefStore& store = run.st.xref;
+  store.tables->release();
+  store.xref_head = kXrefNone;
+  store.xref_count = 0;
+}
+
+void reset_xref_store(Run& run) {
+  run.st.xref.in_function = 0;
+  release_xref_store(run);
+}
+
+void renew_xref_file_name(Run& run) {
+  XrefStore& store = run.st.xref;
+  ++store.tables->span;
+  const std::string& name = run.st.file_name;
+  store.xref_file_name = intern(run, store.tables->files, name, name.size() + 1);
+}
+
+void renew_xref_function_name(Run& run, std::string_view name) {
+  XrefStore& store = run.st.xref;
+  std::string& text = store.tables->function_text;
+  text.assign(name);
+  text += "()";
+  store.xref_function_name = intern(run, store.tables->functions, text, name.size() + 4);
+}
+
+std::uint32_t find_or_add_symbol(Run& run, std::string_view name, int kind) {
+  XrefStore& store = run.st.xref;
+  XrefTables& t = *store.tables;
+  if (name.size() >= kXrefNone) return kXrefNone;
+  const std::uint32_t h = hash_text(name);
+  const std::uint32_t first = t.by_name.find(h, [&](std::uint32_t s) {
+    const XrefSymbol& sym = t.symbols[s];
+    return sym.hash == h && xref_name(sym) == name;
+  });
+  if (first != kXrefNone) {
+    const XrefSymbol& f = t.symbols[first];
+    if (f.kind == kind) return first;
+    if (f.twin != kXrefNone) return f.twin;  // a name has at most one symbol of each kind
+  }
+
+  // A new symbol: its block, then its name copy (shared with the symbol of
+  // the other kind when there is one). Nothing is linked unless both came.
+  if (!xref_alloc(run, sizeof(XrefSymbol))) return kXrefNone;
+  if (!t.symbols.reserve_one()) return exhausted(run, kXrefNone);
+  XrefSymbol sym;
+  sym.kind = static_cast<std::int16_t>(kind);
+  sym.hash = h;
+  sym.name_len = static_cast<std::uint32_t>(name.size());
+  if (first != kXrefNone) {
+    sym.name = t.symbols[first].name;
+  } else {
+    if (!xref_alloc(run, name.size() + 1)) return kXrefNone;
+    if (!t.by_name.reserve_one([&](std::uint32_t s) { return t.symbols[s].hash; }))
+      return exhausted(run, kXrefNone);
+    sym.name = t.names.store(name);
+    if (!sym.name) return exhausted(run, kXrefNone);
+  }
+  const std::uint32_t index = t.symbols.push(sym);
+
+  if (first != kXrefNone) {
+    // The later of two symbols of one name stands directly after the other.
+    link_after(store, t, index, first);
+    t.symbols[first].twin = index;
+    t.symbols[index].twin = first;
+  } else {
+    const std::uint32_t succ = tree_successor(t, name);
+    if (succ != kXrefNone)
+      link_before(store, t, index, succ);  // before the first symbol of that name
+    else
+      link_after(store, t, index, t.list_tail);
+    t.tree_root = tree_insert(t, t.tree_root, index);
+    t.by_name.insert(h, index);
+  }
+  ++store.xref_count;
+  return index;
+}
+
+std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_line) {
+  ListingState& st = run.st;
+  XrefStore& store = st.xref;
+  XrefTables& t = *store.tables;
+  const std::uint32_t span = t.span;
+  const std::uint64_t line = st.lines_read;
+  const std::uint32_t file = store.xref_file_name;
+
+  {
+    const XrefSymbol& s = t.symbols[symbol];
+    // A name used twice on a line is recorded once.
+    if (s.last_ref != kXrefNone && s.last_span == span && s.last_line == line) return kXrefNone;
+  }
+  if (t.pending && (t.pending_span != span || t.pending_lines != line) && !flush_pending(t))
+    return exhausted(run, kXrefNone);
+  if (st.opt.xref_global && t.symbols[symbol].refs != kXrefNone && file != kXrefNone) {
+    const Repeat r = is_repeat(t, symbol, file, file_line);
+    if (r == Repeat::kYes) return kXrefNone;
+    if (r == Repeat::kNoRoom) return exhausted(run, kXrefNone);
+  }
+
+  if (!xref_alloc(run, sizeof(XrefReference))) return kXrefNone;
+  if (!t.refs.reserve_one()) return exhausted(run, kXrefNone);
+  if (t.places_active && file != kXrefNone && !add_place(t, symbol, file, file_line))
+    return exhausted(run, kXrefNone);
+  XrefReference ref;
+  ref.file_line = file_line;
+  const std::uint32_t index = t.refs.push(ref);
+
+  XrefSymbol& s = t.symbols[symbol];
+  if (s.refs == kXrefNone)
+    s.refs = index;
+  else
+    t.refs[s.last_ref].next = index;
+  s.last_ref = index;
+  s.last_span = span;
+  s.last_line = line;
+  if (file != kXrefNone) {
+    t.pending = true;
+    t.pending_file = file;
+    t.pending_line = file_line;
+    t.pending_span = span;
+    t.pending_lines = line;
+  }
+  return index;
+}
+
+void record_reference(Run& run, std::string_view name, int kind, std::uint16_t file_line,
+                      int brace_depth_at_name) {
+  ListingState& st = run.st;
+  const int mode = st.opt.xref_mode;
+  // 0: nothing is cross-referenced; negative: memory ran out, and the store
+  // stays as it is until a later -C switch.
+  if (mode <= 0) return;
+  if (name.size() == 1 && name[0] == '_') return;
+  XrefStore& store = st.xref;
+  XrefTables& t = *store.tables;
+  kind = kind ? 1 : 0;
+  if (kind == 1) {
+    if (mode == 1) return;
+    // A function is named in the filter with "()" behind it.
+    t.filter_text.assign(name);
+    t.filter_text += "()";
+    if (!filter_accepts(run, t.filter_text)) return;
+  } else {
+    if (mode == 2) return;
+    if (!filter_accepts(run, name)) return;
+  }
+
+  const std::uint32_t symbol = find_or_add_symbol(run, name, kind);
+  if (symbol == kXrefNone) return;
+  const bool tagged = brace_depth_at_name != 0 && store.in_function;
+  const std::uint32_t context = context_for(store, t, tagged);
+  if (context == kXrefNone) {
+    report_exhaustion(run);
+    return;
+  }
+  const std::uint32_t index = add_reference(run, symbol, file_line);
+  if (index == kXrefNone) return;
+  XrefReference& ref = t.refs[index];
+  ref.listing_line = st.listing_line;
+  ref.page = st.page_number;
+  ref.context = context;
+}
+
+const XrefSymbol& xref_symbol(const XrefStore& store, std::uint32_t index) {
+  return store.tables->symbols[index];
+}
+
+const XrefReference& xref_reference(const XrefStore& store, std::uint32_t index) {
+  return store.tables->refs[index];
+}
+
+const char* xref_reference_file(const XrefStore& store, const XrefReference& ref) {
+  if (ref.context == kXrefNone) return "";
+  return xref_file_text(store, store.tables->contexts[ref.context].file);
+}
+
+const char* xref_reference_function(const XrefStore& store, const XrefReference& ref) {
+  if (ref.context == kXrefNone) return nullptr;
+  const std::uint32_t f = store.tables->contexts[ref.context].function;
+  return f == kXrefNone ? nullptr : xref_function_text(store, f);
+}
+
+const char* xref_file_text(const XrefStore& store, std::uint32_t id) {
+  return store.tables->files.text(id);
+}
+
+const char* xref_function_text(const XrefStore& store, std::uint32_t id) {
+  return store.tables->functions.text(id);
+}
+
+char* xref_scan_copy(Run& run) { return tables_of(run).scan_copy; }
