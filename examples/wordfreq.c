@@ -5,6 +5,7 @@
  * Counts the words read from standard input and prints each distinct
  * word with the number of times it was seen, most frequent first.
  */
+/* .noinclude: the system headers are not listed */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,16 +13,16 @@
 
 #define MAX_WORD 64
 
-struct entry {
+struct tally {
 	char word[MAX_WORD];
 	int count;
 };
 
-static struct entry *table;
+static struct tally *table;
 static int used, room;
 
 /* .subtitle Storing words */
-static struct entry *find(const char *word)
+static struct tally *find(const char *word)
 {
 	int i;
 
@@ -45,7 +46,7 @@ static struct entry *find(const char *word)
 /* .subtitle Reporting */
 static int by_count(const void *a, const void *b)
 {
-	const struct entry *x = a, *y = b;
+	const struct tally *x = a, *y = b;
 
 	if (x->count != y->count)
 		return y->count - x->count;
