@@ -1,0 +1,184 @@
+// What the documentation promises: the manual page renders and installs,
+// the printer profiles produce the bytes their comments describe, the
+// README's configuration and filter examples mean what it says, and the
+// example sources list cleanly.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/common.h"
+#include "config/filter.h"
+#include "config/settings.h"
+#include "support/test_run.h"
+
+namespace {
+
+using namespace cli;
+namespace fs = std::filesystem;
+
+const std::string kSource = TARVO_SOURCE_DIR;
+
+// Runs a shell command; gives its output (standard error included) and status.
+std::pair<std::string, int> shell(const std::string& command) {
+  std::string out;
+  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return {"", -1};
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(ManualPage, RendersWithoutWarnings) {
+  const auto [out, status] = shell("groff -man -ww -z " + kSource + "/man/tarvo.1");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "");
+}
+
+TEST(Install, PutsTheProgramItsLinkAndTheManualPageUnderThePrefix) {
+  ScratchDir dir;
+  const auto [out, status] =
+      shell("cmake --install " + std::string(TARVO_BUILD_DIR) + " --prefix " + dir.path() + "/prefix");
+  ASSERT_EQ(status, 0) << out;
+  const fs::path prefix = fs::path(dir.path()) / "prefix";
+  EXPECT_TRUE(fs::is_regular_file(prefix / "bin/tarvo"));
+  EXPECT_TRUE(fs::is_symlink(prefix / "bin/TR"));
+  EXPECT_EQ(fs::read_symlink(prefix / "bin/TR"), "tarvo");
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man1/tarvo.1"));
+  const ProcessResult r = [&] {
+    ProcessOptions o = plain(dir.path());
+    return run_tarvo({"--version"}, o);
+  }();
+  EXPECT_EQ(r.out, "Tarvo version 05.14.88-286\n");
+}
+
+// The source every profile is tried on: a keyword line, a level opened, an
+// indented line, the level closed, a control character in a comment.
+const std::string kProfileSource = "int f(void)\n{\n\treturn 0;\n}\n/* \f */\n";
+
+struct Profile {
+  const char* file;
+  Geometry g;
+  std::string init, normal;
+  std::string bold_int_void;  // line 1's text
+  std::string open;           // line 2's graph cell and stroke
+  std::string through;        // line 3's graph cell
+  std::string bold_return;    // line 3's text
+  std::string close;          // line 4's graph
+  std::string control;        // the form feed made visible
+};
+
+std::string repeat(const std::string& cell, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += cell;
+  return s;
+}
+
+TEST(Profiles, EachProfileProducesItsBytes) {
+  const std::string hl = "\xE2\x94\x80";  // U+2500
+  const std::vector<Profile> profiles = {
+      {"ascii.cnf", Geometry{130, 61, 5}, "", "",
+       "i\bin\bnt\bt f(v\bvo\boi\bid\bd)", "+" + repeat("-", 7), "|",
+       "r\bre\bet\btu\bur\brn\bn 0;", "+" + repeat("-", 7), "L\b_"},
+      {"escp.cnf", Geometry{130, 61, 5}, "\x1b@\x1bt\x01\x0f", "\x12\x1b@",
+       "\x1bGint\x1bH f(\x1bGvoid\x1bH)", "\xDA" + repeat("\xC4", 7), "\xB3",
+       "\x1bGreturn\x1bH 0;", "\xC0" + repeat("\xC4", 7), "L\b_"},
+      {"pcl.cnf", Geometry{130, 55, 5}, "\x1b" "E\x1b(10U\x1b(s0p16.67H", "\x1b" "E",
+       "\x1b(s3Bint\x1b(s0B f(\x1b(s3Bvoid\x1b(s0B)", "\xDA" + repeat("\xC4", 7), "\xB3",
+       "\x1b(s3Breturn\x1b(s0B 0;", "\xC0" + repeat("\xC4", 7), "\x1b&d0DL\x1b&d@"},
+      {"terminal.cnf", Geometry{130, 61, 2}, "", "\x1b[0m",
+       "\x1b[1mint\x1b[22m f(\x1b[1mvoid\x1b[22m)", "\xE2\x94\x8C" + repeat(hl, 7), "\xE2\x94\x82",
+       "\x1b[1mreturn\x1b[22m 0;", "\xE2\x94\x94" + repeat(hl, 7), "\x1b[4mL\x1b[24m"},
+  };
+  for (const Profile& p : profiles) {
+    SCOPED_TRACE(p.file);
+    ScratchDir dir;
+    dir.write("p.c", kProfileSource);
+    ProcessOptions o = plain(dir.path());
+    o.env.push_back({"TRCONFIG", kSource + "/examples/profiles/" + p.file});
+    const ProcessResult r = run_tarvo({"-H", "-G", "p.c"}, o);
+    // Every profile sets TABSTOPS 8 and DEPTH 8: the tab is 8 blanks,
+    // drawn as 8 more graph cells behind the 8 of the graph.
+    const std::vector<std::string> body = {
+        numbered(p.g, 1, 1, blanks(9) + p.bold_int_void),
+        numbered(p.g, 2, 2, p.open + " {"),
+        numbered(p.g, 3, 3, p.through + blanks(7) + blanks(8) + " " + p.bold_return),
+        numbered(p.g, 4, 4, p.close + " }"),
+        numbered(p.g, 5, 5, blanks(9) + "/* " + p.control + " */"),
+    };
+    EXPECT_EQ(r.out, p.init + page(p.g, {header_line(p.g, kTestDate, "P.C")}, body, 1) + p.normal);
+    EXPECT_EQ(r.err, sign_on_text() + printing("P.C") + done("P.C") + kFinished);
+  }
+}
+
+// The text between two marker lines of the README.
+std::string readme_block(const std::string& first_line) {
+  const std::string readme = read_file(kSource + "/README.md");
+  const std::size_t start = readme.find(first_line);
+  if (start == std::string::npos) return "";
+  const std::size_t end = readme.find("```", start);
+  return readme.substr(start, end - start);
+}
+
+TEST(Readme, ConfigurationExampleListsEveryKeywordWithItsDefault) {
+  const std::string block = readme_block("# Every keyword, with its default value");
+  ASSERT_FALSE(block.empty());
+  for (const ConfigKeyword* k = config_keywords; k->name && *k->name; ++k) {
+    const bool listed = block.find(std::string("\n") + k->name + " ") != std::string::npos ||
+                        block.find(std::string("\n") + k->name + ";") != std::string::npos;
+    EXPECT_TRUE(listed) << k->name;
+  }
+  ScratchDir dir;
+  dir.write("TR.CNF", block);
+  TestRun t;
+  EXPECT_EQ(load_config(t.run, "TR.CNF", config_keywords, true), 1) << t.err();
+  const Settings d = default_settings();
+  const Settings& s = t.run.set;
+  EXPECT_EQ(s.WIDTH, d.WIDTH);
+  EXPECT_EQ(s.LENGTH, d.LENGTH);
+  EXPECT_EQ(s.MARGIN, d.MARGIN);
+  EXPECT_EQ(s.DEPTH, d.DEPTH);
+  EXPECT_EQ(s.TABSTOPS, d.TABSTOPS);
+  EXPECT_EQ(s.DOUBLESTRIKE, d.DOUBLESTRIKE);
+  EXPECT_STREQ(s.SEARCHPATH, d.SEARCHPATH);
+  const ControlSequence Settings::*seqs[] = {&Settings::INITIALIZE, &Settings::NORMAL, &Settings::BDARK,
+                                             &Settings::EDARK,      &Settings::BCNTL,  &Settings::ECNTL,
+                                             &Settings::HLINE,      &Settings::VLINE,  &Settings::TCRNR,
+                                             &Settings::BCRNR};
+  for (auto seq : seqs) {
+    ASSERT_EQ((s.*seq).length, (d.*seq).length);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>((s.*seq).bytes), (s.*seq).length),
+              std::string(reinterpret_cast<const char*>((d.*seq).bytes), (d.*seq).length));
+  }
+}
+
+TEST(Readme, FilterExampleMeansWhatItsCommentsSay) {
+  const std::string block = readme_block("# a comment");
+  ASSERT_FALSE(block.empty());
+  ScratchDir dir;
+  dir.write("xfilter.tr", block);
+  TestRun t;
+  EXPECT_EQ(load_filter(t.run), 1);
+  EXPECT_EQ(filter_accepts(t.run, "main()"), 1);
+  EXPECT_EQ(filter_accepts(t.run, "printf()"), 0);
+  EXPECT_EQ(filter_accepts(t.run, "errno"), 0);
+  EXPECT_EQ(filter_accepts(t.run, "other"), 0);  // the later !* line decides
+}
+
+TEST(Examples, EverySourceListsWithoutErrors) {
+  ScratchDir dir;
+  for (const char* f : {"queue.c", "queue.h", "wordfreq.c", "xfilter.tr"})
+    fs::copy_file(kSource + "/examples/" + f, dir.path() + "/" + f);
+  const ProcessResult r = run_tarvo({"-H", "-G", "-C", "queue.c", "wordfreq.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.find("**"), r.err.find("** Warning! Can't find configuration file"));
+  EXPECT_EQ(r.err.find("**", r.err.find("configuration file") + 1), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Including file QUEUE.H\n Resuming file QUEUE.C\n"), std::string::npos);
+}
+
+}  // namespace
