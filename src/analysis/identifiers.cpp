@@ -1,6 +1,7 @@
 #include "analysis/identifiers.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "analysis/keywords.h"
@@ -57,23 +58,129 @@ int walk_parentheses(const char* text, int len, int open) {
   }
 }
 
-// The lexical map of the line, built at the first identifier that needs it:
-// most identifiers without -C are never asked about.
-struct LazyMap {
+// The lexical state of the line before a position, asked for only where an
+// identifier needs it: the first question rescans the line's prefix, a
+// second one builds the map of the whole line. Most lines without -C ask
+// once or not at all.
+struct LazyLex {
+  LazyLex(const Run& r, const char* t, int n) : run(r), text(t), len(n) {}
+
   const Run& run;
   const char* text;
   int len;
+  int asked = 0;
   LineLexMap map;
-  bool built = false;
 
   LexCounters at(int position) {
-    if (!built) {
-      map.build(run, text, len);
-      built = true;
-    }
+    if (asked++ == 0) return lexical_state_at(run, text, position);
+    if (asked == 2) map.build(run, text, len);
     return map.at(position);
   }
 };
+
+// What one scan of a line needs to know as it goes.
+struct LineScan {
+  Run& run;
+  const char* text;
+  int len;
+  std::uint16_t file_line;
+  LazyLex lex;
+};
+
+// Step 3 for the identifier text[start..end), whose next character that is
+// not a space stands at p: the tests, a function header at depth 0, and the
+// offer to the store.
+void examine(LineScan& ls, int start, int end, int p, bool seen_hash) {
+  ListingState& st = ls.run.st;
+  const std::string_view name(ls.text + start, static_cast<std::size_t>(end - start));
+  const bool called = p < ls.len && ls.text[p] == '(';
+  const LexCounters before = ls.lex.at(start);
+  if (before.comment != 0 || before.quotes != 0) return;
+  if (is_keyword(name)) return;
+
+  if (called && before.brace == 0) {
+    const int stop = walk_parentheses(ls.text, ls.len, p);
+    if (stop < ls.len && ls.text[stop] == ';') {
+      st.xref.in_function = 0;  // a declaration
+    } else {
+      st.xref.in_function = 1;
+      begin_function(ls.run, name);
+      if (!seen_hash && st.opt.page_before_function && !st.at_page_top) st.page_before_pending = 1;
+    }
+  }
+  record_reference(ls.run, name, called ? 1 : 0, ls.file_line, before.brace);
+}
+
+// The walk over every identifier, in order. Gives false when an "#include"
+// ended it.
+bool scan_all(LineScan& ls) {
+  const char* text = ls.text;
+  const int len = ls.len;
+  bool seen_hash = false;
+  int i = 0;
+  while (i < len) {
+    const char c = text[i];
+    if (c == '#') {
+      // The preprocessor word is never offered; "include" (wherever the '#'
+      // stands, in a comment or a string too) ends the line's scan at once.
+      seen_hash = true;
+      const int end = end_of_word(text, len, i + 1);
+      if (std::string_view(text + i + 1, static_cast<std::size_t>(end - i - 1)) == "include")
+        return false;
+      i = end;
+      continue;
+    }
+    if (!is(c, kIdentStart)) {
+      ++i;  // digits too: 0x1F gives x1F, 10L gives L, 1e5 gives e5
+      continue;
+    }
+    const int start = i;
+    i = end_of_word(text, len, i);
+    examine(ls, start, i, skip_spaces(text, len, i), seen_hash);
+  }
+  return true;
+}
+
+// The same walk where only identifiers followed by '(' can have an effect
+// (no variables are stored): it goes from '(' to '(' and looks back for the
+// identifier that the walk over every identifier would have found there.
+// That is the run of letters, digits and '_' before the blanks before the
+// '(', from its first letter or '_' on; none when the run is all digits or
+// is the word of a '#'. Gives false when an "#include" ended the scan.
+bool scan_calls(LineScan& ls) {
+  const char* text = ls.text;
+  const int len = ls.len;
+  // Nothing behind the first "#include" is looked at. A '#' never stands
+  // inside an identifier or a '#' word, so the walk over every identifier
+  // meets each '#' of the line.
+  int limit = len;
+  int first_hash = len;
+  for (const void* h = std::memchr(text, '#', static_cast<std::size_t>(len)); h;) {
+    const int at = static_cast<int>(static_cast<const char*>(h) - text);
+    if (first_hash == len) first_hash = at;
+    const int end = end_of_word(text, len, at + 1);
+    if (std::string_view(text + at + 1, static_cast<std::size_t>(end - at - 1)) == "include") {
+      limit = at;
+      break;
+    }
+    h = end < len ? std::memchr(text + end, '#', static_cast<std::size_t>(len - end)) : nullptr;
+  }
+
+  for (const void* o = std::memchr(text, '(', static_cast<std::size_t>(limit)); o;) {
+    const int p = static_cast<int>(static_cast<const char*>(o) - text);
+    o = p + 1 < limit ? std::memchr(text + p + 1, '(', static_cast<std::size_t>(limit - p - 1)) : nullptr;
+    int end = p;
+    while (end > 0 && is(text[end - 1], kSpace)) --end;
+    int run = end;
+    while (run > 0 && is(text[run - 1], kIdentPart)) --run;
+    if (run > 0 && text[run - 1] == '#') continue;  // a preprocessor word
+    int start = run;
+    while (start < end && !is(text[start], kIdentStart)) ++start;
+    if (start == end) continue;  // no word, or digits only
+    examine(ls, start, end, p, first_hash < start);
+  }
+  return limit == len;
+}
 
 }  // namespace
 
@@ -89,57 +196,19 @@ void scan_identifiers(Run& run, char* text, int len, std::uint16_t file_line) {
   // until a later -C switch.
   if (st.opt.xref_mode < 0) return;
   const int mode = st.opt.xref_mode;
-  // Whether record_reference would store a variable: when not, an
-  // identifier that is not followed by '(' has no effect at all and is
-  // passed over without asking for its lexical state. (One followed by '('
-  // may begin a definition, which is looked for in every mode.)
-  const bool record_variables = mode == 1 || mode == 3;
 
-  LazyMap lex{run, text, len, {}, false};
-  bool seen_hash = false;
-  int i = 0;
-  while (i < len) {
-    const char c = text[i];
-    if (c == '#') {
-      // The preprocessor word is never offered; "include" (wherever the '#'
-      // stands, in a comment or a string too) ends the line's scan at once.
-      seen_hash = true;
-      const int end = end_of_word(text, len, i + 1);
-      if (std::string_view(text + i + 1, static_cast<std::size_t>(end - i - 1)) == "include")
-        return;
-      i = end;
-      continue;
-    }
-    if (!is(c, kIdentStart)) {
-      ++i;  // digits too: 0x1F gives x1F, 10L gives L, 1e5 gives e5
-      continue;
-    }
+  // Without a cross-reference, a line that begins inside braces and holds
+  // no '}' can neither begin a definition (the depth stays above 0) nor end
+  // a body: most lines of a C file cost this test and nothing more.
+  if (mode == 0 && st.line_start_brace_depth > 0 && st.brace_depth != 0 &&
+      !std::memchr(text, '}', static_cast<std::size_t>(len)))
+    return;
 
-    const int start = i;
-    const int end = end_of_word(text, len, i);
-    i = end;
-    const std::string_view name(text + start, static_cast<std::size_t>(end - start));
-    const int p = skip_spaces(text, len, end);
-    const bool called = p < len && text[p] == '(';
-    if (!called && !record_variables) continue;
-
-    const LexCounters before = lex.at(start);
-    if (before.comment != 0 || before.quotes != 0) continue;
-    if (is_keyword(name)) continue;
-
-    if (called && before.brace == 0) {
-      const int stop = walk_parentheses(text, len, p);
-      if (stop < len && text[stop] == ';') {
-        st.xref.in_function = 0;  // a declaration
-      } else {
-        st.xref.in_function = 1;
-        begin_function(run, name);
-        if (!seen_hash && st.opt.page_before_function && !st.at_page_top)
-          st.page_before_pending = 1;
-      }
-    }
-    record_reference(run, name, called ? 1 : 0, file_line, before.brace);
-  }
+  LineScan ls{run, text, len, file_line, LazyLex{run, text, len}};
+  // Where no variable is stored, an identifier not followed by '(' has no
+  // effect at all: only the calls need looking at.
+  const bool variables = mode == 1 || mode == 3;
+  if (!(variables ? scan_all(ls) : scan_calls(ls))) return;  // ended by "#include"
 
   // The line began inside braces and ends outside all of them: whatever was
   // open at file scope (a body, a struct, an initialiser) is closed.

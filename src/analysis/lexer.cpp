@@ -1,15 +1,12 @@
 #include "analysis/lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "run/state.h"
-
-// Every line the pipeline carries, tab-expanded or not, fits the map.
-static_assert(kLineBufferSize <= LineLexMap::kCapacity,
-              "LineLexMap must hold every position of a line buffer");
 
 namespace {
 
@@ -21,23 +18,6 @@ std::int16_t step(std::int16_t v, int delta) { return static_cast<std::int16_t>(
 struct NoRecord {
   void at(int, const LexCounters&) const {}
   void run(int, int, const LexCounters&) const {}
-};
-
-// Records the counters in force just before each position, as far as the
-// map reaches.
-template <class State>
-struct IntoArray {
-  State* states;
-  int capacity;
-  void at(int position, const LexCounters& c) const {
-    if (position <= capacity) states[position] = State{c.brace, c.comment, c.quotes, 0};
-  }
-  // The same counters for positions from..to-1.
-  void run(int from, int to, const LexCounters& c) const {
-    if (to > capacity + 1) to = capacity + 1;
-    const State s{c.brace, c.comment, c.quotes, 0};
-    for (int p = from; p < to; ++p) states[p] = s;
-  }
 };
 
 // The bytes the scanner acts on; every other byte (NUL included) changes
@@ -181,28 +161,56 @@ LexCounters lexical_state_at(const Run& run, const char* text, int position) {
   return c;
 }
 
+// Tells the map the counters in force just before each position; the map
+// keeps only the positions where they change.
+struct LexMapRecorder {
+  LineLexMap& map;
+  void at(int position, const LexCounters& c) const { map.add(position, c); }
+  // The same counters for positions from..to-1: a change, if any, at from.
+  void run(int from, int, const LexCounters& c) const { map.add(from, c); }
+};
+
+void LineLexMap::add(int position, const LexCounters& c) {
+  if (count_ > 0) {
+    const Change& last = changes_[count_ - 1];
+    if (last.brace == c.brace && last.comment == c.comment && last.quotes == c.quotes) return;
+  }
+  if (count_ == capacity_) {
+    // Doubling: a line of n changes costs at most log2(n / kCapacity)
+    // allocations, and the block stays for later lines.
+    const int grown = capacity_ * 2;
+    std::unique_ptr<Change[]> block(new Change[static_cast<std::size_t>(grown)]);
+    std::copy(changes_, changes_ + count_, block.get());
+    heap_ = std::move(block);
+    changes_ = heap_.get();
+    capacity_ = grown;
+  }
+  changes_[count_++] = Change{position, c.brace, c.comment, c.quotes};
+}
+
 void LineLexMap::build(const Run& run, const char* text, int len) {
-  text_ = text;
-  len_ = len;
-  start_ = line_start(run);
-  LexCounters c = start_;
-  scan(text, len, c, IntoArray<State>{states_, kCapacity});
+  count_ = 0;
+  len_ = len < 0 ? 0 : len;
+  LexCounters c = line_start(run);
+  // Position 0 always opens the first change, so every position has one at
+  // or before it.
+  add(0, c);
+  scan(text, len_, c, LexMapRecorder{*this});
 }
 
 LexCounters LineLexMap::at(int position) const {
   if (position < 0) position = 0;
   if (position > len_) position = len_;
-  if (position <= kCapacity) {
-    const State& s = states_[position];
-    LexCounters c;
-    c.brace = s.brace;
-    c.comment = s.comment;
-    c.quotes = s.quotes;
-    return c;
-  }
-  // Beyond the map (no line buffer gets here): ask the text itself.
-  LexCounters c = start_;
-  lex_scan(text_, position, c);
+  // The last change at or before the position.
+  const Change* const first = changes_;
+  const Change* const past = std::upper_bound(
+      first + 1, first + count_, position,
+      [](int p, const Change& ch) { return p < ch.position; });
+  const Change& ch = past[-1];
+  LexCounters c;
+  c.brace = ch.brace;
+  c.comment = ch.comment;
+  c.quotes = ch.quotes;
   return c;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct Run;
 struct SourceLine;
@@ -30,27 +31,42 @@ void update_lexical_state(Run& run, const SourceLine& line);
 LexCounters lexical_state_at(const Run& run, const char* text, int position);
 
 // The same answers for every position of a line from one scan: build once,
-// then ask by index. Built from the line-start snapshots in force; the text
-// must stay as it was while the map is asked (a line longer than kCapacity,
-// which no line buffer holds, is answered beyond it by rescanning the text).
+// then ask by position. Built from the line-start snapshots in force. The
+// counters change only at the few bytes that mean something to the scanner,
+// so the map holds the changes, not a record per position: building costs a
+// store per change and asking a binary search. Up to kCapacity changes are
+// held in the map itself (a line rarely has a dozen); a line with more keeps
+// them in a heap block, which the map keeps for the lines after it.
 class LineLexMap {
  public:
-  static constexpr int kCapacity = 2048;
+  static constexpr int kCapacity = 64;
+
+  // User-provided, and the storage small: a map is made for nearly every
+  // line, and a map held in a braced aggregate is zero-filled by the
+  // compiler before it is constructed.
+  LineLexMap() {}
+  LineLexMap(const LineLexMap&) = delete;
+  LineLexMap& operator=(const LineLexMap&) = delete;
 
   void build(const Run& run, const char* text, int len);
   // The counters just before text[position]; position is held to 0..len.
   LexCounters at(int position) const;
 
  private:
-  // Plain counters, left unset until build: a map is made per line, and
-  // only the positions of the line are ever written and read.
-  struct State {
-    std::int16_t brace, comment, quotes, unused;  // 8 bytes: runs fill fast
+  friend struct LexMapRecorder;
+  // From `position` on (up to the next change) the counters are these.
+  struct Change {
+    std::int32_t position;
+    std::int16_t brace, comment, quotes;
   };
-  State states_[kCapacity + 1];
-  const char* text_ = nullptr;
-  LexCounters start_;
+  void add(int position, const LexCounters& c);
+
+  Change inline_[kCapacity];
+  Change* changes_ = inline_;
+  int capacity_ = kCapacity;
+  int count_ = 0;
   int len_ = 0;
+  std::unique_ptr<Change[]> heap_;
 };
 
 // Yes for a '#' at comment depth 0 outside strings, or a '.' at comment

@@ -1,11 +1,16 @@
 #include "output/brace_graph.h"
 
-#include <cstdio>
+#include <cstdint>
 
-#include "output/page.h"
+#include "output/listing_buffer.h"
 #include "run/context.h"
 
 void draw_brace_graph(Run& run, int count) {
+  ListingBuffer out(run.out);
+  draw_brace_graph(run, count, out);
+}
+
+void draw_brace_graph(Run& run, int count, ListingBuffer& out) {
   Settings& set = run.set;
   const int s = run.st.line_start_brace_depth;
   const int e = run.st.brace_depth;
@@ -17,15 +22,15 @@ void draw_brace_graph(Run& run, int count) {
   // Levels that run through the line, from the left.
   if (s > 0) {
     const int through = s < e ? s : e;
-    for (int i = 0; i < through; ++i) write_sequence(run, set.VLINE);
+    for (int i = 0; i < through; ++i) out.put(set.VLINE);
     cells += through;
   }
   // Levels the line opens or closes, as corners right of them.
   if (e > s) {
-    for (int i = s; i < e; ++i) write_sequence(run, set.TCRNR);
+    for (int i = s; i < e; ++i) out.put(set.TCRNR);
     cells += e - s;
   } else if (e < s) {
-    for (int i = e; i < s; ++i) write_sequence(run, set.BCRNR);
+    for (int i = e; i < s; ++i) out.put(set.BCRNR);
     cells += s - e;
   }
   // A line whose depth changes draws a stroke from its corners to the text;
@@ -33,9 +38,9 @@ void draw_brace_graph(Run& run, int count) {
   const bool stroke = e != s;
   const std::int64_t fill = (set.DEPTH > cells ? set.DEPTH - cells : 0) + (count > 0 ? count : 0);
   if (stroke) {
-    for (std::int64_t i = 0; i < fill; ++i) write_sequence(run, set.HLINE);
+    for (std::int64_t i = 0; i < fill; ++i) out.put(set.HLINE);
   } else {
-    write_blanks(run, static_cast<int>(fill));
+    out.blanks(static_cast<long>(fill));
   }
-  std::fputc(' ', run.out);
+  out.put(static_cast<unsigned char>(' '));
 }

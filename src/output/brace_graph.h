@@ -3,8 +3,13 @@
 #pragma once
 
 struct Run;
+class ListingBuffer;
 
 // Writes DEPTH cells (more when the line starts deeper), count cells for the
 // indentation, and a blank; raises DEPTH first when the line ends as deep
 // as the graph is wide.
 void draw_brace_graph(Run& run, int count);
+
+// The same cells, put into the caller's buffer (the renderer collects a
+// whole line before writing it).
+void draw_brace_graph(Run& run, int count, ListingBuffer& out);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "output/brace_graph.h"
+#include "output/listing_buffer.h"
 #include "output/page.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
@@ -61,10 +62,12 @@ int format_prefix(char* buf, unsigned listing_line, unsigned file_line) {
 }
 
 // The walk over the text of one line, with the column count and the keyword
-// flag that a wrap has to know about.
+// flag that a wrap has to know about. The pieces of a physical line are
+// collected in `out` and written at its end; the buffer is flushed before
+// the page engine writes (at a wrap), so the order is kept.
 struct LineWriter {
   Run& run;
-  std::FILE* out;
+  ListingBuffer& out;
   std::int32_t column;
   bool keyword = false;
 
@@ -72,17 +75,18 @@ struct LineWriter {
   // and, with the graph, the vertical lines of the depth the line ends at.
   void wrap() {
     Settings& set = run.set;
-    if (keyword) write_sequence(run, set.EDARK);
+    if (keyword) out.put(set.EDARK);
+    out.flush();
     new_line(run);
     print_margin(run);
-    std::fwrite("           ", 1, 11, out);
+    out.put("           ", 11);
     column = set.MARGIN + 11;
     if (run.st.opt.opt_brace_graph) {
       run.st.line_start_brace_depth = run.st.brace_depth;
-      draw_brace_graph(run, 0);
+      draw_brace_graph(run, 0, out);
       column += set.DEPTH + 1;
     }
-    if (keyword) write_sequence(run, set.BDARK);
+    if (keyword) out.put(set.BDARK);
   }
 
   void advance() {
@@ -102,42 +106,42 @@ struct LineWriter {
             if (room < 1) room = 1;
             int n = 1;
             while (n < room && i + n < len && kBytes.cls[text[i + n]] == kPlain) ++n;
-            std::fwrite(text + i, 1, static_cast<std::size_t>(n), out);
+            out.put(text + i, static_cast<std::size_t>(n));
             i += n;
             column += n - 1;
             advance();
             continue;
           }
-          std::fputc(b, out);
+          out.put(b);
           if (set.DOUBLESTRIKE) {
-            std::fputc(kBackspace, out);
-            std::fputc(b, out);
+            out.put(static_cast<unsigned char>(kBackspace));
+            out.put(b);
           }
           break;
         case kMark:
           keyword = true;
           if (set.DOUBLESTRIKE) {
-            std::fputc(b & 0x7f, out);
-            std::fputc(kBackspace, out);
+            out.put(static_cast<unsigned char>(b & 0x7f));
+            out.put(static_cast<unsigned char>(kBackspace));
           } else {
-            write_sequence(run, set.BDARK);
+            out.put(set.BDARK);
           }
-          std::fputc(b & 0x7f, out);
+          out.put(static_cast<unsigned char>(b & 0x7f));
           break;
         case kHigh:
-          std::fputc(b, out);
+          out.put(b);
           break;
         case kControl:
-          write_sequence(run, set.BCNTL);
-          std::fputc(b + 64, out);
-          write_sequence(run, set.ECNTL);
+          out.put(set.BCNTL);
+          out.put(static_cast<unsigned char>(b + 64));
+          out.put(set.ECNTL);
           break;
       }
       ++i;
       advance();
       // A keyword goes on while letters follow; anything else closes it.
       if (keyword && !(i < len && kBytes.letter[text[i]])) {
-        write_sequence(run, set.EDARK);
+        out.put(set.EDARK);
         keyword = false;
       }
     }
@@ -204,7 +208,8 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
     return;
   }
 
-  LineWriter writer{run, run.out, set.MARGIN + 11};
+  ListingBuffer out(run.out);
+  LineWriter writer{run, out, set.MARGIN + 11};
   const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text);
   int start = 0;
   if (st.opt.opt_brace_graph) {
@@ -213,10 +218,11 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
       indent += text[start] == '\t' ? set.TABSTOPS : 1;
       ++start;
     }
-    draw_brace_graph(run, indent);
+    draw_brace_graph(run, indent, out);
     writer.column += set.DEPTH + 1 + indent;
   }
   writer.write_text(text + start, line.len - start);
+  out.flush();
 
   new_line(run);
   if (st.page_after_pending) eject_page(run);

@@ -83,9 +83,9 @@ int print_reference(Run& run, const XrefReference& ref, const std::string& name_
     std::fprintf(run.out, "page %03d, line %-6s", static_cast<int>(ref.page), number);
   }
 
-  // The parts that follow go onto continuation lines when the page is too
-  // narrow for them: the file part needs 29 columns behind the 46 (or,
-  // without page and line, 26) before it, the function part 33 more.
+  // Narrow pages: up to 75 columns (55 without the page and line part) the
+  // file part goes onto a continuation line, up to 105 (85) the function
+  // part too.
   const int width = run.set.WIDTH - run.set.MARGIN;
   if ((st.source_printed ? 75 : 55) >= width) continue_line(run);
   // " file %-13s line %-4u" of the file name with a ',' behind it.

@@ -1,0 +1,103 @@
+// Pieces shared by the fuzz targets: a private working directory for the
+// files a target writes, memory streams for the listing and the messages,
+// and a hard stop when a property does not hold.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <string_view>
+
+namespace fuzz {
+
+// Makes a fresh directory under TMPDIR (or /tmp) for the files of the
+// inputs and gives its path; the files of one input are written over by
+// the next.
+// The directory goes when the fuzzer exits normally; after a crash it
+// stays with the files of the input that crashed.
+inline std::string make_private_directory(const char* tag) {
+  static std::string made;
+  const char* tmp = getenv("TMPDIR");
+  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvo-fuzz-" + tag + "-XXXXXX";
+  if (!mkdtemp(templ.data())) {
+    std::perror("tarvo fuzz: private directory");
+    abort();
+  }
+  made = templ;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(made, ec);
+  });
+  return templ;
+}
+
+// Works in a directory while it lives, then goes back: the program finds
+// its files in the working directory, while the fuzzer reads its corpus
+// and writes its findings relative to the directory it was started in.
+class WorkIn {
+ public:
+  explicit WorkIn(const std::string& dir) {
+    if (!getcwd(previous_, sizeof previous_) || chdir(dir.c_str()) != 0) {
+      std::perror("tarvo fuzz: working directory");
+      abort();
+    }
+  }
+  ~WorkIn() {
+    if (chdir(previous_) != 0) abort();
+  }
+  WorkIn(const WorkIn&) = delete;
+  WorkIn& operator=(const WorkIn&) = delete;
+
+ private:
+  char previous_[4096];
+};
+
+// Writes a whole file in the working directory.
+inline void write_file(const char* name, std::string_view content) {
+  std::FILE* f = std::fopen(name, "wb");
+  if (!f || std::fwrite(content.data(), 1, content.size(), f) != content.size() || std::fclose(f) != 0) {
+    std::perror(name);
+    abort();
+  }
+}
+
+// A stream that collects what is written to it, readable at any time.
+class MemoryStream {
+ public:
+  MemoryStream() : file_(open_memstream(&buf_, &len_)) {
+    if (!file_) abort();
+  }
+  ~MemoryStream() {
+    std::fclose(file_);
+    free(buf_);
+  }
+  MemoryStream(const MemoryStream&) = delete;
+  MemoryStream& operator=(const MemoryStream&) = delete;
+
+  std::FILE* file() { return file_; }
+  std::string_view text() {
+    std::fflush(file_);
+    return std::string_view(buf_, len_);
+  }
+
+ private:
+  char* buf_ = nullptr;
+  std::size_t len_ = 0;
+  std::FILE* file_;
+};
+
+// A property that does not hold is a crash for the fuzzer, with the reason
+// on standard error.
+inline void require(bool ok, const char* what, std::string_view detail = {}) {
+  if (ok) return;
+  std::fprintf(stderr, "tarvo fuzz: property failed: %s\n%.*s\n", what, static_cast<int>(detail.size() > 2000 ? 2000 : detail.size()),
+               detail.data());
+  abort();
+}
+
+}  // namespace fuzz

@@ -1,0 +1,174 @@
+// The whole program over an arbitrary source file, under switches and a
+// configuration taken from the first bytes of the input:
+//
+//   byte 0   switches: 1 -H, 2 -G, 4 -!I, 8 -S, 16 -C, 32 -PBF, 64 -PAF, 128 -2
+//   byte 1   1 -PBI, 2 -PAI, 4 DOUBLESTRIKE, 8 an include file, 16 the include
+//            file listed as a second argument, 32 -CG, 64 a filter "!*"
+//   byte 2   WIDTH = 40 + byte       byte 3  LENGTH = byte
+//   byte 4   MARGIN = byte % 40 - 4  byte 5  DEPTH = byte % 40
+//   byte 6   TABSTOPS = byte % 13 - 1
+//   byte 7   the set of control sequences (byte % 4)
+//   byte 8   with an include file: its length, taken from the end
+//   the rest main.c (and inc.h)
+//
+// The run is made in this process over memory streams, in a private
+// directory. It must end normally (status 0, the final message), the
+// listing must begin and end with its sequences, and when nothing can
+// legitimately hide or add lines (no -S, no cross-reference, no directive
+// that stops the listing, no include that can open) every line of the
+// source must be in the listing, as the reader of tests/support finds it.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "run/context.h"
+#include "run/driver.h"
+#include "support/listing_reader.h"
+
+namespace {
+
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// The sequences of a set, as configuration text and as the reader needs
+// them. Every set keeps the graph cells distinct and not blank, and BDARK
+// not empty, so that a listing reads back one way only.
+struct SequenceSet {
+  const char* config;
+  const char* initialize;
+  const char* normal;
+  const char* bdark;
+  const char* edark;
+  const char* bcntl;
+  const char* ecntl;
+  const char* hline;
+  const char* vline;
+  const char* tcrnr;
+  const char* bcrnr;
+};
+
+const SequenceSet kSets[] = {
+    {"", "\x0f", "\x12", "\x1bG", "\x1bH", "", "\b_", "-", "|", ",", "`"},
+    {"INITIALIZE = 27, '@'; NORMAL = ^R, 10; BDARK = 27, 'E'; EDARK = 27, 'F';\n"
+     "BCNTL = '^'; ECNTL; HLINE = '='; VLINE = '!'; TCRNR = '+'; BCRNR = 92;\n",
+     "\x1b@", "\x12\n", "\x1b" "E", "\x1b" "F", "^", "", "=", "!", "+", "\\"},
+    {"INITIALIZE; NORMAL; BDARK = 27, 69, 27, 71; EDARK = 27, 70, 27, 72; BCNTL = 14; ECNTL = 15;\n"
+     "HLINE = 196; VLINE = 27, 40, 124; TCRNR = 218; BCRNR = 192;\n",
+     "", "", "\x1b" "E\x1bG", "\x1b" "F\x1bH", "\x0e", "\x0f", "\xc4", "\x1b(|", "\xda", "\xc0"},
+    {"BCNTL = '<'; ECNTL = '>'; TCRNR = X2F; BCRNR = O134;\n", "\x0f", "\x12", "\x1bG", "\x1bH", "<", ">", "-",
+     "|", "/", "\\"},
+};
+
+std::string g_dir;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_dir = fuzz::make_private_directory("listing");
+  // Nothing of the environment may find files for the run.
+  unsetenv("TRCONFIG");
+  unsetenv("INCLUDE");
+  unsetenv("EINCLUDE");
+  setenv("SOURCE_DATE_EPOCH", "567993600", 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 9) return 0;
+  const fuzz::WorkIn in_private(g_dir);
+  const unsigned sw = data[0], more = data[1];
+  const int width = 40 + data[2], length = data[3];
+  const int margin = data[4] % 40 - 4, depth = data[5] % 40, tabstops = data[6] % 13 - 1;
+  const SequenceSet& set = kSets[data[7] % 4];
+  std::string_view source(reinterpret_cast<const char*>(data) + 9, size - 9);
+  std::string_view include;
+  if (more & 8) {
+    const std::size_t n = data[8] < source.size() ? data[8] : source.size();
+    include = source.substr(source.size() - n);
+    source = source.substr(0, source.size() - n);
+  }
+
+  char config[512];
+  std::snprintf(config, sizeof config, "WIDTH = %d; LENGTH = %d; MARGIN = %d; DEPTH = %d; TABSTOPS = %d;\n%s%s",
+                width, length, margin, depth, tabstops, (more & 4) ? "DOUBLESTRIKE = yes;\n" : "", set.config);
+  fuzz::write_file("TR.CNF", config);
+  fuzz::write_file("xfilter.tr", (more & 64) ? "!*\nmain()\n" : "");
+  fuzz::write_file("main.c", source);
+  fuzz::write_file("inc.h", include);
+
+  std::vector<std::string> args;
+  if (sw & 1) args.push_back("-H");
+  if (sw & 2) args.push_back("-G");
+  if (sw & 4) args.push_back("-!I");
+  if (sw & 8) args.push_back("-S");
+  if (sw & 16) args.push_back((more & 32) ? "-CG" : "-C");
+  if (sw & 32) args.push_back("-PBF");
+  if (sw & 64) args.push_back("-PAF");
+  if (sw & 128) args.push_back("-2");
+  if (more & 1) args.push_back("-PBI");
+  if (more & 2) args.push_back("-PAI");
+  args.push_back("main.c");
+  const bool second = (more & 16) != 0;
+  if (second) args.push_back("inc.h");
+
+  auto run = std::make_unique<Run>();
+  fuzz::MemoryStream out, err;
+  run->out = out.file();
+  run->err = err.file();
+  const int status = run_arguments(*run, args);
+  const std::string_view listing = out.text();
+  const std::string_view messages = err.text();
+  fuzz::require(status == 0 && run->exit_status == 0, "a run of valid switches did not end well", messages);
+  fuzz::require(messages.ends_with("\nTarvo finished.\n"), "the run did not end with its final message", messages);
+  fuzz::require(listing.starts_with(set.initialize) && listing.ends_with(set.normal),
+                "the listing lacks its INITIALIZE or NORMAL sequence");
+
+  // Whether the listing should hold exactly the lines of the files.
+  const bool includes_on = !(sw & 4);
+  const auto quiet = [&](std::string_view text) {
+    if (may_hide_lines(text)) return false;
+    if (text.find('#') == std::string_view::npos) return true;
+    return !includes_on && !may_hold_directive(text, "include");
+  };
+  if ((sw & 8) || (sw & 16) || !quiet(source) || (second && !quiet(include))) return 0;
+
+  ListingFormat f;
+  // As held during the run: WIDTH less one, clamped, less one again;
+  // LENGTH at least 20, less five.
+  f.width = clamp(width - 1, 60, 200) - 1;
+  f.length = (length < 20 ? 20 : length) - 5;
+  f.margin = clamp(margin, 0, 30);
+  f.depth = clamp(depth, 5, 30);
+  f.brace_graph = (sw & 2) != 0;
+  f.highlight = (sw & 1) != 0;
+  f.doublestrike = (more & 4) != 0;
+  f.initialize = set.initialize;
+  f.normal = set.normal;
+  f.bdark = f.doublestrike ? "" : set.bdark;
+  f.edark = f.doublestrike ? "" : set.edark;
+  f.bcntl = set.bcntl;
+  f.ecntl = set.ecntl;
+  f.hline = set.hline;
+  f.vline = set.vline;
+  f.tcrnr = set.tcrnr;
+  f.bcrnr = set.bcrnr;
+  const int stops = clamp(tabstops, 1, 10);
+  // With -2 a second copy is made only when the first listing had no
+  // errors; the progress messages tell how many listings were begun.
+  const auto listings_of = [&](std::string_view name) {
+    int n = 0;
+    for (std::size_t at = messages.find(name); at != std::string_view::npos; at = messages.find(name, at + 1)) ++n;
+    return n;
+  };
+  std::vector<ExpectedLine> expected;
+  for (int copy = listings_of(" Printing file MAIN.C\n"); copy > 0; --copy)
+    append_expected(expected, source, "MAIN.C", stops);
+  for (int copy = second ? listings_of(" Printing file INC.H\n") : 0; copy > 0; --copy)
+    append_expected(expected, include, "INC.H", stops);
+  const std::string why = check_nothing_lost(listing, f, expected);
+  fuzz::require(why.empty(), "a line of the source is not in the listing", why);
+  return 0;
+}

@@ -1,0 +1,85 @@
+// The wildcard matcher over arbitrary pattern and name pairs (the input up
+// to its first line feed is the pattern, the rest the name), compared with
+// a plain table of which prefixes match which; and the expansion of the
+// pattern in a directory of known entries, compared with the entries that
+// table accepts, in lower case and ascending byte order.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/wildcard.h"
+
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// match[i][j]: the first i characters of the pattern match the first j of
+// the name. '*' takes any run, '?' one character, anything else itself
+// without regard to ASCII case.
+bool reference_match(std::string_view p, std::string_view n) {
+  std::vector<std::vector<char>> match(p.size() + 1, std::vector<char>(n.size() + 1, 0));
+  match[0][0] = 1;
+  for (std::size_t i = 1; i <= p.size(); ++i) {
+    for (std::size_t j = 0; j <= n.size(); ++j) {
+      if (p[i - 1] == '*')
+        match[i][j] = match[i - 1][j] || (j > 0 && match[i][j - 1]);
+      else if (j > 0 && (p[i - 1] == '?' || lower(p[i - 1]) == lower(n[j - 1])))
+        match[i][j] = match[i - 1][j - 1];
+    }
+  }
+  return match[p.size()][n.size()];
+}
+
+// The entries of the private directory, as the directory holds them.
+std::vector<std::string> g_entries;
+std::string g_dir;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_dir = fuzz::make_private_directory("wildcard");
+  const fuzz::WorkIn in_private(g_dir);
+  for (const char* name : {"A.C", "b.c", "B.H", "readme", "Mixed.Case.TXT", "x?y", "star*", ".hidden", "a b",
+                           "aaaaaaaaaaaaaaaaaaaaaaaaaaaaab"}) {
+    fuzz::write_file(name, "");
+    g_entries.push_back(name);
+  }
+  std::filesystem::create_directory("Sub");
+  g_entries.push_back("Sub");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 512) return 0;  // the reference table is quadratic
+  const std::string_view in(reinterpret_cast<const char*>(data), size);
+  const std::size_t cut = in.find('\n');
+  const std::string_view pattern = in.substr(0, cut);
+  const std::string_view name = cut == std::string_view::npos ? std::string_view() : in.substr(cut + 1);
+  fuzz::require(wildcard_match(pattern, name) == reference_match(pattern, name), "wildcard_match differs", in);
+
+  // The expansion, in this directory only: no directory part and no NUL.
+  std::string arg;
+  for (const char c : pattern)
+    if (c != '/' && c != '\\' && c != ':' && c != '\0') arg += c;
+  if (arg.empty()) return 0;
+  const fuzz::WorkIn in_private(g_dir);
+  std::vector<std::string> want;
+  if (arg.find_first_of("*?") != std::string::npos) {
+    for (const std::string& e : g_entries) {
+      if (!reference_match(arg, e)) continue;
+      std::string m;
+      for (const char c : e) m += lower(c);
+      want.push_back(m);
+    }
+    std::sort(want.begin(), want.end());
+  }
+  if (want.empty()) want.push_back(arg);
+  std::vector<std::string> got;
+  fuzz::require(expand_wildcards({arg}, got), "expansion ran out of memory");
+  fuzz::require(got == want, "the expansion differs", arg);
+  return 0;
+}

@@ -1,0 +1,350 @@
+// The identifier scan: which identifiers reach the cross-reference store (and
+// as which kind), where function definitions begin and bodies end, and the
+// page ends and header function name that follow from them. Lines go
+// through the pipeline's first steps (lexical state, directive pass 1) and
+// then the scan, as in a listing.
+#include "analysis/identifiers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/directives.h"
+#include "analysis/lexer.h"
+#include "run/context.h"
+#include "run/state.h"
+#include "support/test_run.h"
+#include "xref/store.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class IdentifierScanTest : public ::testing::Test {
+ protected:
+  IdentifierScanTest() {
+    st().opt.xref_mode = 3;
+    st().show_function = 1;
+    st().page_number = 1;
+    st().file_name = "A.C";
+    renew_xref_file_name(t_.run);
+  }
+
+  ListingState& st() { return t_.run.st; }
+  XrefStore& store() { return t_.run.st.xref; }
+
+  // One line through lexical state, directive pass 1 and the scan.
+  void feed(const std::string& text) {
+    ++st().listing_line;
+    ++st().lines_read;
+    ++file_line_;
+    st().page_before_pending = 0;
+    st().page_after_pending = 0;
+    std::memcpy(line_->text, text.data(), text.size());
+    line_->text[text.size()] = 0;
+    line_->len = static_cast<int>(text.size());
+    update_lexical_state(t_.run, *line_);
+    directive_pass(t_.run, *line_, 1);
+    char* copy = xref_scan_copy(t_.run);
+    std::memcpy(copy, line_->text, text.size() + 1);
+    scan_identifiers(t_.run, copy, line_->len, file_line_);
+  }
+  void feed(const Strings& lines) {
+    for (const std::string& l : lines) feed(l);
+  }
+
+  // The store in list order: "name/kind" and, for each reference, its file
+  // line and, inside a function body, ":" and the function.
+  Strings symbols() {
+    Strings out;
+    for (std::uint32_t s = store().xref_head; s != kXrefNone; s = xref_symbol(store(), s).next) {
+      const XrefSymbol& sym = xref_symbol(store(), s);
+      std::string item = std::string(xref_name(sym)) + "/" + std::to_string(sym.kind);
+      for (std::uint32_t r = sym.refs; r != kXrefNone; r = xref_reference(store(), r).next) {
+        const XrefReference& ref = xref_reference(store(), r);
+        item += " " + std::to_string(ref.file_line);
+        if (const char* f = xref_reference_function(store(), ref)) item += std::string(":") + f;
+      }
+      out.push_back(item);
+    }
+    return out;
+  }
+
+  TestRun t_;
+  std::unique_ptr<SourceLine> line_ = std::make_unique<SourceLine>();
+  std::uint16_t file_line_ = 0;
+};
+
+// --- declarations and definitions ---
+
+TEST_F(IdentifierScanTest, PrototypeOnOneLineIsADeclaration) {
+  store().in_function = 1;
+  feed("int f(int a);");
+  EXPECT_EQ(store().in_function, 0);
+  EXPECT_EQ(st().current_function, "");
+  EXPECT_EQ(symbols(), (Strings{"a/0 1", "f/1 1"}));
+}
+
+TEST_F(IdentifierScanTest, PrototypeSplitOverTwoLinesIsTakenForADefinition) {
+  feed("int f(int a,");
+  EXPECT_EQ(store().in_function, 1);
+  EXPECT_EQ(st().current_function, "f");
+  feed("      int b);");
+  EXPECT_EQ(store().in_function, 1);  // the ';' is on another line
+  EXPECT_STREQ(xref_function_text(store(), store().xref_function_name), "f()");
+}
+
+TEST_F(IdentifierScanTest, KAndRHeaderBeginsADefinitionAndItsBodyEndsIt) {
+  st().opt.page_before_function = 1;
+  st().opt.page_after_function = 1;
+  feed("f(a, b)");
+  EXPECT_EQ(store().in_function, 1);
+  EXPECT_EQ(st().current_function, "f");
+  EXPECT_EQ(st().page_before_pending, 1);
+  feed("int a, b;");  // parameter declarations: outside braces, no function
+  EXPECT_EQ(st().page_before_pending, 0);
+  feed("{");
+  feed("  return g(a) + b;");
+  EXPECT_EQ(st().page_after_pending, 0);
+  feed("}");
+  EXPECT_EQ(st().page_after_pending, 1);
+  EXPECT_EQ(store().in_function, 0);
+  EXPECT_EQ(st().current_function, "");
+  // The call inside the body is a function reference tagged with f; f's own
+  // header line stands at depth 0 and carries no function.
+  EXPECT_EQ(symbols(), (Strings{"a/0 1 2 4:f()", "b/0 1 2 4:f()", "f/1 1", "g/1 4:f()"}));
+}
+
+TEST_F(IdentifierScanTest, DefinitionThenDeclarationOnOneLineLeavesNoFunctionOpen) {
+  feed("int f(void), g(int);");
+  EXPECT_EQ(store().in_function, 0);  // g's ';' closes again what f opened
+  EXPECT_EQ(st().current_function, "f");
+  EXPECT_STREQ(xref_function_text(store(), store().xref_function_name), "f()");
+  EXPECT_EQ(symbols(), (Strings{"f/1 1", "g/1 1"}));
+}
+
+TEST_F(IdentifierScanTest, OneLineFunctionStaysOpenUntilALineLeavesTheOutermostBraces) {
+  st().opt.page_after_function = 1;
+  feed("int f(void) { return y; }");
+  EXPECT_EQ(store().in_function, 1);  // the line began at depth 0: no end check
+  EXPECT_EQ(st().current_function, "f");
+  EXPECT_EQ(st().page_after_pending, 0);
+  feed("int x;");
+  EXPECT_EQ(store().in_function, 1);
+  EXPECT_EQ(st().current_function, "f");
+  // The end of a struct at file scope closes it.
+  feed("struct s {");
+  feed("  int m;");
+  EXPECT_EQ(st().current_function, "f");
+  feed("};");
+  EXPECT_EQ(store().in_function, 0);
+  EXPECT_EQ(st().current_function, "");
+  EXPECT_EQ(st().page_after_pending, 1);  // in_function was still set from f
+  EXPECT_EQ(symbols(), (Strings{"f/1 1", "m/0 4:f()", "s/0 3", "x/0 2", "y/0 1:f()"}));
+}
+
+TEST_F(IdentifierScanTest, CallInsideBracesIsNotADefinition) {
+  feed("int f(void)");
+  feed("{");
+  feed("  g(1);");
+  EXPECT_EQ(st().current_function, "f");
+  EXPECT_STREQ(xref_function_text(store(), store().xref_function_name), "f()");
+}
+
+TEST_F(IdentifierScanTest, ParenthesisWalkCountsParenthesesInStringsToo) {
+  feed("int f(\")\");");  // the walk stops after the ')' in the string, at '"'
+  EXPECT_EQ(store().in_function, 1);
+  EXPECT_EQ(st().current_function, "f");
+}
+
+TEST_F(IdentifierScanTest, BlanksBeforeTheParenthesisStillMakeACall) {
+  feed("x = f \t (y) + z ;");
+  EXPECT_EQ(symbols(), (Strings{"f/1 1", "x/0 1", "y/0 1", "z/0 1"}));
+}
+
+// --- page ends and the header's function name ---
+
+TEST_F(IdentifierScanTest, PageBeforeADefinitionOnlyWhenThePageHasBegun) {
+  st().opt.page_before_function = 1;
+  feed("int g(void)");
+  EXPECT_EQ(st().page_before_pending, 1);
+  st().at_page_top = 1;
+  feed("int h(void)");
+  EXPECT_EQ(st().page_before_pending, 0);
+  EXPECT_EQ(st().current_function, "h");
+}
+
+TEST_F(IdentifierScanTest, MacroWithParametersIsADefinitionWithoutAPageEnd) {
+  st().opt.page_before_function = 1;
+  feed("#define max(a, b) ((a) > (b) ? (a) : (b))");
+  EXPECT_EQ(store().in_function, 1);
+  EXPECT_EQ(st().current_function, "max");
+  EXPECT_EQ(st().page_before_pending, 0);
+  EXPECT_EQ(symbols(), (Strings{"a/0 1", "b/0 1", "max/1 1"}));
+}
+
+TEST_F(IdentifierScanTest, MacroConstantIsAVariableAndThePreprocessorWordIsNotOffered) {
+  feed("#define MAX 10");
+  feed("#ifdef MAX");
+  EXPECT_EQ(symbols(), (Strings{"MAX/0 1 2"}));
+}
+
+TEST_F(IdentifierScanTest, FunctionNameGoesToTheHeaderOnlyWhileFunctionsAreShown) {
+  st().show_function = 0;
+  feed("int f(void)");
+  EXPECT_EQ(store().in_function, 1);
+  EXPECT_EQ(st().current_function, "");
+  EXPECT_STREQ(xref_function_text(store(), store().xref_function_name), "f()");
+}
+
+// --- what is offered ---
+
+TEST_F(IdentifierScanTest, IncludeLineOffersNothingButASpacedOneDoes) {
+  feed("#include <stdio.h>");
+  EXPECT_EQ(symbols(), Strings{});
+  feed("# include <stdio.h>");
+  EXPECT_EQ(symbols(), (Strings{"h/0 2", "include/0 2", "stdio/0 2"}));
+}
+
+TEST_F(IdentifierScanTest, IncludeWordEndsTheScanEvenInACommentAndSkipsTheEndOfBody) {
+  feed("y /* #include */ z");
+  EXPECT_EQ(symbols(), Strings{"y/0 1"});
+  feed("int f(void)");
+  feed("{");
+  feed("} /* #include */");
+  EXPECT_EQ(store().in_function, 1);  // no end check on that line
+  EXPECT_EQ(st().current_function, "f");
+}
+
+TEST_F(IdentifierScanTest, IdentifiersInStringsCharactersAndCommentsAreNotOffered) {
+  feed("x = \"abc def\"; /* ghi */ y = 'k'; // jkl");
+  feed("/* a comment that goes on");
+  feed("   inside */ after \"q\\\"r\" s");
+  // "//" begins no comment for this program.
+  EXPECT_EQ(symbols(), (Strings{"after/0 3", "jkl/0 1", "s/0 3", "x/0 1", "y/0 1"}));
+}
+
+TEST_F(IdentifierScanTest, KeywordTestIsExactCase) {
+  feed("INT Int int _cs _x _ sizeof(x)");
+  EXPECT_EQ(symbols(), (Strings{"INT/0 1", "Int/0 1", "_x/0 1", "x/0 1"}));
+}
+
+TEST_F(IdentifierScanTest, LettersAfterDigitsBeginIdentifiers) {
+  feed("n = 0x1F + 10L + 1e5 + 42 + 7u;");
+  EXPECT_EQ(symbols(), (Strings{"L/0 1", "e5/0 1", "n/0 1", "u/0 1", "x1F/0 1"}));
+}
+
+// --- modes ---
+
+TEST_F(IdentifierScanTest, WithoutCrossReferenceDefinitionsAreStillRecognised) {
+  st().opt.xref_mode = 0;
+  st().opt.page_before_function = 1;
+  feed("int f(int a)");
+  EXPECT_EQ(store().in_function, 1);
+  EXPECT_EQ(st().current_function, "f");
+  EXPECT_EQ(st().page_before_pending, 1);
+  EXPECT_STREQ(xref_function_text(store(), store().xref_function_name), "f()");
+  EXPECT_EQ(symbols(), Strings{});
+}
+
+TEST_F(IdentifierScanTest, FunctionsOnlyModeStillSkipsVariables) {
+  st().opt.xref_mode = 2;
+  feed("int f(int a) { return g(a); }");
+  EXPECT_EQ(symbols(), (Strings{"f/1 1", "g/1 1:f()"}));
+}
+
+TEST_F(IdentifierScanTest, AfterMemoryRanOutNothingIsOfferedOrRecognised) {
+  st().opt.xref_mode = -3;
+  st().opt.page_before_function = 1;
+  feed("int f(int a)");
+  EXPECT_EQ(store().in_function, 0);
+  EXPECT_EQ(st().current_function, "");
+  EXPECT_EQ(st().page_before_pending, 0);
+  feed("{");
+  store().in_function = 1;
+  st().opt.page_after_function = 1;
+  feed("}");
+  EXPECT_EQ(store().in_function, 1);  // no end check either
+  EXPECT_EQ(st().page_after_pending, 0);
+  EXPECT_EQ(symbols(), Strings{});
+}
+
+// --- the walk over calls only against the walk over every identifier ---
+
+// Everything the scan leaves behind after each line, and the function
+// symbols with their references at the end.
+Strings trace(int mode, const Strings& lines) {
+  TestRun t;
+  ListingState& st = t.run.st;
+  st.opt.xref_mode = mode;
+  st.opt.page_before_function = 1;
+  st.opt.page_after_function = 1;
+  st.show_function = 1;
+  st.file_name = "A.C";
+  renew_xref_file_name(t.run);
+  auto line = std::make_unique<SourceLine>();
+  Strings out;
+  std::uint16_t n = 0;
+  for (const std::string& text : lines) {
+    ++st.listing_line;
+    ++st.lines_read;
+    ++n;
+    st.page_before_pending = st.page_after_pending = 0;
+    std::memcpy(line->text, text.data(), text.size());
+    line->text[text.size()] = 0;
+    line->len = static_cast<int>(text.size());
+    update_lexical_state(t.run, *line);
+    char* copy = xref_scan_copy(t.run);
+    std::memcpy(copy, line->text, text.size() + 1);
+    scan_identifiers(t.run, copy, line->len, n);
+    out.push_back(std::to_string(n) + ": in " + std::to_string(st.xref.in_function) + " fn " +
+                  st.current_function + " before " + std::to_string(st.page_before_pending) +
+                  " after " + std::to_string(st.page_after_pending) + " name " +
+                  xref_function_text(st.xref, st.xref.xref_function_name));
+  }
+  const XrefStore& store = st.xref;
+  for (std::uint32_t s = store.xref_head; s != kXrefNone; s = xref_symbol(store, s).next) {
+    const XrefSymbol& sym = xref_symbol(store, s);
+    if (sym.kind != 1) continue;
+    std::string item = std::string(xref_name(sym));
+    for (std::uint32_t r = sym.refs; r != kXrefNone; r = xref_reference(store, r).next) {
+      const XrefReference& ref = xref_reference(store, r);
+      const char* f = xref_reference_function(store, ref);
+      item += " " + std::to_string(ref.file_line) + (f ? f : "");
+    }
+    out.push_back(item);
+  }
+  return out;
+}
+
+TEST(IdentifierScanWalks, CallsOnlyWalkFindsWhatTheFullWalkFinds) {
+  // Lines of C-like tokens, heavy in what could trip the two walks apart:
+  // '#' words, digits before letters, blanks before '(', strings, comments,
+  // keywords and braces.
+  const Strings pieces = {"f",  "g2", "_h", "int", "sizeof", "0x1F", "10L", "1e5", "9",  "#",
+                          "#include", "# include", "#define", "##", "(",  ")",   ";",  ",",
+                          "{",  "}",  "\"", "'",  "/*", "*/", "\\", " ",  "\t", " (",
+                          "x(", "y (", "if", "while", "a1b", "_",    "include"};
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 300; ++round) {
+    Strings lines;
+    for (int l = 0; l < 12; ++l) {
+      std::string text;
+      const int n = static_cast<int>(rng() % 14);
+      for (int k = 0; k < n; ++k) text += pieces[rng() % pieces.size()];
+      lines.push_back(text.substr(0, 197));
+    }
+    const Strings full = trace(3, lines);
+    // Mode 2 stores the same functions as mode 3 and leaves the same state.
+    EXPECT_EQ(trace(2, lines), full) << "round " << round;
+    // Mode 0 leaves the same state line by line, and stores nothing.
+    Strings states(full.begin(), full.begin() + 12);
+    EXPECT_EQ(trace(0, lines), states) << "round " << round;
+  }
+}
+
+}  // namespace
