@@ -102,15 +102,20 @@ int run_arguments(Run& run, const std::vector<std::string>& args) {
     finish_run(run, 1);
     return run.exit_status;
   }
+  // A global cross-reference whose write fails says so itself, in the
+  // very words of the check below, which then need not repeat them.
+  bool xref_reported_write_error = false;
   if (st.opt.xref_global) {
     st.opt.xref_global = 0;
+    const std::int32_t errors_before = st.error_count;
     list_xref(run);
+    xref_reported_write_error = st.error_count < 0 && st.error_count != errors_before;
   }
   write_sequence(run, run.set.NORMAL);
 
   // A listing that could not be written must not end as a success.
   if (std::fflush(run.out) != 0 || std::ferror(run.out)) {
-    report(run, kUhOh, "Error on write, aborting.\n");
+    if (!xref_reported_write_error) report(run, kUhOh, "Error on write, aborting.\n");
     finish_run(run, 1);
     return run.exit_status;
   }

@@ -77,6 +77,23 @@ TEST(XrefCli, GlobalCrossReferenceOfTwoFilesComesOnceAfterTheLastArgument) {
                        done("B.C") + kXrefErr + kFinished);
 }
 
+TEST(XrefCli, FailedWriteOfTheGlobalCrossReferenceIsReportedOnce) {
+  ScratchDir dir;
+  // No source is printed (-S); the cross-reference alone overflows the
+  // listing's buffer, so its write fails while it is being listed.
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += "int name_" + std::to_string(i) + ";\n";
+  dir.write("a.c", text);
+  ProcessOptions o = plain(dir.path());
+  o.stdout_mode = StdoutMode::kDevFull;
+  const ProcessResult r = run_tarvo({"-S", "-CG", "a.c"}, o);
+  EXPECT_EQ(r.status, 1);
+  const std::string tail = "\n** Uh-Oh! Error on write, aborting.\n" + kAborting;
+  ASSERT_GE(r.err.size(), tail.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
+  EXPECT_EQ(r.err.find("Error on write"), r.err.rfind("Error on write")) << r.err;
+}
+
 TEST(XrefCli, PerListingCrossReferenceFollowsEachFile) {
   ScratchDir dir;
   dir.write("a.c", text_of(kA));
