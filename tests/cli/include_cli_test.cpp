@@ -232,4 +232,71 @@ TEST(IncludeListing, AnnouncementPendingAtTheEndDoesNotLeakIntoTheNextListing) {
                        one_page("B.C", {"b"}) + kNormal);
 }
 
+// A reference line of a default page with the source printed: the name
+// field right-aligned in 25 columns, page and listing line, file and line,
+// and " defined" outside every function body.
+std::string reference(const std::string& name_field, const std::string& page_number, unsigned line,
+                      const std::string& file, unsigned file_line) {
+  const std::string number = std::to_string(line) + ";";
+  const std::string file_text = file + ",";
+  const std::string file_line_text = std::to_string(file_line);
+  return blanks(5) + blanks(25 - static_cast<int>(name_field.size())) + name_field + "page " + page_number +
+         ", line " + number + blanks(6 - static_cast<int>(number.size())) + " file " + file_text +
+         blanks(13 - static_cast<int>(file_text.size())) + " line " + file_line_text +
+         blanks(4 - static_cast<int>(file_line_text.size())) + " defined";
+}
+
+// The headings of a cross-reference page: title and subtitle centred in
+// WIDTH - MARGIN = 125 columns.
+std::vector<std::string> xref_headings(const std::string& file, const std::string& subtitle) {
+  const std::string title = "Cross-reference listing";
+  return {header_line(g, kTestDate, file),
+          blanks(5) + blanks((125 - static_cast<int>(title.size())) / 2) + title,
+          blanks(5) + blanks((125 - static_cast<int>(subtitle.size())) / 2) + subtitle};
+}
+
+TEST(IncludeListing, CrossReferenceNamesTheIncludeFile) {
+  ScratchDir dir;
+  dir.write("main.c", "#include \"defs.h\"\nint use;\n");
+  dir.write("defs.h", "int shared;\n");
+  const ProcessResult r = run_tarvo({"-CV", "main.c"}, plain(dir.path()));
+  const std::string source =
+      page(g, {header_line(g, kTestDate, "MAIN.C")},
+           {numbered(g, 1, 1, "#include \"defs.h\""), "", announce("DEFS.H"), numbered(g, 2, 1, "int shared;"),
+            "", announce("MAIN.C"), numbered(g, 3, 2, "int use;")},
+           1);
+  const std::string xref = page(g, xref_headings("MAIN.C", "Variables and Constants - \"shared\""),
+                                {reference("shared:  ", "001", 2, "DEFS.H", 1),
+                                 reference("use:  ", "001", 3, "MAIN.C", 2)},
+                                2);
+  EXPECT_EQ(r.out, kInit + source + xref + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("MAIN.C") + including("DEFS.H") + resuming("MAIN.C") +
+                       "\nListing variable cross-reference.\nCleaning up cross-reference tables.\n" +
+                       done("MAIN.C") + kFinished);
+}
+
+TEST(IncludeListing, GlobalCrossReferenceListsAHeaderIncludedTwiceOnce) {
+  ScratchDir dir;
+  dir.write("a.c", "#include \"defs.h\"\nint a;\n");
+  dir.write("b.c", "#include \"defs.h\"\nint b;\n");
+  dir.write("defs.h", "int shared;\n");
+  const ProcessResult r = run_tarvo({"-CGV", "a.c", "b.c"}, plain(dir.path()));
+  auto source = [&](const std::string& name, int page_number) {
+    return page(g, {header_line(g, kTestDate, name)},
+                {numbered(g, 1, 1, "#include \"defs.h\""), "", announce("DEFS.H"),
+                 numbered(g, 2, 1, "int shared;"), "", announce(name),
+                 numbered(g, 3, 2, name == "A.C" ? "int a;" : "int b;")},
+                page_number);
+  };
+  // Page numbers run on; the header is the last listing's.
+  const std::string xref = page(g, xref_headings("B.C", "Variables and Constants - \"a\""),
+                                {reference("a:  ", "001", 3, "A.C", 2), reference("b:  ", "002", 3, "B.C", 2),
+                                 reference("shared:  ", "001", 2, "DEFS.H", 1)},
+                                3);
+  EXPECT_EQ(r.out, kInit + source("A.C", 1) + source("B.C", 2) + xref + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + including("DEFS.H") + resuming("A.C") +
+                       done("A.C") + printing("B.C") + including("DEFS.H") + resuming("B.C") + done("B.C") +
+                       "\nListing variable cross-reference.\nCleaning up cross-reference tables.\n" + kFinished);
+}
+
 }  // namespace
