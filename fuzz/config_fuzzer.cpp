@@ -60,8 +60,8 @@ void load_and_check(const ConfigKeyword* table, int short_text, int short_seq) {
   if (short_text)
     fuzz::require(std::strcmp(s.SEARCHPATH, "EINCLUDE") == 0 || std::strlen(s.SEARCHPATH) <= 6,
                   "a text longer than its buffer allows");
-  for (const ControlSequence* seq : {&s.INITIALIZE, &s.NORMAL, &s.EDARK, &s.BCNTL, &s.ECNTL, &s.HLINE, &s.VLINE,
-                                     &s.TCRNR, &s.BCRNR})
+  for (const ControlSequence* seq :
+       {&s.INITIALIZE, &s.NORMAL, &s.EDARK, &s.BCNTL, &s.ECNTL, &s.HLINE, &s.VLINE, &s.TCRNR, &s.BCRNR})
     check_sequence(*seq, kSequenceCapacity);
   check_sequence(s.BDARK, short_seq ? 3 : kSequenceCapacity);
 
@@ -71,7 +71,8 @@ void load_and_check(const ConfigKeyword* table, int short_text, int short_seq) {
   fuzz::require(s.MARGIN >= 0 && s.MARGIN <= 30, "MARGIN out of its range");
   fuzz::require(s.DEPTH >= 5 && s.DEPTH <= 30, "DEPTH out of its range");
   fuzz::require(s.TABSTOPS >= 1 && s.TABSTOPS <= 10, "TABSTOPS out of its range");
-  if (s.DOUBLESTRIKE) fuzz::require(s.BDARK.length == 0 && s.EDARK.length == 0, "bold sequences beside overstriking");
+  if (s.DOUBLESTRIKE)
+    fuzz::require(s.BDARK.length == 0 && s.EDARK.length == 0, "bold sequences beside overstriking");
 }
 
 // The private directory of the files the inputs become.

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 
 namespace fuzz {
 
@@ -95,8 +95,8 @@ class MemoryStream {
 // on standard error.
 inline void require(bool ok, const char* what, std::string_view detail = {}) {
   if (ok) return;
-  std::fprintf(stderr, "tarvo fuzz: property failed: %s\n%.*s\n", what, static_cast<int>(detail.size() > 2000 ? 2000 : detail.size()),
-               detail.data());
+  std::fprintf(stderr, "tarvo fuzz: property failed: %s\n%.*s\n", what,
+               static_cast<int>(detail.size() > 2000 ? 2000 : detail.size()), detail.data());
   abort();
 }
 

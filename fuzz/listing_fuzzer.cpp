@@ -13,10 +13,12 @@
 //
 // The run is made in this process over memory streams, in a private
 // directory. It must end normally (status 0, the final message), the
-// listing must begin and end with its sequences, and when nothing can
-// legitimately hide or add lines (no -S, no cross-reference, no directive
-// that stops the listing, no include that can open) every line of the
-// source must be in the listing, as the reader of tests/support finds it.
+// listing must begin and end with its sequences, a second run of the same
+// input (one in eight) must give the same output, and without -S and -C the
+// listing must read back as whole pages; when, besides, nothing can
+// legitimately hide or add lines (no directive that stops the listing, no
+// include that can open) every line of the source must be in the listing,
+// as the reader of tests/support finds it.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -54,12 +56,22 @@ const SequenceSet kSets[] = {
     {"", "\x0f", "\x12", "\x1bG", "\x1bH", "", "\b_", "-", "|", ",", "`"},
     {"INITIALIZE = 27, '@'; NORMAL = ^R, 10; BDARK = 27, 'E'; EDARK = 27, 'F';\n"
      "BCNTL = '^'; ECNTL; HLINE = '='; VLINE = '!'; TCRNR = '+'; BCRNR = 92;\n",
-     "\x1b@", "\x12\n", "\x1b" "E", "\x1b" "F", "^", "", "=", "!", "+", "\\"},
+     "\x1b@", "\x12\n",
+     "\x1b"
+     "E",
+     "\x1b"
+     "F",
+     "^", "", "=", "!", "+", "\\"},
     {"INITIALIZE; NORMAL; BDARK = 27, 69, 27, 71; EDARK = 27, 70, 27, 72; BCNTL = 14; ECNTL = 15;\n"
      "HLINE = 196; VLINE = 27, 40, 124; TCRNR = 218; BCRNR = 192;\n",
-     "", "", "\x1b" "E\x1bG", "\x1b" "F\x1bH", "\x0e", "\x0f", "\xc4", "\x1b(|", "\xda", "\xc0"},
-    {"BCNTL = '<'; ECNTL = '>'; TCRNR = X2F; BCRNR = O134;\n", "\x0f", "\x12", "\x1bG", "\x1bH", "<", ">", "-",
-     "|", "/", "\\"},
+     "", "",
+     "\x1b"
+     "E\x1bG",
+     "\x1b"
+     "F\x1bH",
+     "\x0e", "\x0f", "\xc4", "\x1b(|", "\xda", "\xc0"},
+    {"BCNTL = '<'; ECNTL = '>'; TCRNR = X2F; BCRNR = O134;\n", "\x0f", "\x12", "\x1bG", "\x1bH", "<", ">",
+     "-", "|", "/", "\\"},
 };
 
 std::string g_dir;
@@ -92,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   char config[512];
-  std::snprintf(config, sizeof config, "WIDTH = %d; LENGTH = %d; MARGIN = %d; DEPTH = %d; TABSTOPS = %d;\n%s%s",
-                width, length, margin, depth, tabstops, (more & 4) ? "DOUBLESTRIKE = yes;\n" : "", set.config);
+  std::snprintf(config, sizeof config,
+                "WIDTH = %d; LENGTH = %d; MARGIN = %d; DEPTH = %d; TABSTOPS = %d;\n%s%s", width, length,
+                margin, depth, tabstops, (more & 4) ? "DOUBLESTRIKE = yes;\n" : "", set.config);
   fuzz::write_file("TR.CNF", config);
   fuzz::write_file("xfilter.tr", (more & 64) ? "!*\nmain()\n" : "");
   fuzz::write_file("main.c", source);
@@ -122,9 +135,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view listing = out.text();
   const std::string_view messages = err.text();
   fuzz::require(status == 0 && run->exit_status == 0, "a run of valid switches did not end well", messages);
-  fuzz::require(messages.ends_with("\nTarvo finished.\n"), "the run did not end with its final message", messages);
+  fuzz::require(messages.ends_with("\nTarvo finished.\n"), "the run did not end with its final message",
+                messages);
   fuzz::require(listing.starts_with(set.initialize) && listing.ends_with(set.normal),
                 "the listing lacks its INITIALIZE or NORMAL sequence");
+
+  // One input in eight is run a second time in the same process: the
+  // listing and the messages must come out the same (nothing may depend on
+  // memory left over from before).
+  if (((data[0] ^ data[size - 1]) & 7) == 0) {
+    auto again = std::make_unique<Run>();
+    fuzz::MemoryStream out2, err2;
+    again->out = out2.file();
+    again->err = err2.file();
+    run_arguments(*again, args);
+    fuzz::require(out2.text() == listing && err2.text() == messages,
+                  "a second run of the same input differs");
+  }
 
   // Whether the listing should hold exactly the lines of the files.
   const bool includes_on = !(sw & 4);
@@ -133,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.find('#') == std::string_view::npos) return true;
     return !includes_on && !may_hold_directive(text, "include");
   };
-  if ((sw & 8) || (sw & 16) || !quiet(source) || (second && !quiet(include))) return 0;
+  if ((sw & 8) || (sw & 16)) return 0;
 
   ListingFormat f;
   // As held during the run: WIDTH less one, clamped, less one again;
@@ -155,12 +182,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   f.vline = set.vline;
   f.tcrnr = set.tcrnr;
   f.bcrnr = set.bcrnr;
+
+  // Whatever the directives and includes do, the listing is made of whole
+  // pages of source lines.
+  ListingFormat loose = f;
+  loose.includes = true;
+  const ListingRead shape = read_listing(listing, loose);
+  fuzz::require(shape.error.empty(), "the listing is not made of whole pages", shape.error);
+  if (!quiet(source) || (second && !quiet(include))) return 0;
+
   const int stops = clamp(tabstops, 1, 10);
   // With -2 a second copy is made only when the first listing had no
   // errors; the progress messages tell how many listings were begun.
   const auto listings_of = [&](std::string_view name) {
     int n = 0;
-    for (std::size_t at = messages.find(name); at != std::string_view::npos; at = messages.find(name, at + 1)) ++n;
+    for (std::size_t at = messages.find(name); at != std::string_view::npos; at = messages.find(name, at + 1))
+      ++n;
     return n;
   };
   std::vector<ExpectedLine> expected;

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cut = in.find('\n');
   const std::string_view pattern = in.substr(0, cut);
   const std::string_view name = cut == std::string_view::npos ? std::string_view() : in.substr(cut + 1);
-  fuzz::require(wildcard_match(pattern, name) == reference_match(pattern, name), "wildcard_match differs", in);
+  fuzz::require(wildcard_match(pattern, name) == reference_match(pattern, name), "wildcard_match differs",
+                in);
 
   // The expansion, in this directory only: no directory part and no NUL.
   std::string arg;

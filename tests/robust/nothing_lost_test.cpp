@@ -54,11 +54,18 @@ const std::vector<RunSetup>& setups() {
       {"highlight", nullptr, {"-!I", "-H"}, format_of(130, 61, true, false, false)},
       {"graph_small", "WIDTH = 60; LENGTH = 20;\n", {"-!I", "-G"}, format_of(59, 15, false, true, false)},
       {"highlight_graph", nullptr, {"-!I", "-H", "-G"}, format_of(130, 61, true, true, false)},
-      {"highlight_graph_small", "WIDTH = 60; LENGTH = 20;\n", {"-!I", "-H", "-G"},
+      {"highlight_graph_small",
+       "WIDTH = 60; LENGTH = 20;\n",
+       {"-!I", "-H", "-G"},
        format_of(59, 15, true, true, false)},
-      {"doublestrike_small", "WIDTH = 60; LENGTH = 20; DOUBLESTRIKE = yes;\n", {"-!I", "-H"},
+      {"doublestrike_small",
+       "WIDTH = 60; LENGTH = 20; DOUBLESTRIKE = yes;\n",
+       {"-!I", "-H"},
        format_of(59, 15, true, false, true)},
-      {"doublestrike_graph", "DOUBLESTRIKE = yes;\n", {"-!I", "-H", "-G"}, format_of(130, 61, true, true, true)},
+      {"doublestrike_graph",
+       "DOUBLESTRIKE = yes;\n",
+       {"-!I", "-H", "-G"},
+       format_of(130, 61, true, true, true)},
   };
   return s;
 }
@@ -71,7 +78,8 @@ struct InProcess {
   int status = -1;
 };
 
-InProcess run_in_process(const ScratchDir& dir, const RunSetup& setup, const std::vector<std::string>& files) {
+InProcess run_in_process(const ScratchDir& dir, const RunSetup& setup,
+                         const std::vector<std::string>& files) {
   ScopedEnv no_config("TRCONFIG", nullptr);
   ScopedEnv no_include("INCLUDE", nullptr);
   ScopedEnv no_einclude("EINCLUDE", nullptr);
@@ -116,7 +124,8 @@ std::vector<Fixture> fixtures() {
   // by one of them (the continuation then holds nothing), and wrapped once
   // and twice by others.
   std::string lengths;
-  for (int n = 0; n <= 260; ++n) lengths += std::string(static_cast<std::size_t>(n), static_cast<char>('a' + n % 26)) + "\n";
+  for (int n = 0; n <= 260; ++n)
+    lengths += std::string(static_cast<std::size_t>(n), static_cast<char>('a' + n % 26)) + "\n";
   f.push_back({"lengths.c", lengths});
 
   f.push_back({"crlf.c", "a\r\nb\rc\r\n\r\n\r\r\nd\r"});
@@ -141,7 +150,8 @@ std::vector<Fixture> fixtures() {
   // Nesting deep enough to widen the graph past its configured 30 cells,
   // a line that closes and opens, and a macro with a brace.
   std::string braces;
-  for (int d = 0; d < 40; ++d) braces += std::string(static_cast<std::size_t>(d), ' ') + "{ x" + std::to_string(d) + "\n";
+  for (int d = 0; d < 40; ++d)
+    braces += std::string(static_cast<std::size_t>(d), ' ') + "{ x" + std::to_string(d) + "\n";
   braces += "} else {\n{ { } }\n#define OPEN {\n";
   for (int d = 40; d > 0; --d) braces += std::string(static_cast<std::size_t>(d - 1), ' ') + "}\n";
   braces += std::string(300, '{') + "\n" + std::string(300, '}') + "\n";
@@ -281,8 +291,8 @@ TEST(ListingReader, FindsEveryKindOfDifference) {
 }
 
 TEST(ListingReader, SourcePiecesFollowTheReadRules) {
-  const std::vector<std::string> p = source_pieces(std::string(200, 'a') + "\r\n" + std::string(197, 'b') +
-                                                   "\nc\r\r\nd\re");
+  const std::vector<std::string> p =
+      source_pieces(std::string(200, 'a') + "\r\n" + std::string(197, 'b') + "\nc\r\r\nd\re");
   ASSERT_EQ(p.size(), 6u);
   EXPECT_EQ(p[0], std::string(197, 'a'));
   EXPECT_EQ(p[1], "aaa");
@@ -355,7 +365,7 @@ TEST(NothingLost, SystemHeaders) {
       skipped.push_back(files[i].string());
       continue;
     }
-    char sub[16], name[32];
+    char sub[32], name[32];
     std::snprintf(sub, sizeof sub, "d%03zu", entries.size() / 100);
     std::snprintf(name, sizeof name, "f%05zu.h", entries.size());
     fs::create_directories(fs::path(dir.path()) / sub);
@@ -399,9 +409,10 @@ TEST(NothingLost, SystemHeaders) {
     ++chunk;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("[ corpus   ] %zu of %zu files (every %d), %zu bytes, %zu lines, each under two setups; "
-              "%zu skipped for a possible .nolist; %.1f s\n",
-              checked_files, files.size(), stride, bytes, lines, skipped.size(), seconds);
+  std::printf(
+      "[ corpus   ] %zu of %zu files (every %d), %zu bytes, %zu lines, each under two setups; "
+      "%zu skipped for a possible .nolist; %.1f s\n",
+      checked_files, files.size(), stride, bytes, lines, skipped.size(), seconds);
   for (const std::string& s : skipped) std::printf("[ skipped  ] %s\n", s.c_str());
   RecordProperty("corpus_files", static_cast<int>(checked_files));
   RecordProperty("corpus_lines", static_cast<int>(lines));

@@ -11,11 +11,11 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 // The C keywords that a bold run begun by a marked letter can spell (in any
 // case): the marking takes the whole run of letters as the word.
 constexpr std::string_view kKeywords[] = {
-    "auto",   "asm",      "break",  "char",   "const",  "cdecl",    "continue", "case",
-    "double", "do",       "default", "extern", "else",   "entry",    "enum",     "float",
-    "far",    "for",      "goto",   "huge",   "int",    "interrupt", "if",      "long",
-    "near",   "pascal",   "return", "register", "struct", "short",  "static",   "signed",
-    "sizeof", "switch",   "typedef", "union",  "unsigned", "void",  "volatile", "while",
+    "auto",   "asm",    "break",   "char",     "const",    "cdecl",     "continue", "case",
+    "double", "do",     "default", "extern",   "else",     "entry",     "enum",     "float",
+    "far",    "for",    "goto",    "huge",     "int",      "interrupt", "if",       "long",
+    "near",   "pascal", "return",  "register", "struct",   "short",     "static",   "signed",
+    "sizeof", "switch", "typedef", "union",    "unsigned", "void",      "volatile", "while",
 };
 
 bool is_keyword(std::string_view word) {
@@ -88,7 +88,8 @@ class Reader {
  private:
   bool fail(std::size_t at, const std::string& what) {
     if (out_.error.empty())
-      out_.error = "byte " + std::to_string(at) + ": " + what + " [" + shown(in_.substr(at < in_.size() ? at : in_.size())) + "]";
+      out_.error = "byte " + std::to_string(at) + ": " + what + " [" +
+                   shown(in_.substr(at < in_.size() ? at : in_.size())) + "]";
     return false;
   }
 
@@ -323,7 +324,8 @@ class TextMatcher {
   std::string match() {
     std::size_t w = 0;
     for (int i = 0; i < got_.indent; ++i, ++w)
-      if (w >= want_.size() || want_[w] != ' ') return "the brace graph drew more indentation than the line has";
+      if (w >= want_.size() || want_[w] != ' ')
+        return "the brace graph drew more indentation than the line has";
     bool bold = false;
     bool keyword = false;
     std::string word;
@@ -380,7 +382,8 @@ class TextMatcher {
   // Whether the text at the read position begins with a, then b, then c.
   bool at(std::string_view a, std::string_view b = {}, std::string_view c = {}) const {
     const std::string_view r = text_.substr(p_);
-    return r.starts_with(a) && r.substr(a.size()).starts_with(b) && r.substr(a.size() + b.size()).starts_with(c);
+    return r.starts_with(a) && r.substr(a.size()).starts_with(b) &&
+           r.substr(a.size() + b.size()).starts_with(c);
   }
   bool take(std::string_view t) {
     if (!at(t)) return false;
@@ -421,7 +424,8 @@ class TextMatcher {
       }
       if (f_.highlight) {
         // A marked letter: the first letter of a keyword.
-        const bool marked = f_.doublestrike ? take_overstrike(x) : at(f_.bdark, plain) && take(f_.bdark) && take(plain);
+        const bool marked =
+            f_.doublestrike ? take_overstrike(x) : at(f_.bdark, plain) && take(f_.bdark) && take(plain);
         if (marked) {
           bold = keyword = true;
           word.assign(1, lower(xc));
@@ -499,8 +503,8 @@ std::string expand_tabs_like_listing(std::string_view piece, int tabstops) {
   return out;
 }
 
-void append_expected(std::vector<ExpectedLine>& into, std::string_view content,
-                     const std::string& shown_name, int tabstops) {
+void append_expected(std::vector<ExpectedLine>& into, std::string_view content, const std::string& shown_name,
+                     int tabstops) {
   unsigned n = 0;
   for (const std::string& piece : source_pieces(content)) {
     ++n;
@@ -518,7 +522,8 @@ std::string compare_listing(const ListingRead& read, const std::vector<ExpectedL
     const ListedLine& g = read.lines[i];
     const ExpectedLine& e = expected[i];
     if (g.listing_line != e.listing_line || g.file_line != e.file_line)
-      return describe(i, e) + " is numbered " + std::to_string(g.listing_line) + "/" + std::to_string(g.file_line);
+      return describe(i, e) + " is numbered " + std::to_string(g.listing_line) + "/" +
+             std::to_string(g.file_line);
     if (g.file_name != e.file_name) return describe(i, e) + " stands on a page of " + g.file_name;
     const std::string why = TextMatcher(g, e.text, format).match();
     if (!why.empty()) return describe(i, e) + ": " + why + "; listed as [" + shown(g.text) + "]";

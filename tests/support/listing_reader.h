@@ -25,10 +25,10 @@ struct ListingFormat {
   int width = 130;
   int length = 61;
   int margin = 5;
-  int depth = 8;          // the brace graph's width at the start of the run
+  int depth = 8;  // the brace graph's width at the start of the run
   bool brace_graph = false;
-  bool highlight = false;     // -H: the first letter of a keyword may print bold
-  bool doublestrike = false;  // bold by overstriking; bdark and edark are then empty
+  bool highlight = false;      // -H: the first letter of a keyword may print bold
+  bool doublestrike = false;   // bold by overstriking; bdark and edark are then empty
   bool includes = false;       // allow the announcement and separator lines of includes
   bool announcements = false;  // allow "NAME:" lines only (an include that did not open)
   std::string initialize = "\x0f";
@@ -49,9 +49,9 @@ struct ListedSegment {
 struct ListedLine {
   unsigned listing_line = 0;  // as printed
   unsigned file_line = 0;
-  std::string file_name;      // the "Source file" of the page it begins on
-  int indent = 0;             // leading blanks drawn as brace-graph cells
-  std::string text;           // the text of all its physical lines, still encoded
+  std::string file_name;  // the "Source file" of the page it begins on
+  int indent = 0;         // leading blanks drawn as brace-graph cells
+  std::string text;       // the text of all its physical lines, still encoded
   std::vector<ListedSegment> segments;
 };
 
@@ -86,8 +86,8 @@ std::string expand_tabs_like_listing(std::string_view piece, int tabstops);
 // Appends the lines of one listing of a file whose every line is printed:
 // numbered from 1 in the listing and in the file, both as 16-bit counts.
 // shown_name is the name the header shows (upper case, ".C" appended).
-void append_expected(std::vector<ExpectedLine>& into, std::string_view content,
-                     const std::string& shown_name, int tabstops);
+void append_expected(std::vector<ExpectedLine>& into, std::string_view content, const std::string& shown_name,
+                     int tabstops);
 
 // Compares what was read with what was expected. Gives "" when every
 // expected line is there, in order, with its numbers, its file and its text,

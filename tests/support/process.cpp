@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,19 @@
 #include <sstream>
 
 extern char** environ;
+
+namespace {
+
+// VmHWM of /proc/<pid>/status, in kB; 0 when it cannot be read.
+long resident_high_water_kb(const std::string& status_path) {
+  std::ifstream f(status_path);
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+}  // namespace
 
 std::string read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -73,15 +89,22 @@ ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptio
 
   ProcessResult result;
   pid_t pid = 0;
+  const auto started = std::chrono::steady_clock::now();
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
     int wstatus = 0;
     int waited = 0;
-    // Poll so that a hang is a failing test, not a stuck suite.
-    for (int tick = 0; tick < options.timeout_seconds * 100; ++tick) {
+    // Poll so that a hang is a failing test, not a stuck suite. Each poll
+    // also reads the program's high-water mark of resident memory (the
+    // rusage of a spawned child would count the memory of this process,
+    // which the child shares until its exec).
+    const std::string status_path = "/proc/" + std::to_string(pid) + "/status";
+    for (int tick = 0; tick < options.timeout_seconds * 500; ++tick) {
+      result.peak_rss_kb = std::max(result.peak_rss_kb, resident_high_water_kb(status_path));
       waited = waitpid(pid, &wstatus, WNOHANG);
       if (waited != 0) break;
-      usleep(10000);
+      usleep(2000);
     }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (waited == 0) {
       kill(pid, SIGKILL);
       waitpid(pid, &wstatus, 0);

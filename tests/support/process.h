@@ -13,6 +13,8 @@ struct ProcessResult {
   std::string out;
   std::string err;
   int status = -1;  // the exit status, or 128 + signal number
+  long peak_rss_kb = 0;  // the largest resident size seen while it ran (sampled)
+  double seconds = 0;    // wall-clock time from the start to the exit
 };
 
 // Where the program's standard output goes.
