@@ -109,6 +109,22 @@ TEST(RunDriver, NamesAreFoundWithDosRules) {
                        printing("BAR.") + done("BAR.") + kFinished);
 }
 
+TEST(RunDriver, WildcardArgumentsAreExpandedSortedAndInLowerCase) {
+  ScratchDir dir;
+  dir.write("B.C", "b\n");
+  dir.write("A.C", "a\n");
+  dir.write("notes.txt", "n\n");
+  const ProcessResult r = run_tarvo({"*.C", "nothing*.x"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("A.C", {"a"}) + one_page("B.C", {"b"}) + kNormal);
+  // A pattern that matches nothing stays as typed.
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") + printing("B.C") +
+                       done("B.C") + printing("NOTHING*.X") +
+                       "\n** Can't! Unable to open source file nothing*.x - line 0.\n"
+                       "\n** Uh-Oh! There was 1 error during the listing.\n" +
+                       kFinished);
+}
+
 TEST(RunDriver, EmptyFileGetsNoPageAndNoMessage) {
   ScratchDir dir;
   dir.write("e.c", "");
