@@ -125,8 +125,10 @@ class TextArena {
 };
 
 // An open-addressing hash table of 32-bit values (linear probing, at most
-// half full). It stores only the values; the caller keeps each value's hash
-// and says whether a value matches, so a lookup needs no copy of the key.
+// half full). Each slot holds a value and its hash, so a probe that meets
+// another name's value is told apart without touching that name (the
+// values index large arenas, and each such touch is a cache miss); the
+// caller says whether a value of the same hash matches.
 class SlotTable {
  public:
   SlotTable() = default;
@@ -138,29 +140,29 @@ class SlotTable {
   std::uint32_t find(std::uint32_t hash, Match match) const {
     if (!slots_) return kXrefNone;
     for (std::uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
-      const std::uint32_t v = slots_[i];
-      if (v == 0) return kXrefNone;
-      if (match(v - 1)) return v - 1;
+      const Slot slot = slots_[i];
+      if (slot.value == 0) return kXrefNone;
+      if (slot.hash == hash && match(slot.value - 1)) return slot.value - 1;
     }
   }
 
-  // Makes room for one more value, rehashing with hash_of(value) when the
-  // table grows; false when the heap has no room.
+  // Makes room for one more value; false when the heap has no room. (The
+  // hashes travel with the values, so growing rehashes nothing.)
   template <class HashOf>
-  bool reserve_one(HashOf hash_of) {
+  bool reserve_one(HashOf) {
     const std::uint64_t cap = slots_ ? std::uint64_t{mask_} + 1 : 0;
     if ((std::uint64_t{used_} + 1) * 2 <= cap) return true;
     const std::uint64_t grown = cap ? cap * 2 : 64;
     if (grown > (std::uint64_t{1} << 32)) return false;
-    // Slot 0 means empty, so a zero-filled block is an empty table.
-    auto* slots = static_cast<std::uint32_t*>(std::calloc(grown, sizeof(std::uint32_t)));
+    // A zero value means empty, so a zero-filled block is an empty table.
+    auto* slots = static_cast<Slot*>(std::calloc(grown, sizeof(Slot)));
     if (!slots) return false;
-    std::uint32_t* old = slots_;
+    Slot* old = slots_;
     slots_ = slots;
     mask_ = static_cast<std::uint32_t>(grown - 1);
     used_ = 0;
     for (std::uint64_t i = 0; i < cap; ++i)
-      if (old[i] != 0) insert(hash_of(old[i] - 1), old[i] - 1);
+      if (old[i].value != 0) insert(old[i].hash, old[i].value - 1);
     std::free(old);
     return true;
   }
@@ -168,8 +170,8 @@ class SlotTable {
   // Adds a value; reserve_one must have said yes.
   void insert(std::uint32_t hash, std::uint32_t value) {
     std::uint32_t i = hash & mask_;
-    while (slots_[i] != 0) i = (i + 1) & mask_;
-    slots_[i] = value + 1;
+    while (slots_[i].value != 0) i = (i + 1) & mask_;
+    slots_[i] = Slot{hash, value + 1};
     ++used_;
   }
 
@@ -180,7 +182,11 @@ class SlotTable {
   }
 
  private:
-  std::uint32_t* slots_ = nullptr;  // value + 1, or 0 for an empty slot
+  struct Slot {
+    std::uint32_t hash;
+    std::uint32_t value;  // value + 1, or 0 for an empty slot
+  };
+  Slot* slots_ = nullptr;
   std::uint32_t mask_ = 0, used_ = 0;
 };
 

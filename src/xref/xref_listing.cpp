@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "output/header.h"
 #include "output/page.h"
@@ -15,6 +16,44 @@ namespace {
 // The name field's column: names right-aligned in it, continuation lines
 // indented by it.
 constexpr int kNameColumns = 25;
+
+// The text of a reference line, composed in place and written at once: the
+// fields are few and their formats fixed, so they need no formatted write.
+class LineText {
+ public:
+  void clear() { text_.clear(); }
+  int size() const { return static_cast<int>(text_.size()); }
+  void append(std::string_view s) { text_.append(s); }
+  void pad(int n) {
+    if (n > 0) text_.append(static_cast<std::size_t>(n), ' ');
+  }
+  // A number in decimal, at least `width` digits wide, filled with `fill`
+  // on the left ('0' as with "%03d", ' ' as with "%3d").
+  void number(long long value, int width, char fill) {
+    char digits[24];
+    int n = 0;
+    const bool negative = value < 0;
+    unsigned long long v = negative ? 0ull - static_cast<unsigned long long>(value)
+                                    : static_cast<unsigned long long>(value);
+    do {
+      digits[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v);
+    const int used = n + (negative ? 1 : 0);
+    if (fill == ' ') pad(width - used);
+    if (negative) text_.push_back('-');
+    if (fill == '0')
+      for (int i = used; i < width; ++i) text_.push_back('0');
+    while (n) text_.push_back(digits[--n]);
+  }
+  // Writes the text; false when the write failed or the stream had failed.
+  bool write(std::FILE* out) const {
+    return std::fwrite(text_.data(), 1, text_.size(), out) == text_.size() && !std::ferror(out);
+  }
+
+ private:
+  std::string text_;
+};
 
 // A continuation line: the margin, then blanks under the name field.
 void continue_line(Run& run) {
@@ -64,41 +103,64 @@ int print_reference(Run& run, const XrefReference& ref, const std::string& name_
   print_margin(run);
 
   // The name field is the one write of the cross-reference that is checked.
-  int written;
-  if (static_cast<int>(name_field.size()) > kNameColumns) {
-    written = std::fprintf(run.out, "%s", name_field.c_str());
-  } else {
-    written = std::fprintf(run.out, "%*s", kNameColumns, name_field.c_str());
-  }
-  if (written < 0 || std::ferror(run.out)) {
+  const bool long_name = static_cast<int>(name_field.size()) > kNameColumns;
+  LineText text;
+  if (!long_name) text.pad(kNameColumns - static_cast<int>(name_field.size()));
+  text.append(name_field);
+  if (!text.write(run.out)) {
     report(run, kUhOh, "Error on write, aborting.\n");
     count_error(run, true);
     return 0;
   }
-  if (static_cast<int>(name_field.size()) > kNameColumns) continue_line(run);
+  if (long_name) continue_line(run);
 
+  // "page %03d, line %-6s" of the page and "%u;" of the listing line.
+  text.clear();
   if (st.source_printed) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%u;", static_cast<unsigned>(ref.listing_line));
-    std::fprintf(run.out, "page %03d, line %-6s", static_cast<int>(ref.page), number);
+    text.append("page ");
+    text.number(ref.page, 3, '0');
+    text.append(", line ");
+    const int start = text.size();
+    text.number(ref.listing_line, 0, ' ');
+    text.append(";");
+    text.pad(6 - (text.size() - start));
   }
 
   // Narrow pages: up to 75 columns (55 without the page and line part) the
   // file part goes onto a continuation line, up to 105 (85) the function
   // part too.
   const int width = run.set.WIDTH - run.set.MARGIN;
-  if ((st.source_printed ? 75 : 55) >= width) continue_line(run);
+  if ((st.source_printed ? 75 : 55) >= width) {
+    text.write(run.out);
+    text.clear();
+    continue_line(run);
+  }
   // " file %-13s line %-4u" of the file name with a ',' behind it.
-  const char* file = xref_reference_file(st.xref, ref);
-  const int file_len = static_cast<int>(std::strlen(file)) + 1;
-  std::fprintf(run.out, " file %s,%*s line %-4u", file, file_len < 13 ? 13 - file_len : 0, "",
-               static_cast<unsigned>(ref.file_line));
-  if ((st.source_printed ? 105 : 85) >= width) continue_line(run);
+  text.append(" file ");
+  const int file_start = text.size();
+  text.append(xref_reference_file(st.xref, ref));
+  text.append(",");
+  text.pad(13 - (text.size() - file_start));
+  text.append(" line ");
+  const int line_start = text.size();
+  text.number(ref.file_line, 0, ' ');
+  text.pad(4 - (text.size() - line_start));
+  if ((st.source_printed ? 105 : 85) >= width) {
+    text.write(run.out);
+    text.clear();
+    continue_line(run);
+  }
 
-  if (const char* function = xref_reference_function(st.xref, ref))
-    std::fprintf(run.out, " in function %-20s", function);
-  else
-    std::fputs(" defined", run.out);
+  // " in function %-20s", or " defined" outside every function body.
+  if (const char* function = xref_reference_function(st.xref, ref)) {
+    text.append(" in function ");
+    const int function_start = text.size();
+    text.append(function);
+    text.pad(20 - (text.size() - function_start));
+  } else {
+    text.append(" defined");
+  }
+  text.write(run.out);
   new_line(run);
   return 1;
 }
