@@ -1,8 +1,11 @@
 #include "analysis/directives.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
+#include "analysis/byte_search.h"
 #include "analysis/includes.h"
 #include "analysis/lexer.h"
 #include "output/header.h"
@@ -40,6 +43,18 @@ constexpr DirectiveName kDirectiveNames[] = {
     {"#include", kDirectiveHashInclude},
     {"#define", kDirectiveHashDefine},
 };
+
+// Where the '#' names begin; every name after it is one, none before it.
+constexpr std::size_t kFirstHashName = [] {
+  std::size_t k = 0;
+  while (k < std::size(kDirectiveNames) && kDirectiveNames[k].name[0] != '#') ++k;
+  return k;
+}();
+static_assert([] {
+  for (std::size_t k = kFirstHashName; k < std::size(kDirectiveNames); ++k)
+    if (kDirectiveNames[k].name[0] != '#') return false;
+  return true;
+}(), "the '#' names close the table");
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -94,75 +109,126 @@ void pass_two(Run& run, int code, std::string_view text) {
   }
 }
 
-// Reads the word at copy[position] (a '#' or '.' and the letters right
-// behind it, lowered in the copy itself), classifies it and acts for the
-// pass. The word is held whole, whatever its length.
-void handle_directive(Run& run, char* copy, int len, int position, int pass) {
-  int end = position + 1;
-  while (end < len && is_letter(copy[end])) {
-    if (copy[end] <= 'Z') copy[end] = static_cast<char>(copy[end] - 'A' + 'a');
-    ++end;
-  }
-  const std::string_view word(copy + position, end - position);
-  const std::string_view text(copy + end, len - end);
+// The longest directive name: a longer word is the beginning of none.
+constexpr std::size_t kLongestName = [] {
+  std::size_t n = 0;
+  for (const DirectiveName& d : kDirectiveNames) n = d.name.size() > n ? d.name.size() : n;
+  return n;
+}();
 
-  const int code = classify_directive(word);
-  if (code == kDirectiveNone) return;
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The code of the word at text[position] (a '#' or '.' and the letters right
+// behind it, lowered), and in end where the word ends. The word is lowered
+// on the side, into word when it fits (the longest name and one more
+// character); a longer word is the beginning of no name.
+int classify_at(const char* text, int len, int position, int& end, char (&word)[kLongestName + 1]) {
+  end = position + 1;
+  while (end < len && is_letter(text[end])) ++end;
+  const std::size_t n = static_cast<std::size_t>(end - position);
+  if (n > kLongestName) return text[position] == '#' ? kDirectiveNone : kDirectiveUnknown;
+  word[0] = text[position];
+  for (std::size_t k = 1; k < n; ++k) word[k] = lower(text[position + k]);
+  return classify_directive(std::string_view(word, n));
+}
+
+// Acts for the pass on the directive of the given code whose word runs from
+// position to end. The texts handed on point into the line itself: a text
+// begins behind its word, and every word before it ends before it, so the
+// lowering of words (the one difference a copy would make) never shows in
+// a text. Only the word of an unknown directive is shown, lowered.
+void handle_directive(Run& run, int code, const char* text, int len, int position, int end,
+                      std::string_view lowered, int pass) {
+  const std::string_view rest(text + end, static_cast<std::size_t>(len - end));
   if (pass == 1) {
-    pass_one(run, code, word, text);
+    std::string long_word;
+    if (code == kDirectiveUnknown && lowered.empty()) {
+      // A word longer than any name: lowered here, whole.
+      long_word.assign(text + position, static_cast<std::size_t>(end - position));
+      for (char& c : long_word) c = lower(c);
+      lowered = long_word;
+    }
+    pass_one(run, code, lowered, rest);
   } else if (pass == 2) {
     const FileLevel& level = run.st.level();
     pass_two(run, code,
              level.has_unmarked && level.unmarked.len == len
-                 ? std::string_view(level.unmarked.text + end, len - end)
-                 : text);
+                 ? std::string_view(level.unmarked.text + end, static_cast<std::size_t>(len - end))
+                 : rest);
   }
+}
+
+// Whether a map answers for a line of len characters from the line-start
+// snapshots in force now.
+bool map_fits(const Run& run, const LineLexMap& map, int len) {
+  const LexCounters start = map.change_counters(0);
+  return map.length() == len && start.brace == run.st.line_start_brace_depth &&
+         start.comment == run.st.line_start_comment_depth;
 }
 
 }  // namespace
 
 int classify_directive(std::string_view word) {
   if (word.size() <= 1) return kDirectiveNone;  // a lone '#' or '.'
-  for (const DirectiveName& d : kDirectiveNames)
-    if (d.name.starts_with(word)) return d.code;
+  // A name can hold the word only when it is as long and agrees in its first
+  // two characters: that test passes over most names without a comparison.
+  // The '#' names close the table, so a '#' word starts the walk there.
+  for (std::size_t k = word[0] == '#' ? kFirstHashName : 0; k < std::size(kDirectiveNames); ++k) {
+    const DirectiveName& d = kDirectiveNames[k];
+    if (d.name.size() >= word.size() && d.name[0] == word[0] && d.name[1] == word[1] &&
+        d.name.starts_with(word))
+      return d.code;
+  }
   return word[0] == '#' ? kDirectiveNone : kDirectiveUnknown;
 }
 
-void directive_pass(Run& run, const SourceLine& line, int pass) {
+bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map) {
   const int len = line.len;
-  // Most lines hold neither character: they cost two memchr and no more.
-  if (len <= 0 || (!std::memchr(line.text, '#', len) && !std::memchr(line.text, '.', len)))
-    return;
+  const char* const text = line.text;
+  // The candidates: every '#' and '.'. Most lines hold neither and cost one
+  // search and no more.
+  static constexpr unsigned char kCandidateBytes[] = {'#', '.'};
+  static constexpr ByteSet<2> kCandidates(kCandidateBytes);
+  const int first = find_any_of(text, 0, len, kCandidates);
+  if (first >= len) return false;
 
-  // The pass works on a copy of its own: the words are lowered in it, and
-  // the texts handed on point into it. The copy and its map belong to the
-  // file level, since pass 2 recurses into an include file while its own
-  // copy is still being searched.
+  // The map belongs to the file level, since pass 2 recurses into an
+  // include file while this line is still being searched.
   FileLevel& level = run.st.level();
-  char* const copy = level.pass_copy;
-  std::memcpy(copy, line.text, static_cast<std::size_t>(len));
-  copy[len] = '\0';
 
-  // Built at the first candidate, from the snapshots in force; built again
-  // if a directive changed them (an include switch leaves those of the
+  // The map of the line: the caller's while it fits the snapshots in force,
+  // else one built here at the first candidate, and built again if a
+  // directive changed the snapshots (an include switch leaves those of the
   // include file's last line), so every answer is what lexical_state_at
   // would give at that moment.
-  LineLexMap& map = level.pass_map;
-  bool built = false;
-  std::int16_t built_brace = 0, built_comment = 0;
+  const LineLexMap* map = nullptr;
+  std::int16_t map_brace = 0, map_comment = 0;
+  bool pass_two_work = false;
 
-  for (int i = 0; i < len; ++i) {
-    const char ch = copy[i];
-    if (ch != '#' && ch != '.') continue;
-    if (!built || built_brace != run.st.line_start_brace_depth ||
-        built_comment != run.st.line_start_comment_depth) {
-      built_brace = run.st.line_start_brace_depth;
-      built_comment = run.st.line_start_comment_depth;
-      map.build(run, copy, len);
-      built = true;
+  for (int i = first; i < len; i = find_any_of(text, i + 1, len, kCandidates)) {
+    const char ch = text[i];
+    if (!map || map_brace != run.st.line_start_brace_depth ||
+        map_comment != run.st.line_start_comment_depth) {
+      map_brace = run.st.line_start_brace_depth;
+      map_comment = run.st.line_start_comment_depth;
+      if (line_map && map_fits(run, *line_map, len)) {
+        map = line_map;
+      } else {
+        level.pass_map.build(run, text, len);
+        map = &level.pass_map;
+      }
     }
     // Every candidate is examined, also those inside an earlier directive's
     // word or text, so several directives on a line act in their order.
-    if (is_directive_start(ch, map.at(i))) handle_directive(run, copy, len, i, pass);
+    if (!is_directive_start(ch, map->at(i))) continue;
+    int end = 0;
+    char word[kLongestName + 1];
+    const int code = classify_at(text, len, i, end, word);
+    if (code == kDirectiveNone) continue;
+    const std::size_t n = static_cast<std::size_t>(end - i);
+    handle_directive(run, code, text, len, i, end,
+                     n <= kLongestName ? std::string_view(word, n) : std::string_view(), pass);
+    if (code == kDirectiveNolist || code == kDirectiveHashInclude) pass_two_work = true;
   }
+  return pass_two_work;
 }

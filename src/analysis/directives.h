@@ -8,6 +8,7 @@
 
 struct Run;
 struct SourceLine;
+class LineLexMap;
 
 // The number classification gives a directive word.
 enum DirectiveCode : int {
@@ -29,9 +30,14 @@ enum DirectiveCode : int {
   kDirectiveNolzero = 14,
 };
 
-// Finds every directive start of the line (on a copy of it) and acts on each
-// for the given pass (1 or 2), in the order they stand.
-void directive_pass(Run& run, const SourceLine& line, int pass);
+// Finds every directive start of the line and acts on each for the given
+// pass (1 or 2), in the order they stand; the line is not changed. line_map, when
+// given, is the lexical map of this line, used while it fits the line-start
+// snapshots in force (else the pass builds its own). Gives whether the line
+// holds a directive that acts in pass 2 (".nolist" or "#include"): when
+// pass 1 finds none, pass 2 of the same line has nothing to do.
+bool directive_pass(Run& run, const SourceLine& line, int pass,
+                    const LineLexMap* line_map = nullptr);
 
 // Gives the code of a lower-cased word (its '.' or '#' included): the first
 // name of the table that begins with the word.

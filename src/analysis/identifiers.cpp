@@ -59,19 +59,22 @@ int walk_parentheses(const char* text, int len, int open) {
 }
 
 // The lexical state of the line before a position, asked for only where an
-// identifier needs it: the first question rescans the line's prefix, a
-// second one builds the map of the whole line. Most lines without -C ask
-// once or not at all.
+// identifier needs it. The pipeline hands over the map it built for the
+// line; without one, the first question rescans the line's prefix and a
+// second one builds the map of the whole line.
 struct LazyLex {
-  LazyLex(const Run& r, const char* t, int n) : run(r), text(t), len(n) {}
+  LazyLex(const Run& r, const char* t, int n, const LineLexMap* given)
+      : run(r), text(t), len(n), line_map(given) {}
 
   const Run& run;
   const char* text;
   int len;
+  const LineLexMap* line_map;
   int asked = 0;
   LineLexMap map;
 
   LexCounters at(int position) {
+    if (line_map) return line_map->at(position);
     if (asked++ == 0) return lexical_state_at(run, text, position);
     if (asked == 2) map.build(run, text, len);
     return map.at(position);
@@ -190,7 +193,8 @@ void begin_function(Run& run, std::string_view name) {
   renew_xref_function_name(run, name);
 }
 
-void scan_identifiers(Run& run, char* text, int len, std::uint16_t file_line) {
+void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_line,
+                      const LineLexMap* map) {
   ListingState& st = run.st;
   // Memory ran out: no identifier is offered and no definition recognised
   // until a later -C switch.
@@ -204,7 +208,7 @@ void scan_identifiers(Run& run, char* text, int len, std::uint16_t file_line) {
       !std::memchr(text, '}', static_cast<std::size_t>(len)))
     return;
 
-  LineScan ls{run, text, len, file_line, LazyLex{run, text, len}};
+  LineScan ls{run, text, len, file_line, LazyLex{run, text, len, map}};
   // Where no variable is stored, an identifier not followed by '(' has no
   // effect at all: only the calls need looking at.
   const bool variables = mode == 1 || mode == 3;

@@ -7,10 +7,14 @@
 #include <string_view>
 
 struct Run;
+class LineLexMap;
 
-// Scans a copy of the current line (as read, not yet marked or expanded).
-// May put terminators into the copy. file_line is the line's number in its file.
-void scan_identifiers(Run& run, char* text, int len, std::uint16_t file_line);
+// Scans the current line as read (not yet marked or expanded); the text is
+// only read. file_line is the line's number in its file. map, when given,
+// is the line's lexical map built from the line-start snapshots in force;
+// without it the scan asks the lexer itself.
+void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_line,
+                      const LineLexMap* map = nullptr);
 
 // A definition of the named function begins.
 void begin_function(Run& run, std::string_view name);

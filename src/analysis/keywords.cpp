@@ -1,7 +1,9 @@
 #include "analysis/keywords.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "analysis/lexer.h"
 #include "run/context.h"
@@ -83,12 +85,15 @@ constexpr KeywordIndex build_index() {
 constexpr KeywordIndex kIndex = build_index();
 
 // Letters are the ASCII letters only; bytes of 128 and above (marked
-// characters among them) belong to no class.
-constexpr bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-constexpr char lower(unsigned char c) {
-  return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-}
+// characters among them) belong to no class. A table: the marking step asks
+// for every byte of every line under -H.
+constexpr std::array<bool, 256> kLetter = [] {
+  std::array<bool, 256> t{};
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+  return t;
+}();
+constexpr bool is_letter(unsigned char c) { return kLetter[c]; }
 
 }  // namespace
 
@@ -109,39 +114,120 @@ bool is_keyword(std::string_view word) {
   return false;
 }
 
-void mark_keywords(Run& run, SourceLine& line) {
-  char* const text = line.text;
-  const int len = line.len;
-  // Built at the first keyword only: most lines of prose or data hold none.
-  LineLexMap map;
-  bool map_built = false;
+namespace {
 
-  int i = 0;
-  while (i < len) {
+// Whether the n letters at w, in any case, are a keyword. Keywords are lower
+// case, so setting bit 5 lowers a letter for the comparison.
+bool is_keyword_any_case(const char* w, int n) {
+  const int group = kIndex.slot[static_cast<unsigned char>(w[0] | 0x20)];
+  if (group == 0) return false;
+  const KeywordIndex::Range r = kIndex.bucket[group][n];
+  for (int i = r.begin; i < r.begin + r.count; ++i) {
+    const char* k = kKeywords[kIndex.order[i]].data();
+    int j = 1;
+    while (j < n && k[j] == (w[j] | 0x20)) ++j;
+    if (j == n) return true;
+  }
+  return false;
+}
+
+// The letters among eight bytes of text (little-endian in w): the top bit
+// of each byte lane that holds an ASCII letter. Each lane is reckoned on its
+// own seven bits, so nothing carries between lanes: with bit 5 set, a letter
+// lies in 0x61..0x7A, and a byte with its top bit set is none.
+std::uint64_t letter_lanes(std::uint64_t w) {
+  constexpr std::uint64_t kSeven = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t kTop = 0x8080808080808080ull;
+  const std::uint64_t x = (w | 0x2020202020202020ull) & kSeven;
+  const std::uint64_t from_a = x + 0x1F1F1F1F1F1F1F1Full;  // top bit: x >= 0x61
+  const std::uint64_t past_z = x + 0x0505050505050505ull;  // top bit: x >= 0x7B
+  return from_a & ~past_z & ~w & kTop;
+}
+
+// The end of the run of letters at text[i]: the first position from i on
+// that holds no letter, or len.
+int end_of_letters(const char* text, int i, int len) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (i + 8 <= len) {
+      std::uint64_t w;
+      std::memcpy(&w, text + i, sizeof w);
+      const std::uint64_t others = ~letter_lanes(w) & 0x8080808080808080ull;
+      if (others) return i + std::countr_zero(others) / 8;
+      i += 8;
+    }
+  }
+  while (i < len && is_letter(static_cast<unsigned char>(text[i]))) ++i;
+  return i;
+}
+
+// The first position from i on, before to, that holds a letter; to when
+// there is none. Reads no further than len.
+int next_letter(const char* text, int i, int to, int len) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (i < to && i + 8 <= len) {
+      std::uint64_t w;
+      std::memcpy(&w, text + i, sizeof w);
+      if (const std::uint64_t letters = letter_lanes(w)) {
+        const int at = i + std::countr_zero(letters) / 8;
+        return at < to ? at : to;
+      }
+      i += 8;
+    }
+  }
+  while (i < to && !is_letter(static_cast<unsigned char>(text[i]))) ++i;
+  return i < to ? i : to;
+}
+
+// Marks the keywords among the words that begin in text[from..to): a part
+// of the line outside comments and strings.
+void mark_words(char* text, int from, int to, int len) {
+  int i = from;
+  while ((i = next_letter(text, i, to, len)) < to) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (!is_letter(c) || (i > 0 && text[i - 1] == '#')) {
+    if (i > 0 && text[i - 1] == '#') {
       ++i;
       continue;
     }
     // The word: this letter and the letters right behind it, whatever their
     // number; a digit, an underscore or any other character ends it.
     const int start = i;
-    while (i < len && is_letter(static_cast<unsigned char>(text[i]))) ++i;
+    i = end_of_letters(text, i + 1, len);
     const int n = i - start;
-    if (n > kLongestKeyword) continue;
+    if (n <= kLongestKeyword && is_keyword_any_case(text + start, n))
+      text[start] = static_cast<char>(c | 0x80);
+  }
+}
 
-    char word[kLongestKeyword];
-    for (int k = 0; k < n; ++k) word[k] = lower(static_cast<unsigned char>(text[start + k]));
-    if (!is_keyword(std::string_view(word, n))) continue;
+}  // namespace
 
-    if (!map_built) {
-      // Marking changes letters only, which mean nothing to the lexer, so
-      // the map stays true while the line is being marked.
-      map.build(run, text, len);
-      map_built = true;
-    }
-    const LexCounters at = map.at(start);
-    if (at.comment == 0 && at.quotes == 0)
-      text[start] = static_cast<char>(static_cast<unsigned char>(text[start]) | 0x80);
+void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map) {
+  char* const text = line.text;
+  const int len = line.len;
+  // The caller's map when it is the map of this line from the snapshots in
+  // force; else one built here. Marking changes letters only, which mean
+  // nothing to the lexer, so the map stays true while the line is marked.
+  const LineLexMap* map = nullptr;
+  if (line_map && line_map->length() == len) {
+    const LexCounters start = line_map->change_counters(0);
+    if (start.brace == run.st.line_start_brace_depth &&
+        start.comment == run.st.line_start_comment_depth)
+      map = line_map;
+  }
+  LineLexMap own;
+  if (!map) {
+    own.build(run, text, len);
+    map = &own;
+  }
+  // Only the parts of the line outside comments and strings can hold a
+  // keyword to mark: the map's changes cut the line into parts of one
+  // state each, and a word never spans two (a change falls only behind a
+  // byte the lexer acts on, which is no letter). Comments and string bodies
+  // are passed over whole.
+  const int parts = map->change_count();
+  for (int k = 0; k < parts; ++k) {
+    const LexCounters c = map->change_counters(k);
+    if (c.comment != 0 || c.quotes != 0) continue;
+    const int to = k + 1 < parts ? map->change_position(k + 1) : len;
+    mark_words(text, map->change_position(k), to, len);
   }
 }

@@ -7,11 +7,14 @@
 
 struct Run;
 struct SourceLine;
+class LineLexMap;
 
 // Yes when word is one of the 44 keywords exactly (case-sensitive).
 bool is_keyword(std::string_view word);
 
 // Marks the keywords of the line in place: lower-cased runs of letters, not
 // directly after '#', outside comments and strings. Runs while the line-start
-// snapshots of the current line are in force.
-void mark_keywords(Run& run, SourceLine& line);
+// snapshots of the current line are in force. line_map, when given, is the
+// lexical map of this line from those snapshots; else one is built at the
+// first keyword.
+void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map = nullptr);

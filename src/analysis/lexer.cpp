@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "analysis/byte_search.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "run/state.h"
@@ -22,13 +23,16 @@ struct NoRecord {
 
 // The bytes the scanner acts on; every other byte (NUL included) changes
 // nothing and is passed over in a run, which is what most of a line is.
-constexpr std::array<bool, 256> kMeaningful = [] {
-  std::array<bool, 256> t{};
-  for (const unsigned char c : {'/', '*', '"', '\'', '\\', '{', '}'}) t[c] = true;
-  return t;
-}();
+constexpr unsigned char kMeaningfulBytes[] = {'/', '*', '"', '\'', '\\', '{', '}'};
+constexpr ByteSet<7> kMeaningful(kMeaningfulBytes);
+// What ends a string body: its own quote, or a backslash that escapes the
+// next character.
+constexpr unsigned char kDoubleQuoteEnds[] = {'"', '\\'};
+constexpr unsigned char kSingleQuoteEnds[] = {'\'', '\\'};
+constexpr ByteSet<2> kDoubleQuoted(kDoubleQuoteEnds);
+constexpr ByteSet<2> kSingleQuoted(kSingleQuoteEnds);
 
-bool meaningful(char c) { return kMeaningful[static_cast<unsigned char>(c)]; }
+bool meaningful(char c) { return kMeaningful.member[static_cast<unsigned char>(c)]; }
 
 // The one scanner behind lex_scan and LineLexMap, so both follow the same
 // rules by construction. It walks text[0..len) as a small state machine:
@@ -55,8 +59,7 @@ void scan(const char* text, int len, LexCounters& c, const Record& record) {
   while (i < len) {
     const char ch = text[i];
     if (!meaningful(ch)) {
-      int j = i + 1;
-      while (j < len && !meaningful(text[j])) ++j;
+      const int j = find_any_of(text, i + 1, len, kMeaningful);
       record.run(i, j, c);
       i = j;
       continue;
@@ -82,8 +85,8 @@ void scan(const char* text, int len, LexCounters& c, const Record& record) {
           record.run(i, to, c);
           i = to;
         } else {
-          int j = i + 1;
-          while (j < len && text[j] != ch && text[j] != '\\') ++j;
+          const int j = ch == '"' ? find_any_of(text, i + 1, len, kDoubleQuoted)
+                                  : find_any_of(text, i + 1, len, kSingleQuoted);
           record.run(i, j, c);
           i = j;
         }
@@ -130,16 +133,22 @@ void warn(Run& run, const char* text) {
 
 void lex_scan(const char* text, int len, LexCounters& c) { scan(text, len, c, NoRecord{}); }
 
-void update_lexical_state(Run& run, const SourceLine& line) {
+void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
   ListingState& st = run.st;
   st.line_start_comment_depth = st.comment_depth;
   st.line_start_brace_depth = st.brace_depth;
 
   LexCounters c;
-  c.brace = st.brace_depth;
-  c.comment = st.comment_depth;
-  c.quotes = 0;
-  lex_scan(line.text, line.len, c);
+  if (map) {
+    // The map's last change holds the counters at the end of the line.
+    map->build(run, line.text, line.len);
+    c = map->at(line.len);
+  } else {
+    c.brace = st.brace_depth;
+    c.comment = st.comment_depth;
+    c.quotes = 0;
+    lex_scan(line.text, line.len, c);
+  }
   st.brace_depth = c.brace;
   st.comment_depth = c.comment;
 
@@ -170,31 +179,24 @@ struct LexMapRecorder {
   void run(int from, int, const LexCounters& c) const { map.add(from, c); }
 };
 
-void LineLexMap::add(int position, const LexCounters& c) {
-  if (count_ > 0) {
-    const Change& last = changes_[count_ - 1];
-    if (last.brace == c.brace && last.comment == c.comment && last.quotes == c.quotes) return;
-  }
-  if (count_ == capacity_) {
-    // Doubling: a line of n changes costs at most log2(n / kCapacity)
-    // allocations, and the block stays for later lines.
-    const int grown = capacity_ * 2;
-    std::unique_ptr<Change[]> block(new Change[static_cast<std::size_t>(grown)]);
-    std::copy(changes_, changes_ + count_, block.get());
-    heap_ = std::move(block);
-    changes_ = heap_.get();
-    capacity_ = grown;
-  }
-  changes_[count_++] = Change{position, c.brace, c.comment, c.quotes};
+void LineLexMap::grow() {
+  // Doubling: a line of n changes costs at most log2(n / kCapacity)
+  // allocations, and the block stays for later lines.
+  const int grown = capacity_ * 2;
+  std::unique_ptr<Change[]> block(new Change[static_cast<std::size_t>(grown)]);
+  std::copy(changes_, changes_ + count_, block.get());
+  heap_ = std::move(block);
+  changes_ = heap_.get();
+  capacity_ = grown;
 }
 
 void LineLexMap::build(const Run& run, const char* text, int len) {
-  count_ = 0;
   len_ = len < 0 ? 0 : len;
   LexCounters c = line_start(run);
   // Position 0 always opens the first change, so every position has one at
-  // or before it.
-  add(0, c);
+  // or before it (the map always has room for one).
+  changes_[0] = Change{0, c.brace, c.comment, c.quotes};
+  count_ = 1;
   scan(text, len_, c, LexMapRecorder{*this});
 }
 

@@ -21,10 +21,13 @@ struct LexCounters {
 // Scans text[0..len) and updates the counters in place. No other effect.
 void lex_scan(const char* text, int len, LexCounters& c);
 
+class LineLexMap;
+
 // Takes the line-start snapshots, scans the whole line into brace_depth and
 // comment_depth, then warns about and repairs an extra */, an extra } and an
-// open quote, in that order.
-void update_lexical_state(Run& run, const SourceLine& line);
+// open quote, in that order. When map is given, the same scan builds it:
+// the map of the line from the snapshots just taken, for the later steps.
+void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map = nullptr);
 
 // The counters just before text[position], scanned from the line-start
 // snapshots and a quote count of 0.
@@ -43,14 +46,31 @@ class LineLexMap {
 
   // User-provided, and the storage small: a map is made for nearly every
   // line, and a map held in a braced aggregate is zero-filled by the
-  // compiler before it is constructed.
-  LineLexMap() {}
+  // compiler before it is constructed. Until it is built, a map answers as
+  // that of an empty text from counters of 0.
+  LineLexMap() { inline_[0] = Change{0, 0, 0, 0}; }
   LineLexMap(const LineLexMap&) = delete;
   LineLexMap& operator=(const LineLexMap&) = delete;
 
   void build(const Run& run, const char* text, int len);
   // The counters just before text[position]; position is held to 0..len.
   LexCounters at(int position) const;
+  // The length of the text the map was built from.
+  int length() const { return len_; }
+
+  // The changes themselves, in order of position: change k holds from
+  // change_position(k) up to the next change (or the end of the text). The
+  // first is at position 0. A change falls only right after a byte that the
+  // lexer acts on, never inside a run of letters.
+  int change_count() const { return count_; }
+  int change_position(int k) const { return changes_[k].position; }
+  LexCounters change_counters(int k) const {
+    LexCounters c;
+    c.brace = changes_[k].brace;
+    c.comment = changes_[k].comment;
+    c.quotes = changes_[k].quotes;
+    return c;
+  }
 
  private:
   friend struct LexMapRecorder;
@@ -59,12 +79,21 @@ class LineLexMap {
     std::int32_t position;
     std::int16_t brace, comment, quotes;
   };
-  void add(int position, const LexCounters& c);
+  // Notes the counters from position on, unless they are those in force.
+  void add(int position, const LexCounters& c) {
+    if (count_ > 0) {
+      const Change& last = changes_[count_ - 1];
+      if (last.brace == c.brace && last.comment == c.comment && last.quotes == c.quotes) return;
+    }
+    if (count_ == capacity_) grow();
+    changes_[count_++] = Change{position, c.brace, c.comment, c.quotes};
+  }
+  void grow();
 
   Change inline_[kCapacity];
   Change* changes_ = inline_;
   int capacity_ = kCapacity;
-  int count_ = 0;
+  int count_ = 1;
   int len_ = 0;
   std::unique_ptr<Change[]> heap_;
 };

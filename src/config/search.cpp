@@ -7,9 +7,10 @@
 
 namespace {
 
-bool try_open(TextFile& file, const std::string& name, std::string* host_path) {
+bool try_open(TextFile& file, const std::string& name, std::string* host_path,
+              DirectoryCache* cache) {
   std::string path;
-  if (!resolve_dos_path(name, path)) return false;
+  if (!resolve_dos_path(name, path, cache)) return false;
   if (!file.open(path)) return false;
   if (host_path) *host_path = path;
   return true;
@@ -18,10 +19,14 @@ bool try_open(TextFile& file, const std::string& name, std::string* host_path) {
 }  // namespace
 
 bool search_open(TextFile& file, std::string_view name, std::string_view variable,
-                 std::string* host_path) {
-  const std::string as_given(name);
-  if (try_open(file, as_given, host_path)) return true;
+                 std::string* host_path, DirectoryCache* cache) {
+  if (try_open(file, std::string(name), host_path, cache)) return true;
+  return search_along(file, name, variable, host_path, cache);
+}
 
+bool search_along(TextFile& file, std::string_view name, std::string_view variable,
+                  std::string* host_path, DirectoryCache* cache) {
+  const std::string as_given(name);
   // The variable's name in upper case: a SEARCHPATH written in lower case
   // still finds its variable.
   std::string var(variable);
@@ -44,7 +49,7 @@ bool search_open(TextFile& file, std::string_view name, std::string_view variabl
       candidate.assign(list, start, semi - start);
       if (candidate.back() != '\\') candidate.push_back('\\');
       candidate += as_given;
-      if (try_open(file, candidate, host_path)) return true;
+      if (try_open(file, candidate, host_path, cache)) return true;
     }
     start = semi + 1;
   }

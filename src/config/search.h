@@ -8,11 +8,21 @@
 #include <string_view>
 
 class TextFile;
+class DirectoryCache;
 
 // Tries the name as given, then for each non-empty entry of the variable
 // (its name taken in upper case) the entry, a '\' unless the entry ends in
 // one, and the name. Opens the first that exists into file and gives true;
 // host_path (when given) receives the host path that was opened. Prints
-// nothing; false when the name opens nowhere.
+// nothing; false when the name opens nowhere. With a cache, the searches of
+// directories that names need are made once (see DirectoryCache).
 bool search_open(TextFile& file, std::string_view name, std::string_view variable,
-                 std::string* host_path = nullptr);
+                 std::string* host_path = nullptr, DirectoryCache* cache = nullptr);
+
+// The same search without the first try of the name as given: only the
+// directories of the variable. For a second variable after a search_open
+// that has already tried the name itself (a failed lookup of the name in
+// the current directory is a directory scan, since names match without
+// regard to case).
+bool search_along(TextFile& file, std::string_view name, std::string_view variable,
+                  std::string* host_path = nullptr, DirectoryCache* cache = nullptr);

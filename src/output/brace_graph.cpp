@@ -22,15 +22,15 @@ void draw_brace_graph(Run& run, int count, ListingBuffer& out) {
   // Levels that run through the line, from the left.
   if (s > 0) {
     const int through = s < e ? s : e;
-    for (int i = 0; i < through; ++i) out.put(set.VLINE);
+    out.repeat(set.VLINE, through);
     cells += through;
   }
   // Levels the line opens or closes, as corners right of them.
   if (e > s) {
-    for (int i = s; i < e; ++i) out.put(set.TCRNR);
+    out.repeat(set.TCRNR, e - s);
     cells += e - s;
   } else if (e < s) {
-    for (int i = e; i < s; ++i) out.put(set.BCRNR);
+    out.repeat(set.BCRNR, s - e);
     cells += s - e;
   }
   // A line whose depth changes draws a stroke from its corners to the text;
@@ -38,7 +38,7 @@ void draw_brace_graph(Run& run, int count, ListingBuffer& out) {
   const bool stroke = e != s;
   const std::int64_t fill = (set.DEPTH > cells ? set.DEPTH - cells : 0) + (count > 0 ? count : 0);
   if (stroke) {
-    for (std::int64_t i = 0; i < fill; ++i) out.put(set.HLINE);
+    out.repeat(set.HLINE, static_cast<long>(fill));
   } else {
     out.blanks(static_cast<long>(fill));
   }

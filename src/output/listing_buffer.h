@@ -41,33 +41,69 @@ class ListingBuffer {
 
   // A control sequence's bytes; an empty or negative-length one puts nothing.
   void put(const ControlSequence& s) {
-    if (s.length > 0) put(s.bytes, static_cast<std::size_t>(s.length));
+    if (s.length <= 0) return;
+    const std::size_t n = static_cast<std::size_t>(s.length);
+    if (n <= kShort && kSize - used_ >= kShort) {
+      // Most sequences are a byte or two, put for every graph cell and
+      // around every keyword: a fixed-size copy (the sequence's array is
+      // longer than kShort) costs less than a call. The bytes beyond n are
+      // scratch, overwritten by what comes next.
+      std::memcpy(bytes_ + used_, s.bytes, kShort);
+      used_ += n;
+      return;
+    }
+    put(s.bytes, n);
   }
 
-  // n blanks (nothing for n <= 0).
-  void blanks(long n) {
+  // count copies of a sequence.
+  void repeat(const ControlSequence& s, long count) {
+    if (s.length <= 0) return;
+    if (s.length == 1) {
+      fill(s.bytes[0], count);
+      return;
+    }
+    for (long i = 0; i < count; ++i) put(s);
+  }
+
+  // n copies of the byte c (nothing for n <= 0).
+  void fill(unsigned char c, long n) {
     while (n > 0) {
       if (used_ == kSize) flush();
       const std::size_t room = kSize - used_;
       const std::size_t k = static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
-      std::memset(bytes_ + used_, ' ', k);
+      std::memset(bytes_ + used_, c, k);
       used_ += k;
       n -= static_cast<long>(k);
     }
   }
 
-  // Hands what was collected to the stream. Its result is not looked at:
-  // like every listing write but the checked ones, a failure shows in the
-  // stream's error flag.
-  void flush() {
-    if (used_ > 0) std::fwrite(bytes_, 1, used_, out_);
+  // n blanks (nothing for n <= 0).
+  void blanks(long n) {
+    if (n > 0 && static_cast<std::size_t>(n) <= kShort && kSize - used_ >= kShort) {
+      // A margin or a short fill, as above.
+      std::memset(bytes_ + used_, ' ', kShort);
+      used_ += static_cast<std::size_t>(n);
+      return;
+    }
+    fill(static_cast<unsigned char>(' '), n);
+  }
+
+  // Hands what was collected to the stream. False when the stream took
+  // fewer bytes (most callers do not look: like every listing write but the
+  // checked ones, a failure then shows in the stream's error flag).
+  bool flush() {
+    const std::size_t n = used_;
     used_ = 0;
+    return n == 0 || std::fwrite(bytes_, 1, n, out_) == n;
   }
 
  private:
   // Holds a wrapped line's worth of pieces in most listings; a line of many
   // long control sequences is simply written in several blocks.
   static constexpr std::size_t kSize = 4096;
+  // What the fixed-size copies of short pieces move at once.
+  static constexpr std::size_t kShort = 16;
+  static_assert(sizeof(ControlSequence::bytes) >= kShort);
 
   std::FILE* out_;
   std::size_t used_ = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "output/header.h"
+#include "output/listing_buffer.h"
 #include "run/context.h"
 
 namespace {
@@ -58,21 +59,33 @@ void write_sequence(Run& run, const ControlSequence& seq) {
 }
 
 void print_margin(Run& run) {
+  ListingBuffer out(run.out);
+  print_margin(run, out);
+}
+
+void print_margin(Run& run, ListingBuffer& out) {
   run.st.at_page_top = 0;
   if (run.st.page_line >= run.set.LENGTH) {
+    out.flush();
     eject_page(run);
     print_header(run);
   }
-  write_blanks(run, run.set.MARGIN);
+  out.blanks(run.set.MARGIN);
 }
 
 void new_line(Run& run) {
+  ListingBuffer out(run.out);
+  new_line(run, out);
+}
+
+void new_line(Run& run, ListingBuffer& out) {
   run.st.at_page_top = 0;
-  std::fputc('\n', run.out);
+  out.put(static_cast<unsigned char>('\n'));
   ++run.st.page_line;
   // Only a second line end on a full page breaks it here; a line end that
   // makes the page exactly full leaves the break to the next margin.
   if (run.st.page_line > run.set.LENGTH) {
+    out.flush();
     eject_page(run);
     print_header(run);
   }

@@ -6,6 +6,7 @@
 
 struct Run;
 struct ControlSequence;
+class ListingBuffer;
 
 // Writes the sequence's bytes; an empty or negative-length sequence nothing.
 void write_sequence(Run& run, const ControlSequence& seq);
@@ -13,6 +14,13 @@ void write_sequence(Run& run, const ControlSequence& seq);
 void print_margin(Run& run);
 // Ends a listing line and counts it; breaks the page when it overflows.
 void new_line(Run& run);
+
+// The same two for a line collected in a buffer (the renderer writes a
+// source line in one piece): the page test and the counting as above, the
+// blanks or the line end put into out. A page end and the next header are
+// written to the stream after out has been flushed, so the order is kept.
+void print_margin(Run& run, ListingBuffer& out);
+void new_line(Run& run, ListingBuffer& out);
 // Prints the header lines of a new page (nothing while pages are suppressed).
 void print_header(Run& run);
 // Fills the page, prints the footer and the form feed. Does nothing while

@@ -1,5 +1,7 @@
 #include "output/render.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -37,26 +39,89 @@ struct ByteTable {
 };
 constexpr ByteTable kBytes;
 
+// The length of the run of plain bytes (32 to 127) at p, at most max. Eight
+// bytes are tested at once: a byte below 0x20 borrows in the subtraction and
+// sets its top bit, and a byte from 0x80 on has its top bit set already. A
+// borrow only ever starts at such a byte, so the lowest top bit set marks
+// the first byte that is not plain (the text is little-endian in the word);
+// the bits above it may be wrong and are not looked at. The last few bytes
+// are tested as the word that ends at max, its bytes already seen cleared.
+int plain_run(const unsigned char* p, int max) {
+  constexpr std::uint64_t kLow = 0x2020202020202020ull;
+  constexpr std::uint64_t kTop = 0x8080808080808080ull;
+  const auto not_plain = [](std::uint64_t w) { return (((w - kLow) & ~w) | w) & kTop; };
+  if constexpr (std::endian::native == std::endian::little) {
+    if (max >= 8) {
+      int n = 0;
+      std::uint64_t w;
+      for (; n + 8 <= max; n += 8) {
+        std::memcpy(&w, p + n, sizeof w);
+        if (const std::uint64_t m = not_plain(w)) return n + std::countr_zero(m) / 8;
+      }
+      if (n == max) return max;
+      const int at = max - 8;
+      std::memcpy(&w, p + at, sizeof w);
+      // The bytes before n were plain: their lanes are cleared.
+      const std::uint64_t m = not_plain(w) & (~std::uint64_t{0} << ((n - at) * 8));
+      return m ? at + std::countr_zero(m) / 8 : max;
+    }
+  }
+  int n = 0;
+  while (n < max && kBytes.cls[p[n]] == kPlain) ++n;
+  return n;
+}
+
+// The digit pairs 00 to 99, for writing numbers two digits at a time.
+constexpr struct DigitPairs {
+  char text[200];
+  constexpr DigitPairs() : text() {
+    for (int v = 0; v < 100; ++v) {
+      text[2 * v] = static_cast<char>('0' + v / 10);
+      text[2 * v + 1] = static_cast<char>('0' + v % 10);
+    }
+  }
+} kPairs;
+
+int decimal_length(unsigned v) {
+  int n = 1;
+  for (; v >= 100; v /= 100) n += 2;
+  return v >= 10 ? n + 1 : n;
+}
+
+// Writes the n decimal digits of v (n from decimal_length) at p.
+void put_decimal(char* p, unsigned v, int n) {
+  char* q = p + n;
+  for (; v >= 100; v /= 100) {
+    q -= 2;
+    std::memcpy(q, kPairs.text + 2 * (v % 100), 2);
+  }
+  if (v >= 10) {
+    std::memcpy(q - 2, kPairs.text + 2 * v, 2);
+  } else {
+    q[-1] = static_cast<char>('0' + v);
+  }
+}
+
 // The prefix "%5u/%-4u ": the listing line number right-aligned in five
 // columns, a slash, the file line number left-aligned in four, a blank.
+// Formatted by hand: it is written for every line.
 int format_prefix(char* buf, unsigned listing_line, unsigned file_line) {
-  char digits[8];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + listing_line % 10);
-    listing_line /= 10;
-  } while (listing_line);
   int len = 0;
-  for (int pad = 5 - n; pad > 0; --pad) buf[len++] = ' ';
-  while (n) buf[len++] = digits[--n];
+  int n = decimal_length(listing_line);
+  if (n < 5) {
+    std::memset(buf, ' ', 5);
+    len = 5 - n;
+  }
+  put_decimal(buf + len, listing_line, n);
+  len += n;
   buf[len++] = '/';
-  do {
-    digits[n++] = static_cast<char>('0' + file_line % 10);
-    file_line /= 10;
-  } while (file_line);
-  const int width = n;
-  while (n) buf[len++] = digits[--n];
-  for (int pad = 4 - width; pad > 0; --pad) buf[len++] = ' ';
+  n = decimal_length(file_line);
+  put_decimal(buf + len, file_line, n);
+  len += n;
+  if (n < 4) {
+    std::memset(buf + len, ' ', 4);
+    len += 4 - n;
+  }
   buf[len++] = ' ';
   return len;
 }
@@ -76,9 +141,8 @@ struct LineWriter {
   void wrap() {
     Settings& set = run.set;
     if (keyword) out.put(set.EDARK);
-    out.flush();
-    new_line(run);
-    print_margin(run);
+    new_line(run, out);
+    print_margin(run, out);
     out.put("           ", 11);
     column = set.MARGIN + 11;
     if (run.st.opt.opt_brace_graph) {
@@ -104,8 +168,7 @@ struct LineWriter {
             // A run of plain bytes goes out at once, up to the last column.
             int room = set.WIDTH - column;
             if (room < 1) room = 1;
-            int n = 1;
-            while (n < room && i + n < len && kBytes.cls[text[i + n]] == kPlain) ++n;
+            const int n = 1 + plain_run(text + i + 1, (room < len - i ? room : len - i) - 1);
             out.put(text + i, static_cast<std::size_t>(n));
             i += n;
             column += n - 1;
@@ -160,18 +223,23 @@ void expand_tabs(const Run& run, SourceLine& line) {
   char tail[kLineBufferSize];
   const int tail_len = line.len - start;
   std::memcpy(tail, line.text + start, static_cast<std::size_t>(tail_len));
-  int p = start % stops + 1;  // position in the tab cycle, 1..TABSTOPS
+  // A tab gives the blanks up to the next stop, at least one; the text
+  // between tabs is copied in runs.
   int out = start;
-  for (int i = 0; i < tail_len; ++i) {
+  int i = 0;
+  while (i < tail_len) {
     if (tail[i] == '\t') {
-      do {
-        line.text[out++] = ' ';
-        p = p % stops + 1;
-      } while (p != 1);
-    } else {
-      line.text[out++] = tail[i];
-      p = p % stops + 1;
+      const int blanks = stops - out % stops;
+      std::memset(line.text + out, ' ', static_cast<std::size_t>(blanks));
+      out += blanks;
+      ++i;
+      continue;
     }
+    const char* next = static_cast<const char*>(std::memchr(tail + i, '\t', tail_len - i));
+    const int end = next ? static_cast<int>(next - tail) : tail_len;
+    std::memcpy(line.text + out, tail + i, static_cast<std::size_t>(end - i));
+    out += end - i;
+    i = end;
   }
   line.len = out;
   line.text[out] = 0;
@@ -193,14 +261,15 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
     st.announce_file = 0;
   }
 
-  print_margin(run);
+  // The margin and the prefix go out in one write, the one write of a
+  // source line that is checked: a listing that cannot be written is
+  // abandoned here. The rest of the line is collected and written at its end.
+  ListingBuffer out(run.out);
+  print_margin(run, out);
   char prefix[32];
   const int prefix_len = format_prefix(prefix, st.listing_line, file_line);
-  // The prefix is the one write of a source line that is checked: a listing
-  // that cannot be written is abandoned here.
-  if (std::fwrite(prefix, 1, static_cast<std::size_t>(prefix_len), run.out) !=
-          static_cast<std::size_t>(prefix_len) ||
-      std::ferror(run.out)) {
+  out.put(prefix, static_cast<std::size_t>(prefix_len));
+  if (!out.flush() || std::ferror(run.out)) {
     report(run, kUhOh, "Error on write, ");
     std::fprintf(run.err, "%s - line %u. Aborting.\n", st.file_name.c_str(),
                  static_cast<unsigned>(st.listing_line));
@@ -208,7 +277,6 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
     return;
   }
 
-  ListingBuffer out(run.out);
   LineWriter writer{run, out, set.MARGIN + 11};
   const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text);
   int start = 0;
@@ -222,9 +290,9 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
     writer.column += set.DEPTH + 1 + indent;
   }
   writer.write_text(text + start, line.len - start);
-  out.flush();
 
-  new_line(run);
+  new_line(run, out);
+  out.flush();
   if (st.page_after_pending) eject_page(run);
   st.source_printed = 1;
 }

@@ -46,7 +46,20 @@ bool has_entry(const std::string& path) {
 // first case-insensitive match in ascending byte order. The choice is made
 // by name alone; whether the entry is of the wanted kind is the caller's
 // test.
-bool match_component(const std::string& dir, const std::string& component, std::string& chosen) {
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+bool match_component(const std::string& dir, const std::string& component, std::string& chosen,
+                     DirectoryCache* cache) {
+  if (cache) {
+    bool listed = false;
+    if (cache->find(dir, component, chosen, listed)) return true;
+    if (listed) return false;
+    // A directory that cannot be listed is asked the slow way below.
+  }
   const std::string prefix = dir.empty() ? std::string() : (dir.back() == '/' ? dir : dir + "/");
   if (has_entry(prefix + component)) {
     chosen = component;
@@ -69,7 +82,8 @@ bool match_component(const std::string& dir, const std::string& component, std::
 // Walks the components of a DOS-style path, matching each without regard
 // to case. The last component must be a directory when want_directory is
 // set and anything but one otherwise; every other component a directory.
-bool resolve(std::string_view name, bool want_directory, std::string& host_path) {
+bool resolve(std::string_view name, bool want_directory, std::string& host_path,
+             DirectoryCache* cache) {
   const std::string path = host_form(name);
   if (path.empty()) return false;
   const Kind wanted_last = want_directory ? Kind::kDirectory : Kind::kOther;
@@ -96,7 +110,7 @@ bool resolve(std::string_view name, bool want_directory, std::string& host_path)
     std::string chosen;
     if (parts[i] == "." || parts[i] == "..") {
       chosen = parts[i];
-    } else if (!match_component(walked, parts[i], chosen)) {
+    } else if (!match_component(walked, parts[i], chosen, cache)) {
       return false;
     }
     if (walked.empty() || walked == "/")
@@ -112,8 +126,48 @@ bool resolve(std::string_view name, bool want_directory, std::string& host_path)
 
 }  // namespace
 
-bool resolve_dos_path(std::string_view name, std::string& host_path) {
-  return resolve(name, false, host_path);
+bool DirectoryCache::find(const std::string& dir, const std::string& component,
+                          std::string& chosen, bool& listed) {
+  const auto [it, fresh] = dirs_.try_emplace(dir);
+  Listing& l = it->second;
+  if (fresh) {
+    // The one search of this directory: every entry, and for each lowered
+    // name its first entry in ascending byte order. A listing that fails
+    // part way is not kept (its directory is asked the slow way each time).
+    std::error_code ec;
+    fs::directory_iterator entries(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+    if (!ec) {
+      l.listed = true;
+      for (const fs::directory_iterator end; entries != end; entries.increment(ec)) {
+        if (ec) {
+          l.listed = false;
+          break;
+        }
+        std::string entry_name = entries->path().filename().string();
+        const auto [low, added] = l.lowered.try_emplace(lowered(entry_name), entry_name);
+        if (!added && entry_name < low->second) low->second = entry_name;
+        l.names.insert(std::move(entry_name));
+      }
+      if (!l.listed) {
+        l.names.clear();
+        l.lowered.clear();
+      }
+    }
+  }
+  listed = l.listed;
+  if (!l.listed) return false;
+  if (l.names.count(component) != 0) {
+    chosen = component;
+    return true;
+  }
+  const auto match = l.lowered.find(lowered(component));
+  if (match == l.lowered.end()) return false;
+  chosen = match->second;
+  return true;
+}
+
+bool resolve_dos_path(std::string_view name, std::string& host_path, DirectoryCache* cache) {
+  return resolve(name, false, host_path, cache);
 }
 
 bool resolve_dos_directory(std::string_view name, std::string& host_path) {
@@ -121,7 +175,7 @@ bool resolve_dos_directory(std::string_view name, std::string& host_path) {
     host_path = ".";
     return true;
   }
-  return resolve(name, true, host_path);
+  return resolve(name, true, host_path, nullptr);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 // Reads go through one block of this size: large enough that a line costs a
@@ -19,17 +17,28 @@ TextFile::~TextFile() {
 
 bool TextFile::open(const std::string& host_path) {
   close();
-  // fopen gives a stream for a directory too; it must fail as a missing
-  // file does.
-  std::error_code ec;
-  if (std::filesystem::is_directory(host_path, ec)) return false;
   if (!buf_) buf_ = static_cast<char*>(std::malloc(kBlock));
   if (!buf_) return false;
   file_ = std::fopen(host_path.c_str(), "rb");
   if (!file_) return false;
+  // Every read goes through the block above, in large pieces: a stream
+  // buffer of its own would only add a copy (and a system call to size it).
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   pos_ = end_ = 0;
   base_ = 0;
   eof_ = false;
+  // The first block is read at once. fopen gives a stream for a directory
+  // too, whose first read fails: it must fail as a missing file does (and
+  // so does a file whose very first read fails). A stat would cost a
+  // system call for every file; the read is needed anyway.
+  fill(1);
+  if (std::ferror(file_)) {
+    std::fclose(file_);
+    file_ = nullptr;
+    pos_ = end_ = 0;
+    eof_ = false;
+    return false;
+  }
   return true;
 }
 

@@ -15,9 +15,9 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
   ~TextFile();
 
-  // Opens the host path for reading, closing any file open before. False
-  // when it does not open, when it is a directory, or when no read block can
-  // be had.
+  // Opens the host path for reading, closing any file open before, and
+  // reads its first block. False when it does not open, when it is a
+  // directory (or its first read fails), or when no read block can be had.
   bool open(const std::string& host_path);
   bool is_open() const { return file_ != nullptr; }
 

@@ -94,11 +94,16 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
 
   compose_header(run);
   std::fprintf(run.err, " Printing file %s\n", st.file_name.c_str());
+  // Messages are collected while a listing runs; the sign-on and the name of
+  // the file being listed show at once.
+  std::fflush(run.err);
 }
 
 bool open_source(Run& run, TextFile& file, const std::string& name, std::string* host_path) {
-  if (search_open(file, name, "INCLUDE", host_path)) return true;
-  if (search_open(file, name, run.set.SEARCHPATH, host_path)) return true;
+  if (search_open(file, name, "INCLUDE", host_path, &run.st.directories)) return true;
+  // The name itself was tried by the first search: only the second
+  // variable's directories remain.
+  if (search_along(file, name, run.set.SEARCHPATH, host_path, &run.st.directories)) return true;
   if (run.st.include_depth != 0) {
     report(run, kCant, "Unable to open include file ");
     count_error(run, false);
@@ -179,29 +184,34 @@ void process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   st.page_before_pending = 0;
   // The line feed is already cut: lines arrive from the reader without it.
 
-  update_lexical_state(run, line);
-  directive_pass(run, line, 1);
+  // One scan of the line gives the depths and the lexical map that the
+  // later steps ask by position (directives, keywords). Marking changes only
+  // letters and tab expansion only blanks, neither of which means anything
+  // to the lexer, so the map holds for the marked line, and for the expanded
+  // one while expansion left its length (and so every place) as it was.
+  FileLevel& level = st.level();
+  update_lexical_state(run, line, &level.line_map);
+  // Pass 2 acts only on ".nolist" and "#include": a line that pass 1 found
+  // without them has nothing for it.
+  const bool pass_two = directive_pass(run, line, 1, &level.line_map);
   // The identifier scan (functions, function page ends, the cross-reference)
-  // works on a copy of the line, in the store's buffer: this routine recurses
-  // through includes, so the copy must not stand on its stack.
-  {
-    char* copy = xref_scan_copy(run);
-    std::memcpy(copy, line.text, static_cast<std::size_t>(line.len) + 1);
-    scan_identifiers(run, copy, line.len, file_line);
-  }
+  // reads the line as read, with the map of the scan above.
+  scan_identifiers(run, line.text, line.len, file_line, &level.line_map);
   // Under -H an "#include" name is read from the line as it stood before
   // the marks went in (its tabs expanded alike, so places match).
-  FileLevel& level = st.level();
-  level.has_unmarked = st.opt.opt_highlight && std::memchr(line.text, '#', line.len) != nullptr;
+  level.has_unmarked = st.opt.opt_highlight && pass_two &&
+                       std::memchr(line.text, '#', static_cast<std::size_t>(line.len)) != nullptr;
   if (level.has_unmarked) {
     std::memcpy(level.unmarked.text, line.text, static_cast<std::size_t>(line.len) + 1);
     level.unmarked.len = line.len;
   }
-  if (st.opt.opt_highlight) mark_keywords(run, line);
+  if (st.opt.opt_highlight) mark_keywords(run, line, &level.line_map);
+  const int read_len = line.len;
   expand_tabs(run, line);
   if (level.has_unmarked) expand_tabs(run, level.unmarked);
   if (st.list_source) render_line(run, line, file_line);
-  if (st.error_count >= 0) directive_pass(run, line, 2);
+  if (st.error_count >= 0 && pass_two)
+    directive_pass(run, line, 2, line.len == read_len ? &level.line_map : nullptr);
 }
 
 void end_listing(Run& run) {

@@ -12,6 +12,7 @@
 
 #include "analysis/lexer.h"
 #include "config/filter.h"
+#include "platform/dos_path.h"
 #include "platform/text_file.h"
 #include "xref/store.h"
 
@@ -35,16 +36,16 @@ struct SourceLine {
 };
 
 // The buffers of one level of file nesting: the line being processed, its
-// copy as it stood before keyword marking (for an "#include" name), and the
-// copy and map of the directive pass. They live on the heap, one set per
-// open level, because the second directive pass recurses into include files
-// while its copy is still being searched.
+// copy as it stood before keyword marking (for an "#include" name), the
+// line's lexical map and the directive pass's own. They live on the heap,
+// one set per open level, because the second directive pass recurses into
+// include files while its line is still being searched.
 struct FileLevel {
   SourceLine line;
   SourceLine unmarked;
   bool has_unmarked = false;
-  char pass_copy[kLineBufferSize];
   LineLexMap pass_map;
+  LineLexMap line_map;  // the current line's, from its one lexical scan
   std::string host_path;  // the file this level reads, as opened
 };
 
@@ -126,6 +127,9 @@ struct ListingState {
 
   // --- the filter file ---
   FilterState filter;
+
+  // --- the directories that file lookups have searched (for the run) ---
+  DirectoryCache directories;
 
   // --- the configuration reader (open only while the file is loaded) ---
   TextFile config_file;

@@ -328,7 +328,6 @@ struct XrefTables {
   // Scratch texts, reused so that no identifier costs an allocation.
   std::string filter_text;
   std::string function_text;
-  char scan_copy[kLineBufferSize];
 
   XrefTables() = default;
   XrefTables(const XrefTables&) = delete;
@@ -386,8 +385,6 @@ T exhausted(Run& run, T result) {
   report_exhaustion(run);
   return result;
 }
-
-XrefTables& tables_of(Run& run) { return *run.st.xref.tables; }
 
 // --- the ordered index: a treap over the first symbol of each name ---
 // A binary search tree by name whose shape is kept balanced (in
@@ -761,4 +758,4 @@ const char* xref_function_text(const XrefStore& store, std::uint32_t id) {
   return store.tables->functions.text(id);
 }
 
-char* xref_scan_copy(Run& run) { return tables_of(run).scan_copy; }
+

@@ -131,7 +131,3 @@ const char* xref_reference_function(const XrefStore& store, const XrefReference&
 const char* xref_file_text(const XrefStore& store, std::uint32_t id);
 const char* xref_function_text(const XrefStore& store, std::uint32_t id);
 
-// A buffer of kLineBufferSize bytes that the line pipeline copies each line
-// into for the identifier scan. Held by the store and reused: the pipeline
-// recurses through include files, so the copy must not stand on its stack.
-char* xref_scan_copy(Run& run);

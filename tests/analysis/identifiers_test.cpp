@@ -47,11 +47,11 @@ class IdentifierScanTest : public ::testing::Test {
     std::memcpy(line_->text, text.data(), text.size());
     line_->text[text.size()] = 0;
     line_->len = static_cast<int>(text.size());
-    update_lexical_state(t_.run, *line_);
-    directive_pass(t_.run, *line_, 1);
-    char* copy = xref_scan_copy(t_.run);
-    std::memcpy(copy, line_->text, text.size() + 1);
-    scan_identifiers(t_.run, copy, line_->len, file_line_);
+    // As the pipeline does: the lexical update builds the line's map, which
+    // the directive pass and the scan then ask.
+    update_lexical_state(t_.run, *line_, &map_);
+    directive_pass(t_.run, *line_, 1, &map_);
+    scan_identifiers(t_.run, line_->text, line_->len, file_line_, &map_);
   }
   void feed(const Strings& lines) {
     for (const std::string& l : lines) feed(l);
@@ -76,6 +76,7 @@ class IdentifierScanTest : public ::testing::Test {
 
   TestRun t_;
   std::unique_ptr<SourceLine> line_ = std::make_unique<SourceLine>();
+  LineLexMap map_;
   std::uint16_t file_line_ = 0;
 };
 
@@ -298,9 +299,8 @@ Strings trace(int mode, const Strings& lines) {
     line->text[text.size()] = 0;
     line->len = static_cast<int>(text.size());
     update_lexical_state(t.run, *line);
-    char* copy = xref_scan_copy(t.run);
-    std::memcpy(copy, line->text, text.size() + 1);
-    scan_identifiers(t.run, copy, line->len, n);
+    // Without a map the scan asks the lexer itself.
+    scan_identifiers(t.run, line->text, line->len, n);
     out.push_back(std::to_string(n) + ": in " + std::to_string(st.xref.in_function) + " fn " +
                   st.current_function + " before " + std::to_string(st.page_before_pending) +
                   " after " + std::to_string(st.page_after_pending) + " name " +

@@ -1,0 +1,51 @@
+// The whole line pipeline (process_line) without a cross-reference: lexer,
+// both directive passes, the identifier scan, marking, tab expansion and
+// rendering, as a listing of these lines would run them. Arg 0: default
+// switches; 1: -H -G.
+#include <benchmark/benchmark.h>
+
+#include "analysis/directives.h"
+#include "bench_support.h"
+#include "run/listing.h"
+
+namespace {
+
+void BM_ProcessLine(benchmark::State& state) {
+  bench::BenchRun b;
+  b.run.st.opt.opt_highlight = state.range(0) != 0 ? 1 : 0;
+  b.run.st.opt.opt_brace_graph = state.range(0) != 0 ? 1 : 0;
+  const auto& lines = bench::sample_lines();
+  SourceLine line;
+  std::uint16_t n = 0;
+  for (auto _ : state) {
+    for (std::string_view l : lines) {
+      bench::set_line(line, l);
+      b.run.st.listing_line = ++n;
+      process_line(b.run, line, n);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bench::sample_bytes()));
+}
+BENCHMARK(BM_ProcessLine)->Arg(0)->Arg(1);
+
+// Directive pass 1 over lines of which a few hold '#' or '.' (most of them
+// no directive), with the line's map as the pipeline hands it over.
+void BM_DirectivePass(benchmark::State& state) {
+  bench::BenchRun b;
+  const auto& lines = bench::sample_lines();
+  std::vector<SourceLine> prepared(lines.size());
+  std::vector<LineLexMap> maps(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    bench::set_line(prepared[i], lines[i]);
+    maps[i].build(b.run, prepared[i].text, prepared[i].len);
+  }
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < prepared.size(); ++i)
+      benchmark::DoNotOptimize(directive_pass(b.run, prepared[i], 1, &maps[i]));
+    b.run.st.title_stack.clear();  // the sample's .title pushes a text each time
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bench::sample_bytes()));
+}
+BENCHMARK(BM_DirectivePass);
+
+}  // namespace
