@@ -42,7 +42,13 @@ void switch_to_include(Run& run, const char* text, int len) {
 
   TextFile& includer = *st.source_file;
   const long resume_at = includer.tell();
-  close_source(run, includer);
+  // Only one source file is open at a time: the includer is closed while its
+  // include is read, and reopened after it. An include that names no file
+  // that can be found is only reported, as process_file would report it, and
+  // the includer stays open where it stands (a header's many missing system
+  // includes cost no reopening).
+  const bool found = source_exists(run, name);
+  if (found) close_source(run, includer);
 
   const std::string kept = st.file_name;
   st.file_name = name;
@@ -50,12 +56,20 @@ void switch_to_include(Run& run, const char* text, int len) {
   renew_xref_file_name(run);
   st.announce_file = 1;
 
-  process_file(run, st.file_name);
+  // What process_file would find first: a file that opens nowhere.
+  if (found)
+    process_file(run, st.file_name);
+  else
+    report_open_failure(run, st.file_name);
 
   st.file_name = kept;
   renew_xref_file_name(run);
   st.announce_file = 1;
 
+  if (!found) {
+    if (st.error_count >= 0) std::fprintf(run.err, " Resuming file %s\n", st.file_name.c_str());
+    return;
+  }
   // The including file is opened again from the very path it was read
   // from: a search under its displayed name could find another file, or
   // none, when it was named with a directory part.

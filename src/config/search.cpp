@@ -16,17 +16,13 @@ bool try_open(TextFile& file, const std::string& name, std::string* host_path,
   return true;
 }
 
-}  // namespace
-
-bool search_open(TextFile& file, std::string_view name, std::string_view variable,
-                 std::string* host_path, DirectoryCache* cache) {
-  if (try_open(file, std::string(name), host_path, cache)) return true;
-  return search_along(file, name, variable, host_path, cache);
-}
-
-bool search_along(TextFile& file, std::string_view name, std::string_view variable,
-                  std::string* host_path, DirectoryCache* cache) {
+// Tries each candidate of the search in order, the name as given first when
+// asked, until try_candidate says yes.
+template <class Try>
+bool search_candidates(std::string_view name, std::string_view variable, bool name_itself,
+                       Try try_candidate) {
   const std::string as_given(name);
+  if (name_itself && try_candidate(as_given)) return true;
   // The variable's name in upper case: a SEARCHPATH written in lower case
   // still finds its variable.
   std::string var(variable);
@@ -49,9 +45,33 @@ bool search_along(TextFile& file, std::string_view name, std::string_view variab
       candidate.assign(list, start, semi - start);
       if (candidate.back() != '\\') candidate.push_back('\\');
       candidate += as_given;
-      if (try_open(file, candidate, host_path, cache)) return true;
+      if (try_candidate(candidate)) return true;
     }
     start = semi + 1;
   }
   return false;
+}
+
+}  // namespace
+
+bool search_open(TextFile& file, std::string_view name, std::string_view variable,
+                 std::string* host_path, DirectoryCache* cache) {
+  return search_candidates(name, variable, true, [&](const std::string& candidate) {
+    return try_open(file, candidate, host_path, cache);
+  });
+}
+
+bool search_along(TextFile& file, std::string_view name, std::string_view variable,
+                  std::string* host_path, DirectoryCache* cache) {
+  return search_candidates(name, variable, false, [&](const std::string& candidate) {
+    return try_open(file, candidate, host_path, cache);
+  });
+}
+
+bool search_finds(std::string_view name, std::string_view variable, bool name_itself,
+                  DirectoryCache* cache) {
+  std::string path;
+  return search_candidates(name, variable, name_itself, [&](const std::string& candidate) {
+    return resolve_dos_path(candidate, path, cache);
+  });
 }

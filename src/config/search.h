@@ -26,3 +26,8 @@ bool search_open(TextFile& file, std::string_view name, std::string_view variabl
 // regard to case).
 bool search_along(TextFile& file, std::string_view name, std::string_view variable,
                   std::string* host_path = nullptr, DirectoryCache* cache = nullptr);
+
+// Whether the search would find a file for the name (as search_open with
+// name_itself, else as search_along), without opening it.
+bool search_finds(std::string_view name, std::string_view variable, bool name_itself,
+                  DirectoryCache* cache = nullptr);

@@ -89,7 +89,6 @@ int run_arguments(Run& run, const std::vector<std::string>& args) {
       ++listing_number;
       buffer = arg;
       const int count = list_file(run, buffer, listing_number);
-      std::fflush(run.err);  // the listing's messages show as it ends
       if (run.ended) return run.exit_status;
       result = count < 0 ? -count : count;
       if (result != 0) break;
@@ -135,9 +134,10 @@ int run_main(int argc, char** argv) {
   // The listing goes out in large blocks.
   static char listing_buffer[1 << 16];
   std::setvbuf(stdout, listing_buffer, _IOFBF, sizeof listing_buffer);
-  // Messages are collected and go out at the end of each listing (and when
-  // the buffer fills): a listing of a large tree writes thousands of them,
-  // and a write per message costs more than the listing of its line.
+  // Messages are collected and go out when the next listing starts (and
+  // when the buffer fills, and at the end): a listing of a large tree writes
+  // thousands of them, and a write per message costs more than the listing
+  // of its line.
   static char message_buffer[1 << 14];
   std::setvbuf(stderr, message_buffer, _IOFBF, sizeof message_buffer);
 

@@ -104,6 +104,11 @@ bool open_source(Run& run, TextFile& file, const std::string& name, std::string*
   // The name itself was tried by the first search: only the second
   // variable's directories remain.
   if (search_along(file, name, run.set.SEARCHPATH, host_path, &run.st.directories)) return true;
+  report_open_failure(run, name);
+  return false;
+}
+
+void report_open_failure(Run& run, const std::string& name) {
   if (run.st.include_depth != 0) {
     report(run, kCant, "Unable to open include file ");
     count_error(run, false);
@@ -112,7 +117,11 @@ bool open_source(Run& run, TextFile& file, const std::string& name, std::string*
     count_error(run, true);
   }
   std::fprintf(run.err, "%s - line %u.\n", name.c_str(), static_cast<unsigned>(run.st.listing_line));
-  return false;
+}
+
+bool source_exists(Run& run, const std::string& name) {
+  return search_finds(name, "INCLUDE", true, &run.st.directories) ||
+         search_finds(name, run.set.SEARCHPATH, false, &run.st.directories);
 }
 
 void close_source(Run& run, TextFile& file) {

@@ -26,6 +26,15 @@ void process_file(Run& run, const std::string& name);
 // receives the path that was opened.
 bool open_source(Run& run, TextFile& file, const std::string& name, std::string* host_path);
 
+// The report of a file that opens nowhere: "Unable to open include file "
+// (one error) or, for the main file, "Unable to open source file " (the
+// listing abandoned), then the name and the listing line.
+void report_open_failure(Run& run, const std::string& name);
+
+// Whether open_source would find a file for the name (it may still fail to
+// open). Reports nothing.
+bool source_exists(Run& run, const std::string& name);
+
 // Closes the stream; a failed close is a warning.
 void close_source(Run& run, TextFile& file);
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "output/header.h"
+#include "output/listing_buffer.h"
 #include "output/page.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
@@ -17,49 +18,112 @@ namespace {
 // indented by it.
 constexpr int kNameColumns = 25;
 
-// The text of a reference line, composed in place and written at once: the
-// fields are few and their formats fixed, so they need no formatted write.
-class LineText {
- public:
-  void clear() { text_.clear(); }
-  int size() const { return static_cast<int>(text_.size()); }
-  void append(std::string_view s) { text_.append(s); }
-  void pad(int n) {
-    if (n > 0) text_.append(static_cast<std::size_t>(n), ' ');
-  }
-  // A number in decimal, at least `width` digits wide, filled with `fill`
-  // on the left ('0' as with "%03d", ' ' as with "%3d").
-  void number(long long value, int width, char fill) {
-    char digits[24];
-    int n = 0;
-    const bool negative = value < 0;
-    unsigned long long v = negative ? 0ull - static_cast<unsigned long long>(value)
-                                    : static_cast<unsigned long long>(value);
-    do {
-      digits[n++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v);
-    const int used = n + (negative ? 1 : 0);
-    if (fill == ' ') pad(width - used);
-    if (negative) text_.push_back('-');
-    if (fill == '0')
-      for (int i = used; i < width; ++i) text_.push_back('0');
-    while (n) text_.push_back(digits[--n]);
-  }
-  // Writes the text; false when the write failed or the stream had failed.
-  bool write(std::FILE* out) const {
-    return std::fwrite(text_.data(), 1, text_.size(), out) == text_.size() && !std::ferror(out);
-  }
+// A number in decimal, at least `width` characters wide, filled on the left
+// with `fill` ('0' as "%03d" does, ' ' as "%3d").
+void put_number(ListingBuffer& out, long long value, int width, char fill) {
+  char digits[24];
+  int n = 0;
+  const bool negative = value < 0;
+  unsigned long long v = negative ? 0ull - static_cast<unsigned long long>(value)
+                                  : static_cast<unsigned long long>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  const int used = n + (negative ? 1 : 0);
+  if (fill == ' ') out.blanks(width - used);
+  if (negative) out.put('-');
+  if (fill == '0') out.fill('0', width - used);
+  while (n) out.put(static_cast<unsigned char>(digits[--n]));
+}
 
- private:
-  std::string text_;
-};
+// The decimal digits of v into buf ("%u"); gives their count.
+int format_unsigned(char* buf, unsigned v) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  for (int i = 0; i < n; ++i) buf[i] = digits[n - 1 - i];
+  return n;
+}
+
+// The text left-aligned in width columns ("%-*s"): the text, then blanks.
+void put_left(ListingBuffer& out, std::string_view text, int width) {
+  out.put(text.data(), text.size());
+  out.blanks(width - static_cast<int>(text.size()));
+}
 
 // A continuation line: the margin, then blanks under the name field.
-void continue_line(Run& run) {
-  new_line(run);
-  print_margin(run);
-  write_blanks(run, kNameColumns);
+void continue_line(Run& run, ListingBuffer& out) {
+  new_line(run, out);
+  print_margin(run, out);
+  out.blanks(kNameColumns);
+}
+
+// One reference line into out. The margin and the name field are handed to
+// the stream at once, and that write is the one checked (the stream's error
+// flag keeps an earlier failure, as of the previous line's rest, which
+// waits in out until then). Gives false when it failed.
+bool put_reference(Run& run, const XrefReference& ref, const std::string& name_field,
+                   ListingBuffer& out) {
+  ListingState& st = run.st;
+  if (st.page_line == 0) {
+    out.flush();
+    print_header(run);
+  }
+  print_margin(run, out);
+
+  const int name_len = static_cast<int>(name_field.size());
+  const bool long_name = name_len > kNameColumns;
+  if (!long_name) out.blanks(kNameColumns - name_len);
+  out.put(name_field.data(), name_field.size());
+  if (!out.flush() || std::ferror(run.out)) {
+    report(run, kUhOh, "Error on write, aborting.\n");
+    count_error(run, true);
+    return false;
+  }
+  if (long_name) continue_line(run, out);
+
+  // "page %03d, line %-6s" of the page and "%u;" of the listing line.
+  if (st.source_printed) {
+    out.put("page ", 5);
+    put_number(out, ref.page, 3, '0');
+    out.put(", line ", 7);
+    char number[16];
+    const int n = format_unsigned(number, ref.listing_line);
+    number[n] = ';';
+    put_left(out, std::string_view(number, static_cast<std::size_t>(n) + 1), 6);
+  }
+
+  // Narrow pages: up to 75 columns (55 without the page and line part) the
+  // file part goes onto a continuation line, up to 105 (85) the function
+  // part too.
+  const int width = run.set.WIDTH - run.set.MARGIN;
+  if ((st.source_printed ? 75 : 55) >= width) continue_line(run, out);
+  // " file %-13s line %-4u" of the file name with a ',' behind it.
+  out.put(" file ", 6);
+  const char* file = xref_reference_file(st.xref, ref);
+  const std::size_t file_len = std::strlen(file);
+  out.put(file, file_len);
+  out.put(',');
+  out.blanks(13 - static_cast<long>(file_len) - 1);
+  out.put(" line ", 6);
+  char line[8];
+  const int line_len = format_unsigned(line, ref.file_line);
+  put_left(out, std::string_view(line, static_cast<std::size_t>(line_len)), 4);
+  if ((st.source_printed ? 105 : 85) >= width) continue_line(run, out);
+
+  // " in function %-20s", or " defined" outside every function body.
+  if (const char* function = xref_reference_function(st.xref, ref)) {
+    out.put(" in function ", 13);
+    put_left(out, function, 20);
+  } else {
+    out.put(" defined", 8);
+  }
+  new_line(run, out);
+  return true;
 }
 
 // One section: every symbol of the kind in list order, its subtitle pushed
@@ -74,6 +138,7 @@ bool list_section(Run& run, int kind) {
 
   std::string subtitle;
   std::string name_field;
+  ListingBuffer out(run.out);
   for (std::uint32_t s = store.xref_head; s != kXrefNone; s = xref_symbol(store, s).next) {
     const XrefSymbol& sym = xref_symbol(store, s);
     if (sym.kind != kind) continue;
@@ -85,11 +150,18 @@ bool list_section(Run& run, int kind) {
     push_text(st.subtitle_stack, subtitle, width);
     name_field.assign(name);
     name_field.append(kind == 1 ? "():  " : ":  ");
-    for (std::uint32_t r = sym.refs; r != kXrefNone; r = xref_reference(store, r).next) {
-      if (!print_reference(run, xref_reference(store, r), name_field)) return false;
+    for (std::uint32_t r = sym.refs; r != kXrefNone;) {
+      const XrefReference& ref = xref_reference(store, r);
+      r = ref.next;
+      // A chain's references lie far apart in the store (they are kept in
+      // the order they were recorded): ask for the next one while this line
+      // is formatted, so its load overlaps the work instead of stalling it.
+      if (r != kXrefNone) __builtin_prefetch(&xref_reference(store, r));
+      if (!put_reference(run, ref, name_field, out)) return false;
       name_field.clear();
     }
   }
+  out.flush();
   if (st.opt.xref_mode < 0) warn_xref_incomplete(run);
   eject_page(run);
   return true;
@@ -98,71 +170,8 @@ bool list_section(Run& run, int kind) {
 }  // namespace
 
 int print_reference(Run& run, const XrefReference& ref, const std::string& name_field) {
-  ListingState& st = run.st;
-  if (st.page_line == 0) print_header(run);
-  print_margin(run);
-
-  // The name field is the one write of the cross-reference that is checked.
-  const bool long_name = static_cast<int>(name_field.size()) > kNameColumns;
-  LineText text;
-  if (!long_name) text.pad(kNameColumns - static_cast<int>(name_field.size()));
-  text.append(name_field);
-  if (!text.write(run.out)) {
-    report(run, kUhOh, "Error on write, aborting.\n");
-    count_error(run, true);
-    return 0;
-  }
-  if (long_name) continue_line(run);
-
-  // "page %03d, line %-6s" of the page and "%u;" of the listing line.
-  text.clear();
-  if (st.source_printed) {
-    text.append("page ");
-    text.number(ref.page, 3, '0');
-    text.append(", line ");
-    const int start = text.size();
-    text.number(ref.listing_line, 0, ' ');
-    text.append(";");
-    text.pad(6 - (text.size() - start));
-  }
-
-  // Narrow pages: up to 75 columns (55 without the page and line part) the
-  // file part goes onto a continuation line, up to 105 (85) the function
-  // part too.
-  const int width = run.set.WIDTH - run.set.MARGIN;
-  if ((st.source_printed ? 75 : 55) >= width) {
-    text.write(run.out);
-    text.clear();
-    continue_line(run);
-  }
-  // " file %-13s line %-4u" of the file name with a ',' behind it.
-  text.append(" file ");
-  const int file_start = text.size();
-  text.append(xref_reference_file(st.xref, ref));
-  text.append(",");
-  text.pad(13 - (text.size() - file_start));
-  text.append(" line ");
-  const int line_start = text.size();
-  text.number(ref.file_line, 0, ' ');
-  text.pad(4 - (text.size() - line_start));
-  if ((st.source_printed ? 105 : 85) >= width) {
-    text.write(run.out);
-    text.clear();
-    continue_line(run);
-  }
-
-  // " in function %-20s", or " defined" outside every function body.
-  if (const char* function = xref_reference_function(st.xref, ref)) {
-    text.append(" in function ");
-    const int function_start = text.size();
-    text.append(function);
-    text.pad(20 - (text.size() - function_start));
-  } else {
-    text.append(" defined");
-  }
-  text.write(run.out);
-  new_line(run);
-  return 1;
+  ListingBuffer out(run.out);
+  return put_reference(run, ref, name_field, out) ? 1 : 0;
 }
 
 void warn_xref_incomplete(Run& run) {
