@@ -139,9 +139,15 @@ bool list_section(Run& run, int kind) {
   std::string subtitle;
   std::string name_field;
   ListingBuffer out(run.out);
-  for (std::uint32_t s = store.xref_head; s != kXrefNone; s = xref_symbol(store, s).next) {
+  for (std::uint32_t s = store.xref_head; s != kXrefNone;) {
     const XrefSymbol& sym = xref_symbol(store, s);
+    s = sym.next;
+    // The list's symbols, like a chain's references, lie in the store in
+    // the order they were made: the next one is asked for ahead, and so is
+    // this one's first reference, while its subtitle is composed.
+    if (s != kXrefNone) __builtin_prefetch(&xref_symbol(store, s));
     if (sym.kind != kind) continue;
+    if (sym.refs != kXrefNone) __builtin_prefetch(&xref_reference(store, sym.refs));
     const std::string_view name = xref_name(sym);
     push_text(st.subtitle_stack, "<", 10);
     subtitle.assign(kind == 1 ? "|Functions - \"" : "|Variables and Constants - \"");
