@@ -93,11 +93,12 @@ struct LineScan {
 // Step 3 for the identifier text[start..end), whose next character that is
 // not a space stands at p: the tests, a function header at depth 0, and the
 // offer to the store.
-void examine(LineScan& ls, int start, int end, int p, bool seen_hash) {
+void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
+             const LexCounters* known = nullptr) {
   ListingState& st = ls.run.st;
   const std::string_view name(ls.text + start, static_cast<std::size_t>(end - start));
   const bool called = p < ls.len && ls.text[p] == '(';
-  const LexCounters before = ls.lex.at(start);
+  const LexCounters before = known ? *known : ls.lex.at(start);
   if (before.comment != 0 || before.quotes != 0) return;
   if (is_keyword(name)) return;
 
@@ -114,23 +115,28 @@ void examine(LineScan& ls, int start, int end, int p, bool seen_hash) {
   record_reference(ls.run, name, called ? 1 : 0, ls.file_line, before.brace);
 }
 
-// The walk over every identifier, in order. Gives false when an "#include"
-// ended it.
-bool scan_all(LineScan& ls) {
+// A '#' at text[i]: notes it, and gives the position after its word, or -1
+// when the word is "include", which ends the line's scan (wherever the '#'
+// stands, in a comment or a string too). The word is never offered.
+int hash_word(const char* text, int len, int i, bool& seen_hash) {
+  seen_hash = true;
+  const int end = end_of_word(text, len, i + 1);
+  if (std::string_view(text + i + 1, static_cast<std::size_t>(end - i - 1)) == "include") return -1;
+  return end;
+}
+
+// The walk over every identifier of text[from..to), in order, all of which
+// stand in the same lexical state (given, or asked of the lexer per
+// identifier when none is). Gives false when an "#include" ended it.
+bool scan_range(LineScan& ls, int from, int to, bool& seen_hash, const LexCounters* known) {
   const char* text = ls.text;
   const int len = ls.len;
-  bool seen_hash = false;
-  int i = 0;
-  while (i < len) {
+  int i = from;
+  while (i < to) {
     const char c = text[i];
     if (c == '#') {
-      // The preprocessor word is never offered; "include" (wherever the '#'
-      // stands, in a comment or a string too) ends the line's scan at once.
-      seen_hash = true;
-      const int end = end_of_word(text, len, i + 1);
-      if (std::string_view(text + i + 1, static_cast<std::size_t>(end - i - 1)) == "include")
-        return false;
-      i = end;
+      i = hash_word(text, len, i, seen_hash);
+      if (i < 0) return false;
       continue;
     }
     if (!is(c, kIdentStart)) {
@@ -139,9 +145,39 @@ bool scan_all(LineScan& ls) {
     }
     const int start = i;
     i = end_of_word(text, len, i);
-    examine(ls, start, i, skip_spaces(text, len, i), seen_hash);
+    examine(ls, start, i, skip_spaces(text, len, i), seen_hash, known);
   }
   return true;
+}
+
+// The walk over every identifier, in order. Gives false when an "#include"
+// ended it. With the line's map, the line is taken stretch by stretch: the
+// lexical state holds still between two changes, and a change never falls
+// inside a word. In a comment or a string no identifier is offered, so
+// there only the '#' words are looked at.
+bool scan_all(LineScan& ls) {
+  bool seen_hash = false;
+  if (const LineLexMap* map = ls.lex.line_map) {
+    const int changes = map->change_count();
+    for (int k = 0; k < changes; ++k) {
+      const int from = map->change_position(k);
+      const int to = k + 1 < changes ? map->change_position(k + 1) : ls.len;
+      if (from >= to) continue;
+      const LexCounters state = map->change_counters(k);
+      if (state.comment == 0 && state.quotes == 0) {
+        if (!scan_range(ls, from, to, seen_hash, &state)) return false;
+        continue;
+      }
+      for (const void* h = std::memchr(ls.text + from, '#', static_cast<std::size_t>(to - from)); h;) {
+        const int end = hash_word(ls.text, ls.len, static_cast<int>(static_cast<const char*>(h) - ls.text),
+                                  seen_hash);
+        if (end < 0) return false;
+        h = end < to ? std::memchr(ls.text + end, '#', static_cast<std::size_t>(to - end)) : nullptr;
+      }
+    }
+    return true;
+  }
+  return scan_range(ls, 0, ls.len, seen_hash, nullptr);
 }
 
 // The same walk where only identifiers followed by '(' can have an effect

@@ -203,6 +203,9 @@ std::uint32_t hash_text(std::string_view s) {
 
 // The order of the list: ascending character codes, a prefix first.
 int compare_names(std::string_view a, std::string_view b) {
+  // Most names part at their first character.
+  if (!a.empty() && !b.empty() && a[0] != b[0])
+    return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
   const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
   if (c != 0) return c;
@@ -391,29 +394,29 @@ T exhausted(Run& run, T result) {
 // expectation) by a heap order on a pseudo-random priority of each node;
 // only ever inserted into, and cleared with the store.
 
-std::uint32_t priority(std::uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352du;
-  x ^= x >> 15;
-  x *= 0x846ca68bu;
-  x ^= x >> 16;
-  return x;
-}
+// A node's priority: the hash of its name, which is as good as random and
+// is kept in the symbol already.
+std::uint32_t priority(const XrefTables& t, std::uint32_t node) { return t.symbols[node].hash; }
 
-std::uint32_t tree_insert(XrefTables& t, std::uint32_t root, std::uint32_t node) {
+// Inserts node (named name) below root and gives the subtree's new root.
+// On the way down, succ becomes the last node where the path turned left:
+// the first symbol of the smallest name above name, or stays none.
+std::uint32_t tree_insert(XrefTables& t, std::uint32_t root, std::uint32_t node, std::string_view name,
+                          std::uint32_t& succ) {
   if (root == kXrefNone) return node;
   XrefSymbol& r = t.symbols[root];
-  if (compare_names(xref_name(t.symbols[node]), xref_name(r)) < 0) {
-    r.left = tree_insert(t, r.left, node);
-    if (priority(r.left) > priority(root)) {  // rotate right
+  if (compare_names(name, xref_name(r)) < 0) {
+    succ = root;
+    r.left = tree_insert(t, r.left, node, name, succ);
+    if (priority(t, r.left) > r.hash) {  // rotate right
       const std::uint32_t l = r.left;
       r.left = t.symbols[l].right;
       t.symbols[l].right = root;
       return l;
     }
   } else {
-    r.right = tree_insert(t, r.right, node);
-    if (priority(r.right) > priority(root)) {  // rotate left
+    r.right = tree_insert(t, r.right, node, name, succ);
+    if (priority(t, r.right) > r.hash) {  // rotate left
       const std::uint32_t rr = r.right;
       r.right = t.symbols[rr].left;
       t.symbols[rr].left = root;
@@ -421,22 +424,6 @@ std::uint32_t tree_insert(XrefTables& t, std::uint32_t root, std::uint32_t node)
     }
   }
   return root;
-}
-
-// The first symbol of the smallest name above name, or none.
-std::uint32_t tree_successor(const XrefTables& t, std::string_view name) {
-  std::uint32_t succ = kXrefNone;
-  std::uint32_t n = t.tree_root;
-  while (n != kXrefNone) {
-    const XrefSymbol& s = t.symbols[n];
-    if (compare_names(name, xref_name(s)) < 0) {
-      succ = n;
-      n = s.left;
-    } else {
-      n = s.right;
-    }
-  }
-  return succ;
 }
 
 void link_before(XrefStore& store, XrefTables& t, std::uint32_t node, std::uint32_t at) {
@@ -634,12 +621,12 @@ std::uint32_t find_or_add_symbol(Run& run, std::string_view name, int kind) {
     t.symbols[first].twin = index;
     t.symbols[index].twin = first;
   } else {
-    const std::uint32_t succ = tree_successor(t, name);
+    std::uint32_t succ = kXrefNone;
+    t.tree_root = tree_insert(t, t.tree_root, index, name, succ);
     if (succ != kXrefNone)
       link_before(store, t, index, succ);  // before the first symbol of that name
     else
       link_after(store, t, index, t.list_tail);
-    t.tree_root = tree_insert(t, t.tree_root, index);
     t.by_name.insert(h, index);
   }
   ++store.xref_count;

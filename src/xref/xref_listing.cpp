@@ -18,25 +18,6 @@ namespace {
 // indented by it.
 constexpr int kNameColumns = 25;
 
-// A number in decimal, at least `width` characters wide, filled on the left
-// with `fill` ('0' as "%03d" does, ' ' as "%3d").
-void put_number(ListingBuffer& out, long long value, int width, char fill) {
-  char digits[24];
-  int n = 0;
-  const bool negative = value < 0;
-  unsigned long long v = negative ? 0ull - static_cast<unsigned long long>(value)
-                                  : static_cast<unsigned long long>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v);
-  const int used = n + (negative ? 1 : 0);
-  if (fill == ' ') out.blanks(width - used);
-  if (negative) out.put('-');
-  if (fill == '0') out.fill('0', width - used);
-  while (n) out.put(static_cast<unsigned char>(digits[--n]));
-}
-
 // The decimal digits of v into buf ("%u"); gives their count.
 int format_unsigned(char* buf, unsigned v) {
   char digits[12];
@@ -53,6 +34,50 @@ int format_unsigned(char* buf, unsigned v) {
 void put_left(ListingBuffer& out, std::string_view text, int width) {
   out.put(text.data(), text.size());
   out.blanks(width - static_cast<int>(text.size()));
+}
+
+// The parts of a reference line, composed into a character array: each
+// gives the position behind what it wrote.
+char* put_text(char* p, const char* text, std::size_t n) {
+  std::memcpy(p, text, n);
+  return p + n;
+}
+
+char* put_blanks(char* p, long n) {
+  for (; n > 0; --n) *p++ = ' ';
+  return p;
+}
+
+// "page %03d, line %-6s" of the page and "%u;" of the listing line.
+char* put_page_part(char* p, const XrefReference& ref) {
+  p = put_text(p, "page ", 5);
+  char digits[16];
+  int n = format_unsigned(digits, static_cast<unsigned>(ref.page < 0 ? -ref.page : ref.page));
+  if (ref.page < 0) *p++ = '-';
+  for (int i = n + (ref.page < 0 ? 1 : 0); i < 3; ++i) *p++ = '0';
+  p = put_text(p, digits, static_cast<std::size_t>(n));
+  p = put_text(p, ", line ", 7);
+  n = format_unsigned(p, ref.listing_line);
+  p[n] = ';';
+  return put_blanks(p + n + 1, 6 - (n + 1));
+}
+
+// " file %-13s line %-4u" of the file name with a ',' behind it.
+char* put_file_part(char* p, const char* file, std::size_t file_len, unsigned file_line) {
+  p = put_text(p, " file ", 6);
+  p = put_text(p, file, file_len);
+  *p++ = ',';
+  p = put_blanks(p, 13 - static_cast<long>(file_len) - 1);
+  p = put_text(p, " line ", 6);
+  const int n = format_unsigned(p, file_line);
+  return put_blanks(p + n, 4 - n);
+}
+
+// " in function %-20s".
+char* put_function_part(char* p, const char* function, std::size_t function_len) {
+  p = put_text(p, " in function ", 13);
+  p = put_text(p, function, function_len);
+  return put_blanks(p, 20 - static_cast<long>(function_len));
 }
 
 // A continuation line: the margin, then blanks under the name field.
@@ -86,26 +111,35 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   }
   if (long_name) continue_line(run, out);
 
-  // "page %03d, line %-6s" of the page and "%u;" of the listing line.
-  if (st.source_printed) {
-    out.put("page ", 5);
-    put_number(out, ref.page, 3, '0');
-    out.put(", line ", 7);
-    char number[16];
-    const int n = format_unsigned(number, ref.listing_line);
-    number[n] = ';';
-    put_left(out, std::string_view(number, static_cast<std::size_t>(n) + 1), 6);
+  const int width = run.set.WIDTH - run.set.MARGIN;
+  const char* file = xref_reference_file(st.xref, ref);
+  const std::size_t file_len = std::strlen(file);
+  const char* function = xref_reference_function(st.xref, ref);
+  const std::size_t function_len = function ? std::strlen(function) : 0;
+
+  // The usual line: a page wide enough for all of it and texts of common
+  // length, composed in one piece.
+  if ((st.source_printed ? 105 : 85) < width && file_len <= 64 && function_len <= 64) {
+    char text[256];
+    char* p = text;
+    if (st.source_printed) p = put_page_part(p, ref);
+    p = put_file_part(p, file, file_len, ref.file_line);
+    p = function ? put_function_part(p, function, function_len) : put_text(p, " defined", 8);
+    out.put(text, static_cast<std::size_t>(p - text));
+    new_line(run, out);
+    return true;
   }
+
+  char text[48];
+  // "page %03d, line %-6s" of the page and "%u;" of the listing line.
+  if (st.source_printed) out.put(text, static_cast<std::size_t>(put_page_part(text, ref) - text));
 
   // Narrow pages: up to 75 columns (55 without the page and line part) the
   // file part goes onto a continuation line, up to 105 (85) the function
   // part too.
-  const int width = run.set.WIDTH - run.set.MARGIN;
   if ((st.source_printed ? 75 : 55) >= width) continue_line(run, out);
   // " file %-13s line %-4u" of the file name with a ',' behind it.
   out.put(" file ", 6);
-  const char* file = xref_reference_file(st.xref, ref);
-  const std::size_t file_len = std::strlen(file);
   out.put(file, file_len);
   out.put(',');
   out.blanks(13 - static_cast<long>(file_len) - 1);
@@ -116,9 +150,9 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   if ((st.source_printed ? 105 : 85) >= width) continue_line(run, out);
 
   // " in function %-20s", or " defined" outside every function body.
-  if (const char* function = xref_reference_function(st.xref, ref)) {
+  if (function) {
     out.put(" in function ", 13);
-    put_left(out, function, 20);
+    put_left(out, std::string_view(function, function_len), 20);
   } else {
     out.put(" defined", 8);
   }

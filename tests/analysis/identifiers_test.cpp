@@ -277,8 +277,10 @@ TEST_F(IdentifierScanTest, AfterMemoryRanOutNothingIsOfferedOrRecognised) {
 // --- the walk over calls only against the walk over every identifier ---
 
 // Everything the scan leaves behind after each line, and the function
-// symbols with their references at the end.
-Strings trace(int mode, const Strings& lines) {
+// symbols (or, with all_kinds, every symbol) with their references at the
+// end. With with_map the scan gets the line's lexical map, as the pipeline
+// gives it; without, it asks the lexer itself.
+Strings trace(int mode, const Strings& lines, bool with_map = false, bool all_kinds = false) {
   TestRun t;
   ListingState& st = t.run.st;
   st.opt.xref_mode = mode;
@@ -298,9 +300,9 @@ Strings trace(int mode, const Strings& lines) {
     std::memcpy(line->text, text.data(), text.size());
     line->text[text.size()] = 0;
     line->len = static_cast<int>(text.size());
-    update_lexical_state(t.run, *line);
-    // Without a map the scan asks the lexer itself.
-    scan_identifiers(t.run, line->text, line->len, n);
+    LineLexMap map;
+    update_lexical_state(t.run, *line, with_map ? &map : nullptr);
+    scan_identifiers(t.run, line->text, line->len, n, with_map ? &map : nullptr);
     out.push_back(std::to_string(n) + ": in " + std::to_string(st.xref.in_function) + " fn " +
                   st.current_function + " before " + std::to_string(st.page_before_pending) +
                   " after " + std::to_string(st.page_after_pending) + " name " +
@@ -309,8 +311,8 @@ Strings trace(int mode, const Strings& lines) {
   const XrefStore& store = st.xref;
   for (std::uint32_t s = store.xref_head; s != kXrefNone; s = xref_symbol(store, s).next) {
     const XrefSymbol& sym = xref_symbol(store, s);
-    if (sym.kind != 1) continue;
-    std::string item = std::string(xref_name(sym));
+    if (sym.kind != 1 && !all_kinds) continue;
+    std::string item = std::string(xref_name(sym)) + "/" + std::to_string(sym.kind);
     for (std::uint32_t r = sym.refs; r != kXrefNone; r = xref_reference(store, r).next) {
       const XrefReference& ref = xref_reference(store, r);
       const char* f = xref_reference_function(store, ref);
@@ -344,6 +346,31 @@ TEST(IdentifierScanWalks, CallsOnlyWalkFindsWhatTheFullWalkFinds) {
     // Mode 0 leaves the same state line by line, and stores nothing.
     Strings states(full.begin(), full.begin() + 12);
     EXPECT_EQ(trace(0, lines), states) << "round " << round;
+  }
+}
+
+TEST(IdentifierScanWalks, StretchWalkWithTheLineMapFindsWhatTheCharacterWalkFinds) {
+  // The same kind of lines, now also with '#' words, identifiers and
+  // "include" inside comments and strings: the walk by stretches of the
+  // line's map must store the same symbols and references and leave the
+  // same state as the walk character by character.
+  const Strings pieces = {"f",  "g2",  "_h",  "int", "0x1F", "#",  "#include", "# include",
+                          "#x", "(",   ")",   ";",   "{",    "}",  "\"",     "'",
+                          "/*", "*/",  "\\", " ",   "x(",   "y ", "include",  "a1b",
+                          "_",  "\\\"", "/", "*"};
+  std::mt19937 rng(77);
+  for (int round = 0; round < 300; ++round) {
+    Strings lines;
+    for (int l = 0; l < 12; ++l) {
+      std::string text;
+      const int n = static_cast<int>(rng() % 16);
+      for (int k = 0; k < n; ++k) text += pieces[rng() % pieces.size()];
+      lines.push_back(text.substr(0, 197));
+    }
+    for (int mode : {1, 3}) {
+      EXPECT_EQ(trace(mode, lines, true, true), trace(mode, lines, false, true))
+          << "mode " << mode << " round " << round;
+    }
   }
 }
 
