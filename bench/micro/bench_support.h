@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/lexer.h"
 #include "output/header.h"
 #include "run/context.h"
 #include "run/state.h"
@@ -54,6 +55,20 @@ inline void set_line(SourceLine& line, std::string_view text) {
   line.len = static_cast<int>(text.size());
   line.text[line.len] = 0;
 }
+
+// The sample lines as the pipeline holds them, each with its lexical map
+// from line-start snapshots of 0 (as a fresh Run leaves them).
+struct MappedLines {
+  std::vector<SourceLine> lines;
+  std::vector<LineLexMap> maps;
+
+  explicit MappedLines(const Run& run) : lines(sample_lines().size()), maps(sample_lines().size()) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      set_line(lines[i], sample_lines()[i]);
+      maps[i].build(run, lines[i].text, lines[i].len);
+    }
+  }
+};
 
 // A Run set up as prepare_run leaves it for the default configuration
 // (held WIDTH 130, LENGTH 61), listing to /dev/null and messages likewise.

@@ -22,19 +22,14 @@ BENCHMARK(BM_IsKeyword);
 
 void BM_MarkKeywords(benchmark::State& state) {
   bench::BenchRun b;
-  const auto& lines = bench::sample_lines();
-  std::vector<SourceLine> prepared(lines.size());
-  std::vector<LineLexMap> maps(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    bench::set_line(prepared[i], lines[i]);
-    maps[i].build(b.run, prepared[i].text, prepared[i].len);  // snapshots stay at 0
-  }
+  const bench::MappedLines sample(b.run);
+  const auto& prepared = sample.lines;
   SourceLine line;
   for (auto _ : state) {
     for (std::size_t i = 0; i < prepared.size(); ++i) {
       std::memcpy(line.text, prepared[i].text, static_cast<std::size_t>(prepared[i].len) + 1);
       line.len = prepared[i].len;
-      mark_keywords(b.run, line, &maps[i]);
+      mark_keywords(b.run, line, &sample.maps[i]);
       benchmark::DoNotOptimize(line.text[0]);
     }
   }

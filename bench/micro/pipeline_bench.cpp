@@ -32,16 +32,10 @@ BENCHMARK(BM_ProcessLine)->Arg(0)->Arg(1);
 // no directive), with the line's map as the pipeline hands it over.
 void BM_DirectivePass(benchmark::State& state) {
   bench::BenchRun b;
-  const auto& lines = bench::sample_lines();
-  std::vector<SourceLine> prepared(lines.size());
-  std::vector<LineLexMap> maps(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    bench::set_line(prepared[i], lines[i]);
-    maps[i].build(b.run, prepared[i].text, prepared[i].len);
-  }
+  const bench::MappedLines sample(b.run);
   for (auto _ : state) {
-    for (std::size_t i = 0; i < prepared.size(); ++i)
-      benchmark::DoNotOptimize(directive_pass(b.run, prepared[i], 1, &maps[i]));
+    for (std::size_t i = 0; i < sample.lines.size(); ++i)
+      benchmark::DoNotOptimize(directive_pass(b.run, sample.lines[i], 1, &sample.maps[i]));
     b.run.st.title_stack.clear();  // the sample's .title pushes a text each time
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bench::sample_bytes()));

@@ -73,9 +73,30 @@ void add_ok(const ScratchDir& dir, Prepared& p) {
   expect_file(p, kOkText, "OK.C");
 }
 std::string ok_messages() { return printing("OK.C") + done("OK.C"); }
+
 std::string tally(int n) {
   return n == 1 ? "\n** Uh-Oh! There was 1 error during the listing.\n"
                 : "\n** Uh-Oh! There were " + std::to_string(n) + " errors during the listing.\n";
+}
+
+// A long file, then a short one, listed where nothing can be written. The
+// first failed block write shows at the next line's prefix and abandons that
+// listing; the next file fails at its first line; the run does not end as a
+// success.
+Prepared unwritable_listing(const ScratchDir& dir, StdoutMode mode) {
+  Prepared p;
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "a line of text that fills the listing\n";
+  dir.write("big.c", text);
+  p.args = {"big.c"};
+  add_ok(dir, p);
+  p.options.stdout_mode = mode;
+  p.status = 1;
+  p.err_exact = false;
+  p.err = {printing("BIG.C"), "\n** Uh-Oh! Error on write, BIG.C - line ", ". Aborting.\n" + tally(1),
+           printing("OK.C") + "\n** Uh-Oh! Error on write, OK.C - line 1. Aborting.\n" + tally(1) +
+               "\n** Uh-Oh! Error on write, aborting.\n" + kAborting};
+  return p;
 }
 
 std::string random_bytes(std::size_t n, unsigned seed) {
@@ -353,41 +374,8 @@ const std::vector<BadInput>& cases() {
                  ok_messages() + kFinished};
          return p;
        }},
-      {"ListingToAFullDevice",
-       [](const ScratchDir& dir) {
-         Prepared p;
-         std::string text;
-         for (int i = 0; i < 5000; ++i) text += "a line of text that fills the listing\n";
-         dir.write("big.c", text);
-         p.args = {"big.c"};
-         add_ok(dir, p);
-         p.options.stdout_mode = StdoutMode::kDevFull;
-         // The first failed block write shows at the next line's prefix and
-         // abandons that listing; the next file fails at its first line;
-         // the run does not end as a success.
-         p.status = 1;
-         p.err_exact = false;
-         p.err = {printing("BIG.C"), "\n** Uh-Oh! Error on write, BIG.C - line ", ". Aborting.\n" + tally(1),
-                  printing("OK.C") + "\n** Uh-Oh! Error on write, OK.C - line 1. Aborting.\n" + tally(1) +
-                      "\n** Uh-Oh! Error on write, aborting.\n" + kAborting};
-         return p;
-       }},
-      {"ListingToAClosedStream",
-       [](const ScratchDir& dir) {
-         Prepared p;
-         std::string text;
-         for (int i = 0; i < 5000; ++i) text += "a line of text that fills the listing\n";
-         dir.write("big.c", text);
-         p.args = {"big.c"};
-         add_ok(dir, p);
-         p.options.stdout_mode = StdoutMode::kClosed;
-         p.status = 1;
-         p.err_exact = false;
-         p.err = {printing("BIG.C"), "\n** Uh-Oh! Error on write, BIG.C - line ", ". Aborting.\n" + tally(1),
-                  printing("OK.C") + "\n** Uh-Oh! Error on write, OK.C - line 1. Aborting.\n" + tally(1) +
-                      "\n** Uh-Oh! Error on write, aborting.\n" + kAborting};
-         return p;
-       }},
+      {"ListingToAFullDevice", [](const ScratchDir& dir) { return unwritable_listing(dir, StdoutMode::kDevFull); }},
+      {"ListingToAClosedStream", [](const ScratchDir& dir) { return unwritable_listing(dir, StdoutMode::kClosed); }},
       {"ArgumentOfTenThousandCharacters",
        [](const ScratchDir& dir) {
          Prepared p;
