@@ -97,6 +97,16 @@ class XrefListingTest : public ::testing::Test {
     return s;
   }
 
+  // After exhaustion, with only the variable v referenced (at line 2): the
+  // function section is the warning alone on a filled page, then v's page
+  // ends with the warning too.
+  std::string warning_then_v() {
+    const std::string functions = bare_warning() + footer(g_, 3, 1);
+    Strings body = {margin() + "                     v:  page 001, line 2;     file A.C,          line 2    defined"};
+    append(body, warning());
+    return functions + page_of("Variables and Constants - \"v\"", body, 2);
+  }
+
   const std::string kErrBoth =
       "\nListing function cross-reference.\nListing variable cross-reference.\n"
       "Cleaning up cross-reference tables.\n";
@@ -279,11 +289,7 @@ TEST_F(XrefListingTest, SectionWithoutSymbolsAfterExhaustionPrintsOnlyTheWarning
   list_xref(t_.run);
   // The function section prints no reference, so no header either: the
   // warning's three lines, then the page is filled and ended.
-  const std::string functions = bare_warning() + footer(g_, 3, 1);
-  Strings body = {margin() + "                     v:  page 001, line 2;     file A.C,          line 2    defined"};
-  append(body, warning());
-  const std::string variables = page_of("Variables and Constants - \"v\"", body, 2);
-  EXPECT_EQ(t_.out(), functions + variables);
+  EXPECT_EQ(t_.out(), warning_then_v());
 }
 
 TEST_F(XrefListingTest, SectionWithoutSymbolsOtherwisePrintsNothing) {
@@ -303,12 +309,8 @@ TEST_F(XrefListingTest, SymbolWithoutReferencesPrintsNothing) {
   st().opt.xref_mode = -3;
   t_.clear();
   list_xref(t_.run);
-  const std::string functions = bare_warning() + footer(g_, 3, 1);
   // The subtitle of "lost" was pushed and popped again by that of v.
-  Strings body = {margin() + "                     v:  page 001, line 2;     file A.C,          line 2    defined"};
-  append(body, warning());
-  const std::string variables = page_of("Variables and Constants - \"v\"", body, 2);
-  EXPECT_EQ(t_.out(), functions + variables);
+  EXPECT_EQ(t_.out(), warning_then_v());
 }
 
 // --- what is left alone ---
