@@ -24,13 +24,8 @@ struct ByteSet {
 };
 
 // The first position p in from..len-1 with text[p] in the set, or len when
-// there is none. Reads text[from..len) only. Always inlined: the sets are
-// constants, so at each call the bytes to compare with become constant
-// vectors instead of being spread into lanes at every call.
+// there is none. Reads text[from..len) only.
 template <int N>
-#if defined(__GNUC__)
-[[gnu::always_inline]]
-#endif
 inline int find_any_of(const char* text, int from, int len, const ByteSet<N>& set) {
   int i = from;
 #if defined(__GNUC__)
