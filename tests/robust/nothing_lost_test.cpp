@@ -304,6 +304,11 @@ TEST(ListingReader, SourcePiecesFollowTheReadRules) {
   EXPECT_TRUE(may_hide_lines("/* .NoL */"));
   EXPECT_TRUE(may_hide_lines("x.n"));
   EXPECT_FALSE(may_hide_lines("x.nolists .nolz .noinclude 1.5"));
+  // A line is read in pieces of 197 characters: cut there, ".nollist"
+  // leaves ".n" at the end of a piece, or a lone "." that is no directive.
+  EXPECT_TRUE(may_hide_lines(std::string(195, 'x') + ".nollist */\n"));
+  EXPECT_FALSE(may_hide_lines(std::string(196, 'x') + ".nollist */\n"));
+  EXPECT_FALSE(may_hide_lines(std::string(189, 'x') + ".nollist */\n"));
 }
 
 // --- a real corpus: the system headers ---

@@ -540,16 +540,30 @@ std::string check_nothing_lost(std::string_view listing, const ListingFormat& fo
   return compare_listing(read_listing(listing, format), expected, format);
 }
 
-bool may_hold_directive(std::string_view content, std::string_view name) {
-  for (std::size_t i = 0; i < content.size(); ++i) {
-    if (content[i] != '.') continue;
+namespace {
+
+// One line of the program's reading: a word that runs to the end of the
+// line ends there.
+bool line_may_hold_directive(std::string_view line, std::string_view name) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '.') continue;
     std::size_t j = i + 1;
-    while (j < content.size() && is_letter(static_cast<unsigned char>(content[j]))) ++j;
+    while (j < line.size() && is_letter(static_cast<unsigned char>(line[j]))) ++j;
     const std::size_t n = j - i - 1;
     if (n == 0 || n > name.size()) continue;
     bool prefix = true;
-    for (std::size_t k = 0; k < n && prefix; ++k) prefix = lower(content[i + 1 + k]) == name[k];
+    for (std::size_t k = 0; k < n && prefix; ++k) prefix = lower(line[i + 1 + k]) == name[k];
     if (prefix) return true;
   }
+  return false;
+}
+
+}  // namespace
+
+bool may_hold_directive(std::string_view content, std::string_view name) {
+  // The program looks for directives in the pieces it reads, so a long line
+  // cut after ".n" holds ".nolist" although the whole line does not.
+  for (const std::string& piece : source_pieces(content))
+    if (line_may_hold_directive(piece, name)) return true;
   return false;
 }

@@ -102,7 +102,8 @@ std::string check_nothing_lost(std::string_view listing, const ListingFormat& fo
 
 // True when the content holds a word that could be the directive of that
 // name (a '.' and a leading part of the name without its point, in any
-// case, not followed by a letter), wherever it stands.
+// case, not followed by a letter), wherever it stands in the lines as the
+// program reads them: the cut of a long line into pieces ends a word too.
 bool may_hold_directive(std::string_view content, std::string_view name);
 
 // True when the content may hold a ".nolist" directive: such a file may
