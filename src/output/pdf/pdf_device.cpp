@@ -17,9 +17,38 @@ constexpr const char* kControlColor = "0.7 0 0";
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-void put_hex4(std::string& s, unsigned v) {
-  char b[4] = {kHex[(v >> 12) & 0xF], kHex[(v >> 8) & 0xF], kHex[(v >> 4) & 0xF], kHex[v & 0xF]};
-  s.append(b, 4);
+// A straight line from (ax, ay) to (bx, by), for a path stroked later.
+void append_segment(std::string& s, double ax, double ay, double bx, double by) {
+  append_number(s, ax);
+  s += ' ';
+  append_number(s, ay);
+  s += " m ";
+  append_number(s, bx);
+  s += ' ';
+  append_number(s, by);
+  s += " l\n";
+}
+
+// A glyph's two-byte code in a literal string: the bytes as they are, but
+// for the three the string syntax reserves and the carriage return, which a
+// reader would take for a line end. Half the bytes of hex, for the
+// compressor too.
+void put_code(std::string& s, unsigned v) {
+  for (const unsigned char b : {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v & 0xFF)}) {
+    switch (b) {
+      case '(':
+      case ')':
+      case '\\':
+        s += '\\';
+        s += static_cast<char>(b);
+        break;
+      case '\r':
+        s += "\\r";
+        break;
+      default:
+        s += static_cast<char>(b);
+    }
+  }
 }
 
 }  // namespace
@@ -70,6 +99,7 @@ void PdfDevice::open_page() {
   page_id_ = writer_.reserve();
   text_.clear();
   strokes_.clear();
+  verticals_.clear();
   underlines_.clear();
   page_lines_.clear();
   links_.clear();
@@ -91,9 +121,9 @@ void PdfDevice::begin_row() {
   const double pad = (geo_.leading - (regular_.ascent() - regular_.descent()) * fs / 1000) / 2;
   const double baseline = row_top(row_) - pad - regular_.ascent() * fs / 1000;
   text_ += "1 0 0 1 ";
-  text_ += pdf_number(geo_.left);
+  append_number(text_, geo_.left);
   text_ += ' ';
-  text_ += pdf_number(baseline);
+  append_number(text_, baseline);
   text_ += " Tm\n";
   for (int i : unplaced_) {
     outline_[i].page_id = page_id_;
@@ -117,13 +147,13 @@ void PdfDevice::end_row() {
 
 void PdfDevice::open_array() {
   if (array_open_) return;
-  text_ += "[<";
+  text_ += "[(";
   array_open_ = true;
 }
 
 void PdfDevice::close_array() {
   if (!array_open_) return;
-  text_ += ">] TJ\n";
+  text_ += ")] TJ\n";
   array_open_ = false;
 }
 
@@ -151,8 +181,7 @@ void PdfDevice::cell_drawn(int cells) {
     const double pad = (geo_.leading - (regular_.ascent() - regular_.descent()) * fs / 1000) / 2;
     const double y = row_top(row_) - pad - regular_.ascent() * fs / 1000 - 0.12 * fs;
     const double x = geo_.left + col_ * geo_.cell;
-    underlines_ += pdf_number(x) + ' ' + pdf_number(y) + " m " + pdf_number(x + cells * geo_.cell) + ' ' +
-                   pdf_number(y) + " l\n";
+    append_segment(underlines_, x, y, x + cells * geo_.cell, y);
   }
   col_ += cells;
   prev_graph_ = 0;
@@ -163,7 +192,7 @@ void PdfDevice::glyph(int face, std::uint16_t g) {
   set_font(face);
   set_color(control_);
   open_array();
-  put_hex4(text_, g);
+  put_code(text_, g);
 }
 
 void PdfDevice::skip_cells(int cells) {
@@ -171,9 +200,9 @@ void PdfDevice::skip_cells(int cells) {
   // a negative one moves it right.
   if (cells <= 0) return;
   open_array();
-  text_ += "> ";
-  text_ += pdf_number(-regular_.advance() * cells);
-  text_ += " <";
+  text_ += ") ";
+  append_number(text_, -regular_.advance() * cells);
+  text_ += " (";
 }
 
 void PdfDevice::draw_hex(unsigned char byte) {
@@ -187,8 +216,8 @@ void PdfDevice::draw_hex(unsigned char byte) {
   close_array();
   text_ += "50 Tz\n";
   open_array();
-  put_hex4(text_, regular_.glyph(static_cast<unsigned char>(kHex[byte >> 4])));
-  put_hex4(text_, regular_.glyph(static_cast<unsigned char>(kHex[byte & 0xF])));
+  put_code(text_, regular_.glyph(static_cast<unsigned char>(kHex[byte >> 4])));
+  put_code(text_, regular_.glyph(static_cast<unsigned char>(kHex[byte & 0xF])));
   close_array();
   text_ += "100 Tz\n";
   cell_drawn(1);
@@ -319,7 +348,11 @@ void PdfDevice::sequence(Sequence s) {
   const double yb = yt - geo_.leading;
   const double ym = (yt + yb) / 2;
   auto seg = [&](double ax, double ay, double bx, double by) {
-    strokes_ += pdf_number(ax) + ' ' + pdf_number(ay) + " m " + pdf_number(bx) + ' ' + pdf_number(by) + " l\n";
+    if (ax == bx) {
+      verticals_.push_back({col_, ay, by});
+    } else {
+      append_segment(strokes_, ax, ay, bx, by);
+    }
   };
   int reaches_right = 1;
   switch (s) {
@@ -421,6 +454,25 @@ void PdfDevice::finish_page(std::int32_t page_number) {
     content += "ET\n";
   }
   const double fs = geo_.font_size;
+  if (!verticals_.empty()) {
+    // The vertical pieces of one column that meet, row after row, become
+    // one line: it is drawn whole, without a joint at every row.
+    std::sort(verticals_.begin(), verticals_.end(), [](const Vertical& a, const Vertical& b) {
+      return a.col != b.col ? a.col < b.col : a.top > b.top;
+    });
+    const double eps = geo_.leading * 1e-3;
+    std::size_t i = 0;
+    while (i < verticals_.size()) {
+      Vertical run = verticals_[i++];
+      while (i < verticals_.size() && verticals_[i].col == run.col && verticals_[i].top >= run.bottom - eps) {
+        run.bottom = std::min(run.bottom, verticals_[i].bottom);
+        ++i;
+      }
+      const double x = geo_.left + run.col * geo_.cell + geo_.cell / 2;
+      append_segment(strokes_, x, run.top, x, run.bottom);
+    }
+    verticals_.clear();
+  }
   if (!strokes_.empty()) {
     // Square caps close the joints where a corner meets its horizontal.
     content += pdf_number(fs * 0.08) + " w 2 J 0 0 0 RG\n";

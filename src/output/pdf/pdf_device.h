@@ -97,6 +97,11 @@ class PdfDevice : public ListingDevice {
     std::uint16_t line;
     int listing;           // the listing it was written in
   };
+  // A vertical graph stroke in a column, from top down to bottom.
+  struct Vertical {
+    int col;
+    double top, bottom;
+  };
   struct OutlineEntry {
     std::string title;
     int parent;  // -1 for the top level
@@ -138,6 +143,7 @@ class PdfDevice : public ListingDevice {
   bool page_open_ = false;
   std::uint32_t page_id_ = 0;
   std::string text_, strokes_, underlines_;
+  std::vector<Vertical> verticals_;
   std::vector<std::uint32_t> page_lines_;
   std::vector<Link> links_;
   int row_ = 0, col_ = 0, max_cols_ = 0, rows_used_ = 0;

@@ -1,5 +1,6 @@
 #include "output/pdf/pdf_writer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -124,13 +125,40 @@ std::string pdf_text_string(std::string_view s) {
   return out;
 }
 
+void append_number(std::string& out, double v, int decimals) {
+  // Fixed point by hand: a page draws thousands of coordinates, and
+  // printf's conversion of a double costs more than the rest of the page.
+  static constexpr long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  if (decimals < 0) decimals = 0;
+  if (decimals > 6) decimals = 6;
+  if (!std::isfinite(v) || std::fabs(v) > 1e12) v = 0;
+  long long m = std::llround(v * static_cast<double>(kScale[decimals]));
+  if (m < 0) {
+    out += '-';
+    m = -m;
+  }
+  char digits[32];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, m / kScale[decimals]);
+  out.append(digits, end);
+  long long frac = m % kScale[decimals];
+  if (frac == 0) return;
+  int places = decimals;
+  while (frac % 10 == 0) {
+    frac /= 10;
+    --places;
+  }
+  char f[8];
+  for (int i = places - 1; i >= 0; --i) {
+    f[i] = static_cast<char>('0' + frac % 10);
+    frac /= 10;
+  }
+  out += '.';
+  out.append(f, static_cast<std::size_t>(places));
+}
+
 std::string pdf_number(double v, int decimals) {
-  if (!std::isfinite(v)) v = 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  std::string s = buf;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
+  std::string s;
+  append_number(s, v, decimals);
   if (s == "-0") s = "0";
   return s;
 }

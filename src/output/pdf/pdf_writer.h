@@ -61,6 +61,8 @@ std::string pdf_text_string(std::string_view s);
 // zeros ("12.5", "0", "-3.125"). Three are a thousandth of a point, finer
 // than any device draws; a scale factor takes more, since it multiplies.
 std::string pdf_number(double v, int decimals = 3);
+// The same, appended to out.
+void append_number(std::string& out, double v, int decimals = 3);
 // Decodes one UTF-8 sequence at s[0..n): its code point and length, or
 // length 0 when the bytes there are not a valid, shortest-form sequence of
 // a scalar value (surrogates and values above U+10FFFF are not).
