@@ -1,0 +1,29 @@
+#include "run/pdf_listing.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "config/settings.h"
+#include "platform/clock.h"
+#include "run/diagnostics.h"
+
+bool take_pdf_argument(std::vector<std::string>& args) {
+  const auto end = std::remove(args.begin(), args.end(), std::string("--pdf"));
+  const bool found = end != args.end();
+  args.erase(end, args.end());
+  return found;
+}
+
+PdfOptions pdf_options(const Settings& set, std::string* unknown_paper) {
+  PdfOptions o;
+  // The page is sized for the configured page, the held values undone.
+  o.columns = set.WIDTH + 1;
+  o.lines = set.LENGTH + 5;
+  o.paper = system_paper(std::getenv("PAPERSIZE"), "/etc/papersize", unknown_paper);
+  o.creator = std::string(kProgramName) + " " + kVersion;
+  const RunDate d = read_run_date();
+  o.year = d.year;
+  o.month = d.month;
+  o.day = d.day;
+  return o;
+}
