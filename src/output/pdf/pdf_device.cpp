@@ -105,6 +105,7 @@ void PdfDevice::open_page() {
   links_.clear();
   row_ = col_ = max_cols_ = rows_used_ = 0;
   row_begun_ = false;
+  pending_skip_ = 0;
   font_in_text_ = -1;
   color_control_ = false;
   array_open_ = false;
@@ -141,6 +142,7 @@ void PdfDevice::end_row() {
   max_cols_ = std::max(max_cols_, col_);
   ++row_;
   col_ = 0;
+  pending_skip_ = 0;
   row_begun_ = false;
   prev_graph_ = 0;
 }
@@ -191,18 +193,26 @@ void PdfDevice::glyph(int face, std::uint16_t g) {
   begin_row();
   set_font(face);
   set_color(control_);
+  put_skip();
   open_array();
   put_code(text_, g);
 }
 
 void PdfDevice::skip_cells(int cells) {
+  // Gaps add up until the next glyph, so that a row of graph cells or a
+  // wide character's columns cost one number, not one per cell.
+  if (cells > 0) pending_skip_ += cells;
+}
+
+void PdfDevice::put_skip() {
   // A TJ number moves the next glyph left by thousandths of the font size;
   // a negative one moves it right.
-  if (cells <= 0) return;
+  if (pending_skip_ == 0) return;
   open_array();
   text_ += ") ";
-  append_number(text_, -regular_.advance() * cells);
+  append_number(text_, -regular_.advance() * pending_skip_);
   text_ += " (";
+  pending_skip_ = 0;
 }
 
 void PdfDevice::draw_hex(unsigned char byte) {
@@ -213,6 +223,7 @@ void PdfDevice::draw_hex(unsigned char byte) {
   begin_row();
   set_font(0);
   set_color(true);
+  put_skip();
   close_array();
   text_ += "50 Tz\n";
   open_array();
@@ -377,7 +388,6 @@ void PdfDevice::sequence(Sequence s) {
   }
   // The cell is a gap in the text, so that text after it stays in its
   // column.
-  set_font(dark_ ? 1 : 0);
   skip_cells(1);
   col_ += 1;
   prev_graph_ = reaches_right;

@@ -122,6 +122,7 @@ class PdfDevice : public ListingDevice {
   void close_array();
   void glyph(int face, std::uint16_t g);
   void skip_cells(int cells);
+  void put_skip();
   void draw_hex(unsigned char byte);
   void draw_bytes(const unsigned char* p, std::size_t n);
   void flush_pending();
@@ -151,6 +152,7 @@ class PdfDevice : public ListingDevice {
   int font_in_text_ = -1;    // the face last selected in text_, -1 none
   bool color_control_ = false;
   bool array_open_ = false;
+  long pending_skip_ = 0;    // columns to move right before the next glyph
   int prev_graph_ = 0;       // 1 when the cell to the left drew a stroke reaching its right edge
 
   // The style the listing has asked for.
