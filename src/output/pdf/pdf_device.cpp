@@ -1,6 +1,7 @@
 #include "output/pdf/pdf_device.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "output/pdf/flate.h"
 
@@ -100,6 +101,7 @@ void PdfDevice::open_page() {
   text_.clear();
   strokes_.clear();
   verticals_.clear();
+  last_vertical_.clear();
   underlines_.clear();
   page_lines_.clear();
   links_.clear();
@@ -360,7 +362,16 @@ void PdfDevice::sequence(Sequence s) {
   const double ym = (yt + yb) / 2;
   auto seg = [&](double ax, double ay, double bx, double by) {
     if (ax == bx) {
-      verticals_.push_back({col_, ay, by});
+      // The vertical pieces of one column that meet, row after row, become
+      // one line: it is drawn whole, without a joint at every row.
+      if (static_cast<std::size_t>(col_) >= last_vertical_.size()) last_vertical_.resize(col_ + 1, -1);
+      const int last = last_vertical_[col_];
+      if (last >= 0 && std::fabs(verticals_[last].bottom - ay) < geo_.leading * 1e-3) {
+        verticals_[last].bottom = by;
+      } else {
+        last_vertical_[col_] = static_cast<int>(verticals_.size());
+        verticals_.push_back({col_, ay, by});
+      }
     } else {
       append_segment(strokes_, ax, ay, bx, by);
     }
@@ -465,23 +476,12 @@ void PdfDevice::finish_page(std::int32_t page_number) {
   }
   const double fs = geo_.font_size;
   if (!verticals_.empty()) {
-    // The vertical pieces of one column that meet, row after row, become
-    // one line: it is drawn whole, without a joint at every row.
-    std::sort(verticals_.begin(), verticals_.end(), [](const Vertical& a, const Vertical& b) {
-      return a.col != b.col ? a.col < b.col : a.top > b.top;
-    });
-    const double eps = geo_.leading * 1e-3;
-    std::size_t i = 0;
-    while (i < verticals_.size()) {
-      Vertical run = verticals_[i++];
-      while (i < verticals_.size() && verticals_[i].col == run.col && verticals_[i].top >= run.bottom - eps) {
-        run.bottom = std::min(run.bottom, verticals_[i].bottom);
-        ++i;
-      }
-      const double x = geo_.left + run.col * geo_.cell + geo_.cell / 2;
-      append_segment(strokes_, x, run.top, x, run.bottom);
+    for (const Vertical& v : verticals_) {
+      const double x = geo_.left + v.col * geo_.cell + geo_.cell / 2;
+      append_segment(strokes_, x, v.top, x, v.bottom);
     }
     verticals_.clear();
+    last_vertical_.clear();
   }
   if (!strokes_.empty()) {
     // Square caps close the joints where a corner meets its horizontal.

@@ -145,6 +145,7 @@ class PdfDevice : public ListingDevice {
   std::uint32_t page_id_ = 0;
   std::string text_, strokes_, underlines_;
   std::vector<Vertical> verticals_;
+  std::vector<int> last_vertical_;  // per column, the index of its lowest piece, -1 none
   std::vector<std::uint32_t> page_lines_;
   std::vector<Link> links_;
   int row_ = 0, col_ = 0, max_cols_ = 0, rows_used_ = 0;
