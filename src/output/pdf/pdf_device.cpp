@@ -84,6 +84,16 @@ std::string PdfDevice::open() {
   if (e.empty()) e = bold_.load(opt_.bold_font);
   if (!e.empty()) return e;
   geo_ = pdf_geometry(opt_, regular_.advance());
+  for (int face = 0; face < 2; ++face) {
+    PdfFont& font = face == 0 ? regular_ : bold_;
+    for (unsigned c = 0x20; c < 0x7F; ++c) {
+      std::string code;
+      put_code(code, font.glyph(static_cast<char32_t>(c)));
+      AsciiCode& a = ascii_codes_[face][c - 0x20];
+      a.length = static_cast<std::uint8_t>(code.size());
+      std::copy(code.begin(), code.end(), a.bytes);
+    }
+  }
   writer_.begin_document();
   pages_id_ = writer_.reserve();
   resources_id_ = writer_.reserve();
@@ -244,9 +254,18 @@ void PdfDevice::draw_bytes(const unsigned char* p, std::size_t n) {
   while (i < n) {
     const unsigned char b = p[i];
     if (b >= 0x20 && b < 0x7F) {
+      // A run of printable ASCII, the bulk of every listing: the style is
+      // set once and each character's code copied from the table.
+      std::size_t end = i + 1;
+      while (end < n && p[end] >= 0x20 && p[end] < 0x7F) ++end;
       glyph(face, font.glyph(b));
-      cell_drawn(1);
-      ++i;
+      const AsciiCode* codes = ascii_codes_[face];
+      for (std::size_t k = i + 1; k < end; ++k) {
+        const AsciiCode& a = codes[p[k] - 0x20];
+        text_.append(a.bytes, a.length);
+      }
+      cell_drawn(static_cast<int>(end - i));
+      i = end;
       continue;
     }
     if (b < 0x80) {

@@ -135,6 +135,13 @@ class PdfDevice : public ListingDevice {
   PdfOptions opt_;
   PdfWriter writer_;
   PdfFont regular_, bold_;
+  // The glyph codes of the printable ASCII characters in each face, as
+  // they stand in a content stream's string.
+  struct AsciiCode {
+    char bytes[4];
+    std::uint8_t length;
+  };
+  AsciiCode ascii_codes_[2][95] = {};
   PdfGeometry geo_{};
   bool opened_ = false;
   bool finished_ = false;
