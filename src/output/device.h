@@ -1,6 +1,9 @@
-// The output seam: every listing write, as an event that knows what it
-// writes. The text device turns the events into the configured bytes; the
-// PDF device draws them. Devices decide nothing about content.
+// The output seam: the listing as a stream of events that a device turns
+// into a document. The page engine, the renderer, the brace graph and the
+// cross-reference listing decide everything about content and layout and
+// hand the result on as these events; the printer device (text_device.h)
+// writes the bytes a line printer takes, another device may draw the same
+// events. The events and their meaning are shared by every device.
 #pragma once
 #include <cstddef>
 #include <cstdint>
