@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 #include "config/settings.h"
 #include "output/page.h"
@@ -10,6 +11,7 @@
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "run/listing.h"
+#include "run/pdf_listing.h"
 #include "run/switches.h"
 #include "xref/xref_listing.h"
 
@@ -63,16 +65,49 @@ bool split_switches(Run& run, const std::string& arg) {
   return false;
 }
 
-int run_arguments(Run& run, const std::vector<std::string>& args) {
+int run_arguments(Run& run, const std::vector<std::string>& arguments) {
   ListingState& st = run.st;
+  std::vector<std::string> args = arguments;
+  const bool pdf = take_pdf_argument(args);
   if (args.empty()) {
     print_usage(run);
     return run.exit_status;
   }
   if (answer_help_or_version(run, args)) return run.exit_status;
+  // A PDF on a terminal is a screenful of binary: refused before anything
+  // is listed.
+  if (pdf && isatty(fileno(run.out))) {
+    report(run, kWhat, "A PDF listing is not for a terminal: send standard output to a file or a pipe.");
+    finish_run(run, 1);
+    return run.exit_status;
+  }
 
   print_sign_on(run);
   prepare_run(run);
+  std::unique_ptr<PdfDevice> pdf_device;
+  // The printer device is put back before the PDF device goes, on every
+  // way out: the writer must never hold a device that is gone.
+  struct PrinterDeviceBack {
+    Run& run;
+    ~PrinterDeviceBack() { run.listing.use(run.text_device); }
+  } printer_device_back{run};
+  if (pdf) {
+    std::string unknown_paper;
+    const PdfOptions options = pdf_options(run.set, &unknown_paper);
+    if (!unknown_paper.empty()) {
+      const std::string text = "Unknown paper size " + unknown_paper + ", using A4.";
+      report(run, kWarning, text.c_str());
+    }
+    pdf_device = std::make_unique<PdfDevice>(run.out, options);
+    const std::string failure = pdf_device->open();
+    if (!failure.empty()) {
+      const std::string text = failure + ".";
+      report(run, kCant, text.c_str());
+      finish_run(run, 1);
+      return run.exit_status;
+    }
+    run.listing.use(*pdf_device);
+  }
   run.listing.sequence(Sequence::Initialize);
 
   int listing_number = 0;
