@@ -19,6 +19,9 @@ PdfOptions pdf_options(const Settings& set, std::string* unknown_paper) {
   // The page is sized for the configured page, the held values undone.
   o.columns = set.WIDTH + 1;
   o.lines = set.LENGTH + 5;
+  // The listing counts a byte as a column, so a character of several bytes
+  // is drawn in the first of its columns.
+  o.utf8_columns = false;
   o.paper = system_paper(std::getenv("PAPERSIZE"), "/etc/papersize", unknown_paper);
   o.creator = std::string(kProgramName) + " " + kVersion;
   const RunDate d = read_run_date();
