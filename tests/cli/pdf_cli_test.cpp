@@ -24,6 +24,7 @@
 namespace {
 
 using namespace cli;
+using namespace std::string_literals;
 
 // Every control sequence empty and every graph cell a blank: the text
 // listing then holds exactly the words a PDF page shows (the PDF device
@@ -324,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }
                     return s;
                   }},
-        BadSource{"nul_bytes", {"-H"}, [] { return repeated(std::string("int a;\0\0 /* \0 */\n", 20), 500); }},
+        BadSource{"nul_bytes", {"-H"}, [] { return repeated("int a;\0\0 /* \0 */\n"s, 500); }},
         BadSource{"ten_megabyte_line", {"-H", "-G"}, [] { return std::string(10000000, 'x') + "\n"; }},
         BadSource{"nested_braces", {"-G"}, [] { return repeated("{\n", 3000) + repeated("}\n", 3000); }},
         BadSource{"hundred_thousand_pages", {}, [] { return repeated("/* .page */\n", 100000); }},
