@@ -84,21 +84,17 @@ std::string PdfDevice::open() {
   if (e.empty()) e = bold_.load(opt_.bold_font);
   if (!e.empty()) return e;
   geo_ = pdf_geometry(opt_, regular_.advance());
-  for (int face = 0; face < 2; ++face) {
-    PdfFont& font = face == 0 ? regular_ : bold_;
-    for (unsigned c = 0x20; c < 0x7F; ++c) {
-      std::string code;
-      put_code(code, font.glyph(static_cast<char32_t>(c)));
-      AsciiCode& a = ascii_codes_[face][c - 0x20];
-      a.length = static_cast<std::uint8_t>(code.size());
-      std::copy(code.begin(), code.end(), a.bytes);
-    }
+  for (unsigned c = 0x20; c < 0x7F; ++c) {
+    // The string syntax reserves three of them.
+    AsciiCode& a = ascii_codes_[c - 0x20];
+    a.length = 0;
+    if (c == '(' || c == ')' || c == '\\') a.bytes[a.length++] = '\\';
+    a.bytes[a.length++] = static_cast<char>(c);
   }
   writer_.begin_document();
   pages_id_ = writer_.reserve();
   resources_id_ = writer_.reserve();
-  font_ids_[0] = writer_.reserve();
-  font_ids_[1] = writer_.reserve();
+  for (auto& id : font_ids_) id = writer_.reserve();
   opened_ = true;
   return {};
 }
@@ -118,6 +114,7 @@ void PdfDevice::open_page() {
   row_ = col_ = max_cols_ = rows_used_ = 0;
   row_begun_ = false;
   pending_skip_ = 0;
+  text_row_ = -1;
   font_in_text_ = -1;
   color_control_ = false;
   array_open_ = false;
@@ -130,14 +127,29 @@ void PdfDevice::begin_row() {
   row_begun_ = true;
   // The row's text starts at column 0 on its baseline, which sits in the
   // middle of the row's band.
-  const double fs = geo_.font_size;
-  const double pad = (geo_.leading - (regular_.ascent() - regular_.descent()) * fs / 1000) / 2;
-  const double baseline = row_top(row_) - pad - regular_.ascent() * fs / 1000;
-  text_ += "1 0 0 1 ";
-  append_number(text_, geo_.left);
-  text_ += ' ';
-  append_number(text_, baseline);
-  text_ += " Tm\n";
+  // The first row of the page is placed, each later one moved to from the
+  // row before: T* for the next row, which is most rows.
+  if (text_row_ < 0) {
+    const double fs = geo_.font_size;
+    const double pad = (geo_.leading - (regular_.ascent() - regular_.descent()) * fs / 1000) / 2;
+    const double baseline = row_top(row_) - pad - regular_.ascent() * fs / 1000;
+    text_ += "1 0 0 1 ";
+    append_number(text_, geo_.left);
+    text_ += ' ';
+    append_number(text_, baseline);
+    text_ += " Tm ";
+    append_number(text_, geo_.leading);
+    text_ += " TL\n";
+  } else if (row_ == text_row_ + 1) {
+    close_array();
+    text_ += "T*\n";
+  } else {
+    close_array();
+    text_ += "0 ";
+    append_number(text_, -(row_ - text_row_) * geo_.leading);
+    text_ += " Td\n";
+  }
+  text_row_ = row_;
   for (int i : unplaced_) {
     outline_[i].page_id = page_id_;
     outline_[i].y = row_top(row_);
@@ -174,7 +186,8 @@ void PdfDevice::close_array() {
 void PdfDevice::set_font(int face) {
   if (font_in_text_ == face) return;
   close_array();
-  text_ += face == 0 ? "/F1 " : "/F2 ";
+  static const char* const kNames[] = {"/F1 ", "/F2 ", "/F3 ", "/F4 "};
+  text_ += kNames[face];
   text_ += pdf_number(geo_.font_size);
   text_ += " Tf\n";
   font_in_text_ = face;
@@ -201,9 +214,21 @@ void PdfDevice::cell_drawn(int cells) {
   prev_graph_ = 0;
 }
 
-void PdfDevice::glyph(int face, std::uint16_t g) {
+void PdfDevice::ascii_run(int face, const unsigned char* p, std::size_t n) {
   begin_row();
   set_font(face);
+  set_color(control_);
+  put_skip();
+  open_array();
+  for (std::size_t k = 0; k < n; ++k) {
+    const AsciiCode& a = ascii_codes_[p[k] - 0x20];
+    text_.append(a.bytes, a.length);
+  }
+}
+
+void PdfDevice::glyph(int face, std::uint16_t g) {
+  begin_row();
+  set_font(face + 2);
   set_color(control_);
   put_skip();
   open_array();
@@ -220,10 +245,10 @@ void PdfDevice::put_skip() {
   // A TJ number moves the next glyph left by thousandths of the font size;
   // a negative one moves it right.
   if (pending_skip_ == 0) return;
-  open_array();
-  text_ += ") ";
+  text_ += array_open_ ? ") " : "[";
   append_number(text_, -regular_.advance() * pending_skip_);
   text_ += " (";
+  array_open_ = true;
   pending_skip_ = 0;
 }
 
@@ -238,9 +263,9 @@ void PdfDevice::draw_hex(unsigned char byte) {
   put_skip();
   close_array();
   text_ += "50 Tz\n";
-  open_array();
-  put_code(text_, regular_.glyph(static_cast<unsigned char>(kHex[byte >> 4])));
-  put_code(text_, regular_.glyph(static_cast<unsigned char>(kHex[byte & 0xF])));
+  const unsigned char digits[2] = {static_cast<unsigned char>(kHex[byte >> 4]),
+                                   static_cast<unsigned char>(kHex[byte & 0xF])};
+  ascii_run(0, digits, 2);
   close_array();
   text_ += "100 Tz\n";
   cell_drawn(1);
@@ -253,17 +278,26 @@ void PdfDevice::draw_bytes(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;
   while (i < n) {
     const unsigned char b = p[i];
+    if (b == ' ' && !control_ && ((i + 1 < n && p[i + 1] == ' ') || (font_in_text_ >= 0 && font_in_text_ != face))) {
+      // A run of blanks is a move, not glyphs: indentation and the columns
+      // between fields are a third of a listing's characters. So is a
+      // blank between two keywords, which would switch the face twice.
+      std::size_t end = i + 1;
+      while (end < n && p[end] == ' ') ++end;
+      begin_row();
+      skip_cells(static_cast<int>(end - i));
+      col_ += static_cast<int>(end - i);
+      prev_graph_ = 0;
+      i = end;
+      continue;
+    }
     if (b >= 0x20 && b < 0x7F) {
       // A run of printable ASCII, the bulk of every listing: the style is
-      // set once and each character's code copied from the table.
+      // set once and each character's code copied from the table. A run
+      // ends before two blanks, which are a move.
       std::size_t end = i + 1;
-      while (end < n && p[end] >= 0x20 && p[end] < 0x7F) ++end;
-      glyph(face, font.glyph(b));
-      const AsciiCode* codes = ascii_codes_[face];
-      for (std::size_t k = i + 1; k < end; ++k) {
-        const AsciiCode& a = codes[p[k] - 0x20];
-        text_.append(a.bytes, a.length);
-      }
+      while (end < n && p[end] >= 0x20 && p[end] < 0x7F && !(p[end] == ' ' && end + 1 < n && p[end + 1] == ' ')) ++end;
+      ascii_run(face, p + i, end - i);
       cell_drawn(static_cast<int>(end - i));
       i = end;
       continue;
@@ -559,9 +593,9 @@ void PdfDevice::finish_page(std::int32_t page_number) {
     annots += std::to_string(id) + " 0 R ";
   }
 
-  std::string page = "<< /Type /Page /Parent " + std::to_string(pages_id_) + " 0 R /MediaBox [0 0 " +
-                     pdf_number(geo_.page_width) + ' ' + pdf_number(geo_.page_height) + "] /Resources " +
-                     std::to_string(resources_id_) + " 0 R /Contents " + std::to_string(content_id) + " 0 R";
+  // The paper and the fonts are the page tree's, which every page inherits.
+  std::string page = "<< /Type /Page /Parent " + std::to_string(pages_id_) + " 0 R /Contents " +
+                     std::to_string(content_id) + " 0 R";
   if (!annots.empty()) {
     annots.pop_back();
     page += " /Annots [" + annots + "]";
@@ -652,10 +686,11 @@ bool PdfDevice::finish() {
     open_page();
     finish_page(0);
   }
-  bool ok = regular_.write(writer_, font_ids_[0], "DejaVuSansMono");
-  ok = bold_.write(writer_, font_ids_[1], "DejaVuSansMono-Bold") && ok;
+  bool ok = regular_.write(writer_, font_ids_[2], font_ids_[0], "DejaVuSansMono");
+  ok = bold_.write(writer_, font_ids_[3], font_ids_[1], "DejaVuSansMono-Bold") && ok;
   writer_.object(resources_id_, "<< /Font << /F1 " + std::to_string(font_ids_[0]) + " 0 R /F2 " +
-                                    std::to_string(font_ids_[1]) + " 0 R >> >>");
+                                    std::to_string(font_ids_[1]) + " 0 R /F3 " + std::to_string(font_ids_[2]) +
+                                    " 0 R /F4 " + std::to_string(font_ids_[3]) + " 0 R >> >>");
 
   std::string kids;
   kids.reserve(pages_.size() * 10);
@@ -663,7 +698,9 @@ bool PdfDevice::finish() {
     kids += std::to_string(p.id);
     kids += " 0 R ";
   }
-  writer_.object(pages_id_, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>");
+  writer_.object(pages_id_, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) +
+                                " /MediaBox [0 0 " + pdf_number(geo_.page_width) + ' ' + pdf_number(geo_.page_height) +
+                                "] /Resources " + std::to_string(resources_id_) + " 0 R >>");
 
   // The outline: every entry open, so that its descendants count.
   std::uint32_t outlines_id = 0;

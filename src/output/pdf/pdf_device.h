@@ -121,6 +121,7 @@ class PdfDevice : public ListingDevice {
   void open_array();
   void close_array();
   void glyph(int face, std::uint16_t g);
+  void ascii_run(int face, const unsigned char* p, std::size_t n);
   void skip_cells(int cells);
   void put_skip();
   void draw_hex(unsigned char byte);
@@ -135,17 +136,19 @@ class PdfDevice : public ListingDevice {
   PdfOptions opt_;
   PdfWriter writer_;
   PdfFont regular_, bold_;
-  // The glyph codes of the printable ASCII characters in each face, as
+  // The codes of the printable ASCII characters in the one-byte fonts, as
   // they stand in a content stream's string.
   struct AsciiCode {
-    char bytes[4];
+    char bytes[2];
     std::uint8_t length;
   };
-  AsciiCode ascii_codes_[2][95] = {};
+  AsciiCode ascii_codes_[95] = {};
   PdfGeometry geo_{};
   bool opened_ = false;
   bool finished_ = false;
-  std::uint32_t pages_id_ = 0, resources_id_ = 0, font_ids_[2] = {0, 0};
+  // The four fonts: /F1 and /F2 the regular and bold faces with one-byte
+  // ASCII codes, /F3 and /F4 the same faces with two-byte glyph ids.
+  std::uint32_t pages_id_ = 0, resources_id_ = 0, font_ids_[4] = {0, 0, 0, 0};
 
   // The open page.
   bool page_open_ = false;
@@ -157,7 +160,8 @@ class PdfDevice : public ListingDevice {
   std::vector<Link> links_;
   int row_ = 0, col_ = 0, max_cols_ = 0, rows_used_ = 0;
   bool row_begun_ = false;
-  int font_in_text_ = -1;    // the face last selected in text_, -1 none
+  int text_row_ = -1;        // the row the text line matrix stands at, -1 none yet
+  int font_in_text_ = -1;    // the font last selected in text_ (0..3, /F1../F4), -1 none
   bool color_control_ = false;
   bool array_open_ = false;
   long pending_skip_ = 0;    // columns to move right before the next glyph

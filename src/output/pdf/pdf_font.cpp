@@ -91,7 +91,7 @@ std::uint16_t PdfFont::lookup(char32_t c) {
   return static_cast<std::uint16_t>(g);
 }
 
-bool PdfFont::write(PdfWriter& w, std::uint32_t type0_id, const std::string& base_name) {
+bool PdfFont::write(PdfWriter& w, std::uint32_t type0_id, std::uint32_t ascii_id, const std::string& base_name) {
   if (!data_) return false;
   hb_subset_input_t* input = hb_subset_input_create_or_fail();
   if (input == nullptr) return false;
@@ -188,5 +188,40 @@ bool PdfFont::write(PdfWriter& w, std::uint32_t type0_id, const std::string& bas
   w.object(type0_id, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
                          " /Encoding /Identity-H /DescendantFonts [" + std::to_string(cid_id) +
                          " 0 R] /ToUnicode " + std::to_string(map_id) + " 0 R >>");
+
+  // The one-byte font: a CMap from each printable ASCII code to its glyph,
+  // and a ToUnicode map that is one range, code to the same character.
+  const std::string cmap_name = "Tarvo-ASCII-" + base_name;
+  std::string ascii_cmap =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def\n"
+      "/CMapName /" + cmap_name + " def\n/CMapType 1 def\n"
+      "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n95 begincidchar\n";
+  for (unsigned c = 0x20; c < 0x7F; ++c) {
+    ascii_cmap += '<';
+    ascii_cmap += kHex[c >> 4];
+    ascii_cmap += kHex[c & 0xF];
+    ascii_cmap += "> " + std::to_string(ascii_[c]) + "\n";
+  }
+  ascii_cmap += "endcidchar\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  const std::string ascii_unicode =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+      "1 beginbfrange\n<20> <7E> <0020>\nendbfrange\n"
+      "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  std::string packed_cmap, packed_unicode;
+  if (!deflate_append(ascii_cmap, packed_cmap) || !deflate_append(ascii_unicode, packed_unicode)) return false;
+  const std::uint32_t cmap_id = w.reserve();
+  const std::uint32_t unicode_id = w.reserve();
+  w.stream(cmap_id,
+           "/Type /CMap /CMapName /" + cmap_name +
+               " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /Filter /FlateDecode",
+           packed_cmap);
+  w.stream(unicode_id, "/Filter /FlateDecode", packed_unicode);
+  w.object(ascii_id, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding " +
+                         std::to_string(cmap_id) + " 0 R /DescendantFonts [" + std::to_string(cid_id) +
+                         " 0 R] /ToUnicode " + std::to_string(unicode_id) + " 0 R >>");
   return true;
 }

@@ -39,11 +39,14 @@ class PdfFont {
   double ascent() const { return ascent_; }
   double descent() const { return descent_; }
 
-  // Writes the font's objects, the Type0 font as object type0_id.
+  // Writes the font's objects: the Type0 font of two-byte glyph ids
+  // (Identity-H) as object type0_id, and as ascii_id a second Type0 font
+  // over the same glyphs whose one-byte codes are the printable ASCII
+  // characters themselves (half the bytes for most of a listing's text).
   // base_name is the PostScript name ("DejaVuSansMono-Bold"); the subset's
   // tag before it is drawn from the glyphs used, so the same glyphs give
   // the same name. Gives false when the subsetter fails.
-  bool write(PdfWriter& w, std::uint32_t type0_id, const std::string& base_name);
+  bool write(PdfWriter& w, std::uint32_t type0_id, std::uint32_t ascii_id, const std::string& base_name);
 
  private:
   std::uint16_t lookup(char32_t c);

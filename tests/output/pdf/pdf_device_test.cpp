@@ -80,7 +80,8 @@ TEST(PdfDevice, PagesAreValidAndHoldTheirWordsInEmbeddedSubsets) {
   EXPECT_EQ(words_of(pages[1]).back(), "2");
 
   // Both faces, each an embedded subset (the "yes yes yes" columns: emb sub
-  // uni) with the tag before its name.
+  // uni) with the tag before its name, each as a font of one-byte ASCII
+  // codes (an embedded CMap, "Custom") and one of two-byte glyph ids.
   const ToolResult fonts = run_tool("pdffonts '" + pdf + "'");
   EXPECT_EQ(fonts.status, 0);
   EXPECT_NE(fonts.out.find("+DejaVuSansMono "), std::string::npos) << fonts.out;
@@ -91,10 +92,10 @@ TEST(PdfDevice, PagesAreValidAndHoldTheirWordsInEmbeddedSubsets) {
     const std::size_t eol = fonts.out.find('\n', at);
     const std::vector<std::string> w = words_of(fonts.out.substr(at, eol - at));
     ASSERT_EQ(w.size(), 8u) << fonts.out;
-    EXPECT_EQ(w[2], "Identity-H");
+    EXPECT_TRUE(w[2] == "Identity-H" || w[2] == "Custom") << w[2];
     EXPECT_EQ(w[3] + w[4] + w[5], "yesyesyes") << fonts.out;
   }
-  EXPECT_EQ(subsets, 2u);
+  EXPECT_EQ(subsets, 4u);
 
   const ToolResult info = run_tool("pdfinfo '" + pdf + "'");
   EXPECT_NE(info.out.find("Title:           A.C\n"), std::string::npos) << info.out;
