@@ -245,7 +245,7 @@ void expand_tabs(const Run& run, SourceLine& line) {
   line.text[out] = 0;
 }
 
-void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
+std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
   ListingState& st = run.st;
   const Settings& set = run.set;
 
@@ -266,6 +266,9 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
   // abandoned here. The rest of the line is collected and written at its end.
   ListingBuffer out(run.out);
   print_margin(run, out);
+  // The margin has made any page end that was due: the first row stands on
+  // this page, however far a wrap carries the rest.
+  const std::int32_t first_row_page = st.page_number;
   char prefix[32];
   const int prefix_len = format_prefix(prefix, st.listing_line, file_line);
   out.put(prefix, static_cast<std::size_t>(prefix_len));
@@ -274,7 +277,7 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
     std::fprintf(run.err, "%s - line %u. Aborting.\n", st.file_name.c_str(),
                  static_cast<unsigned>(st.listing_line));
     count_error(run, true);
-    return;
+    return 0;
   }
 
   LineWriter writer{run, out, set.MARGIN + 11};
@@ -295,4 +298,5 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
   out.flush();
   if (st.page_after_pending) eject_page(run);
   st.source_printed = 1;
+  return first_row_page;
 }

@@ -218,7 +218,12 @@ void process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   const int read_len = line.len;
   expand_tabs(run, line);
   if (level.has_unmarked) expand_tabs(run, level.unmarked);
-  if (st.list_source) render_line(run, line, file_line);
+  if (st.list_source) {
+    // The line's references name the page on which it was printed; a line
+    // that is not printed leaves them the page current when it was scanned.
+    const std::int32_t page = render_line(run, line, file_line);
+    if (page != 0) xref_settle_line_page(run, page);
+  }
   if (st.error_count >= 0 && pass_two)
     directive_pass(run, line, 2, line.len == read_len ? &level.line_map : nullptr);
 }

@@ -328,6 +328,13 @@ struct XrefTables {
   bool places_active = false;
   Chunks<PlaceEntry, 16> places;
 
+  // The references of the line last given one: they are the arena's last,
+  // from line_first_ref on, while the line is the current one (its span and
+  // lines_read), until it is printed and their page is settled.
+  std::uint32_t line_first_ref = kXrefNone;
+  std::uint32_t line_span = 0;
+  std::uint64_t line_lines = 0;
+
   // Scratch texts, reused so that no identifier costs an allocation.
   std::string filter_text;
   std::string function_text;
@@ -360,6 +367,7 @@ struct XrefTables {
     list_tail = kXrefNone;
     contexts.clear();
     plain_context = tagged_context = kXrefNone;
+    line_first_ref = kXrefNone;
     clear_marks();
   }
 };
@@ -670,6 +678,11 @@ std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_l
   s.last_ref = index;
   s.last_span = span;
   s.last_line = line;
+  if (t.line_first_ref == kXrefNone || t.line_span != span || t.line_lines != line) {
+    t.line_first_ref = index;
+    t.line_span = span;
+    t.line_lines = line;
+  }
   if (file != kXrefNone) {
     t.pending = true;
     t.pending_file = file;
@@ -716,6 +729,14 @@ void record_reference(Run& run, std::string_view name, int kind, std::uint16_t f
   ref.listing_line = st.listing_line;
   ref.page = st.page_number;
   ref.context = context;
+}
+
+void xref_settle_line_page(Run& run, std::int32_t page) {
+  XrefTables& t = *run.st.xref.tables;
+  if (t.line_first_ref == kXrefNone || t.line_span != t.span || t.line_lines != run.st.lines_read)
+    return;
+  for (std::uint32_t i = t.line_first_ref; i < t.refs.size(); ++i) t.refs[i].page = page;
+  t.line_first_ref = kXrefNone;
 }
 
 const XrefSymbol& xref_symbol(const XrefStore& store, std::uint32_t index) {

@@ -48,7 +48,10 @@ struct XrefSymbol {
 struct XrefReference {
   std::uint32_t next = kXrefNone;     // the next reference of the same symbol
   std::uint32_t context = kXrefNone;  // the file and function in force (see xref_reference_file)
-  std::int32_t page = 0;              // page_number when the line was scanned
+  // The page on which the line's first row was printed (settled by
+  // xref_settle_line_page); for a line that was not printed, page_number
+  // when the line was scanned.
+  std::int32_t page = 0;
   std::uint16_t listing_line = 0;     // listing_line of the line
   std::uint16_t file_line = 0;        // the line's number within its own file
 };
@@ -108,6 +111,15 @@ void renew_xref_function_name(Run& run, std::string_view name);
 // xref_mode is 0 or negative.
 void record_reference(Run& run, std::string_view name, int kind, std::uint16_t file_line,
                       int brace_depth_at_name);
+
+// The references recorded for the line being listed (the current span and
+// lines_read) take page as their page: the line has just been printed, and
+// its first row stands on that page. References are recorded when the line
+// is scanned, before it is printed, and the page may end in between (a page
+// that is full ends only when its next line begins, and a page end forced
+// before the line is made when it is printed). Does nothing when no
+// reference of the line was recorded.
+void xref_settle_line_page(Run& run, std::int32_t page);
 
 // The symbol of that name and kind, created and linked into its place when
 // missing; kXrefNone when memory ran out (the list is then unchanged).
