@@ -66,9 +66,9 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
   get_run_date(run);
   if (run.ended) return;
 
-  // Only the backslash separates directories: a drive prefix or a slash
-  // stays in the name part.
-  const std::size_t slash = arg.rfind('\\');
+  // The name part follows the last directory separator: the backslash of
+  // DOS names and the slash of this host's own. A drive prefix stays in it.
+  const std::size_t slash = arg.find_last_of("\\/");
   const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
   if (name_start == arg.size()) {
     report(run, kWhat, "Lots of path but no file to list! ");

@@ -81,6 +81,16 @@ TEST(XrefCli, GlobalCrossReferenceOfTwoFilesComesOnceAfterTheLastArgument) {
                        done("B.C") + kXrefErr + kFinished);
 }
 
+TEST(XrefCli, FileNamesAreNamePartsWhateverTheDirectory) {
+  ScratchDir dir;
+  dir.write("src/module/a.c", text_of(kA));
+  const ProcessResult r = run_tarvo({"-CF", "src/module/a"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  const std::string functions = page(kDefault, xref_heading("A.C", "Functions - \"f()\""),
+                                     {ref_line("f():  ", "001", "1", "A.C", "1", "")}, 2);
+  EXPECT_EQ(r.out, kInit + one_page("A.C", kA, 1) + functions + kNormal);
+}
+
 TEST(XrefCli, FailedWriteOfTheGlobalCrossReferenceIsReportedOnce) {
   ScratchDir dir;
   // No source is printed (-S); the cross-reference alone overflows the
