@@ -48,7 +48,10 @@ void switch_to_include(Run& run, const char* text, int len) {
   // the includer stays open where it stands (a header's many missing system
   // includes cost no reopening).
   const bool found = source_exists(run, name);
-  if (found) close_source(run, includer);
+  // Standard input cannot be opened again: it stays open, where it stands,
+  // while its include is read.
+  const bool keep_open = !includer.reopenable();
+  if (found && !keep_open) close_source(run, includer);
 
   const std::string kept = st.file_name;
   st.file_name = name;
@@ -66,7 +69,7 @@ void switch_to_include(Run& run, const char* text, int len) {
   renew_xref_file_name(run);
   st.announce_file = 1;
 
-  if (!found) {
+  if (!found || keep_open) {
     if (st.error_count >= 0) std::fprintf(run.err, " Resuming file %s\n", st.file_name.c_str());
     return;
   }
