@@ -54,7 +54,10 @@ void switch_to_include(Run& run, const char* text, int len) {
   if (found && !keep_open) close_source(run, includer);
 
   const std::string kept = st.file_name;
+  const std::string kept_place = st.file_place;
   st.file_name = name;
+  // An include is told apart by its name as written, directory part and all.
+  st.file_place.clear();
   std::fprintf(run.err, "Including file %s\n", st.file_name.c_str());
   renew_xref_file_name(run);
   st.announce_file = 1;
@@ -66,6 +69,7 @@ void switch_to_include(Run& run, const char* text, int len) {
     report_open_failure(run, st.file_name);
 
   st.file_name = kept;
+  st.file_place = kept_place;
   renew_xref_file_name(run);
   st.announce_file = 1;
 

@@ -68,6 +68,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
 
   if (kind == FileArgument::kStandardInput) {
     st.file_name = kStandardInputName;
+    st.file_place.clear();
   } else {
     // The name part follows the last directory separator: the backslash of
     // DOS names and the slash of this host's own. A drive prefix stays in it.
@@ -83,6 +84,8 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
 
     st.file_name.assign(arg, name_start, std::string::npos);
     for (char& c : st.file_name) c = ascii_upper(c);
+    st.file_place = arg;
+    for (char& c : st.file_place) c = ascii_upper(c);
   }
 
   renew_xref_file_name(run);

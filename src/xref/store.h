@@ -71,6 +71,8 @@ struct XrefStore {
   // function last defined; kXrefNone when the copy could not be made.
   std::uint32_t xref_file_name = kXrefNone;
   std::uint32_t xref_function_name = kXrefNone;
+  // The place key of the file being read (see renew_xref_file_name).
+  std::uint32_t xref_file_place = kXrefNone;
 
   // For tests: how many more blocks xref_alloc may hand out before it fails
   // as if the heap were exhausted; negative: no limit. Nothing resets it.
@@ -96,9 +98,14 @@ void reset_xref_store(Run& run);
 // force.
 void release_xref_store(Run& run);
 
-// xref_file_name takes file_name, held whole; none when it could not be
-// stored. Called at every listing start and on entering and leaving an
-// include file: each call begins a new span of lines.
+// xref_file_name takes file_name, held whole, and xref_file_place the
+// listing state's file_place (file_name when that is empty): the text that
+// tells two files apart in a global cross-reference, which records a
+// place (place key and file line) once. The name shown drops a directory
+// part, so two files of one name in two directories show alike but keep
+// their places apart. Either is none when it could not be stored. Called at
+// every listing start and on entering and leaving an include file: each
+// call begins a new span of lines.
 void renew_xref_file_name(Run& run);
 
 // xref_function_name takes name followed by "()"; none when it could not

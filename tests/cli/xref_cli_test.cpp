@@ -91,6 +91,22 @@ TEST(XrefCli, FileNamesAreNamePartsWhateverTheDirectory) {
   EXPECT_EQ(r.out, kInit + one_page("A.C", kA, 1) + functions + kNormal);
 }
 
+TEST(XrefCli, GlobalCrossReferenceKeepsTwoFilesOfOneNameApart) {
+  ScratchDir dir;
+  dir.write("one/x.c", "int n;\n");
+  dir.write("two/x.c", "int n;\n");
+  // Both show as X.C, but they are two files: each keeps its reference.
+  const ProcessResult r = run_tarvo({"-CVG", "one/x.c", "two/x.c", "-2", "one/x.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  // The copies of one/x.c listed again add nothing.
+  const std::string variables = page(kDefault, xref_heading("X.C", "Variables and Constants - \"n\""),
+                                     {ref_line("n:  ", "001", "1", "X.C", "1", ""),
+                                      ref_line("", "002", "1", "X.C", "1", "")},
+                                     5);
+  EXPECT_EQ(r.out, kInit + one_page("X.C", {"int n;"}, 1) + one_page("X.C", {"int n;"}, 2) +
+                       one_page("X.C", {"int n;"}, 3) + one_page("X.C", {"int n;"}, 4) + variables + kNormal);
+}
+
 TEST(XrefCli, FailedWriteOfTheGlobalCrossReferenceIsReportedOnce) {
   ScratchDir dir;
   // No source is printed (-S); the cross-reference alone overflows the
