@@ -123,7 +123,10 @@ void eject_page(Run& run) {
   }
   std::fputc('\n', run.out);
   write_blanks(run, run.set.WIDTH - 8);
-  std::fprintf(run.out, st.lzero ? "%s %03d%c" : "%s %3d%c", "Page", st.page_number, 12);
+  std::fprintf(run.out, st.lzero ? "%s %03d" : "%s %3d", "Page", st.page_number);
+  // The page ends with a form feed, or what the configuration puts in its
+  // place.
+  write_sequence(run, run.set.FORMFEED);
   ++st.page_number;
   st.page_line = 0;
   st.at_page_top = 1;

@@ -149,7 +149,7 @@ TEST(Readme, ConfigurationExampleListsEveryKeywordWithItsDefault) {
   const ControlSequence Settings::*seqs[] = {&Settings::INITIALIZE, &Settings::NORMAL, &Settings::BDARK,
                                              &Settings::EDARK,      &Settings::BCNTL,  &Settings::ECNTL,
                                              &Settings::HLINE,      &Settings::VLINE,  &Settings::TCRNR,
-                                             &Settings::BCRNR};
+                                             &Settings::BCRNR,      &Settings::FORMFEED};
   for (auto seq : seqs) {
     ASSERT_EQ((s.*seq).length, (d.*seq).length);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>((s.*seq).bytes), (s.*seq).length),
