@@ -50,6 +50,21 @@ TEST(Install, PutsTheProgramItsLinkAndTheManualPageUnderThePrefix) {
   EXPECT_TRUE(fs::is_symlink(prefix / "bin/TR"));
   EXPECT_EQ(fs::read_symlink(prefix / "bin/TR"), "tarvo");
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man1/tarvo.1"));
+  // The manual page answers to the command's name too.
+  EXPECT_TRUE(fs::is_symlink(prefix / "share/man/man1/TR.1"));
+  EXPECT_EQ(fs::read_symlink(prefix / "share/man/man1/TR.1"), "tarvo.1");
+  if (shell("command -v man").second == 0) {
+    const auto [where, found] = shell("MANPATH=" + (prefix / "share/man").string() + " man -w TR");
+    EXPECT_EQ(found, 0) << where;
+    EXPECT_NE(where.find((prefix / "share/man/man1/").string()), std::string::npos) << where;
+  }
+  // Everything installed stands in the manifest, the links included.
+  const std::string manifest = "\n" + read_file(std::string(TARVO_BUILD_DIR) + "/install_manifest.txt") + "\n";
+  for (const char* f : {"bin/tarvo", "bin/TR", "share/man/man1/tarvo.1", "share/man/man1/TR.1"})
+    EXPECT_NE(manifest.find("\n" + (prefix / f).string() + "\n"), std::string::npos) << f << manifest;
+  // The installed program is stripped: it has no symbol table.
+  const std::string installed = read_file((prefix / "bin/tarvo").string());
+  EXPECT_EQ(installed.find(".symtab"), std::string::npos);
   const ProcessResult r = [&] {
     ProcessOptions o = plain(dir.path());
     return run_tarvo({"--version"}, o);
