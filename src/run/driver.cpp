@@ -74,10 +74,10 @@ int run_arguments(Run& run, const std::vector<std::string>& args) {
   std::vector<CommandArgument> typed;
   typed.reserve(args.size());
   for (const std::string& a : args) typed.push_back(CommandArgument{a, false});
-  return run_arguments(run, typed);
+  return run_command_line(run, typed);
 }
 
-int run_arguments(Run& run, const std::vector<CommandArgument>& args) {
+int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   ListingState& st = run.st;
   if (args.empty()) {
     print_usage(run);
@@ -87,7 +87,7 @@ int run_arguments(Run& run, const std::vector<CommandArgument>& args) {
 
   if (!has_option(args, "--quiet")) print_sign_on(run);
   prepare_run(run);
-  write_sequence(run, run.set.INITIALIZE);
+  run.listing.sequence(Sequence::Initialize);
 
   int listing_number = 0;
   bool files_seen = false;
@@ -140,10 +140,10 @@ int run_arguments(Run& run, const std::vector<CommandArgument>& args) {
     list_xref(run);
     xref_reported_write_error = st.error_count < 0 && st.error_count != errors_before;
   }
-  write_sequence(run, run.set.NORMAL);
+  run.listing.sequence(Sequence::Normal);
 
   // A listing that could not be written must not end as a success.
-  if (std::fflush(run.out) != 0 || std::ferror(run.out)) {
+  if (!run.listing.device().finish()) {
     if (!xref_reported_write_error) report(run, kUhOh, "Error on write, aborting.\n");
     finish_run(run, 1);
     return run.exit_status;
@@ -171,7 +171,8 @@ int run_main(int argc, char** argv) {
   std::setvbuf(stderr, message_buffer, _IOFBF, sizeof message_buffer);
 
   auto run = std::make_unique<Run>();
-  const int status = run_arguments(*run, args);
+  const int status = run_command_line(*run, args);
+  run->listing.flush();
   std::fflush(stdout);
   std::fflush(stderr);
   return status;

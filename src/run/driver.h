@@ -20,7 +20,7 @@ bool split_switches(Run& run, const std::string& arg);
 // input, "--quiet" leaves out the sign-on notice, and "--help" and
 // "--version" (before any "--") answer and end the run. A name from the
 // wildcard expansion is always a file name.
-int run_arguments(Run& run, const std::vector<CommandArgument>& args);
+int run_command_line(Run& run, const std::vector<CommandArgument>& args);
 
 // The same over typed arguments (none from a wildcard expansion).
 int run_arguments(Run& run, const std::vector<std::string>& args);
