@@ -183,11 +183,10 @@ bool list_section(Run& run, int kind) {
     if (sym.kind != kind) continue;
     if (sym.refs != kXrefNone) __builtin_prefetch(&xref_reference(store, sym.refs));
     const std::string_view name = xref_name(sym);
-    push_text(st.subtitle_stack, "<", 10);
     subtitle.assign(kind == 1 ? "|Functions - \"" : "|Variables and Constants - \"");
     subtitle.append(name);
     subtitle.append(kind == 1 ? "()\"" : "\"");
-    push_text(st.subtitle_stack, subtitle, width);
+    replace_top_text(st.subtitle_stack, subtitle, width);
     name_field.assign(name);
     name_field.append(kind == 1 ? "():  " : ":  ");
     for (std::uint32_t r = sym.refs; r != kXrefNone;) {
