@@ -31,7 +31,7 @@ class ListingBuffer {
     if (n > kSize - used_) {
       flush();
       if (n >= kSize) {
-        std::fwrite(p, 1, n, out_);
+        write_out(p, n);
         return;
       }
     }
@@ -94,10 +94,23 @@ class ListingBuffer {
   bool flush() {
     const std::size_t n = used_;
     used_ = 0;
-    return n == 0 || std::fwrite(bytes_, 1, n, out_) == n;
+    return n == 0 || write_out(bytes_, n) == n;
   }
 
  private:
+  // One block to the stream. The program is single-threaded, and the
+  // stream's lock, taken and released by every fwrite, costs about as much
+  // as copying a source line: where the C library offers the unlocked
+  // write, it is used. Either writes the same bytes and sets the same error
+  // flag.
+  std::size_t write_out(const void* p, std::size_t n) {
+#if defined(__GLIBC__)
+    return fwrite_unlocked(p, 1, n, out_);
+#else
+    return std::fwrite(p, 1, n, out_);
+#endif
+  }
+
   // Holds a wrapped line's worth of pieces in most listings; a line of many
   // long control sequences is simply written in several blocks.
   static constexpr std::size_t kSize = 4096;
