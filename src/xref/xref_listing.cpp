@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "output/decimal.h"
 #include "output/header.h"
 #include "output/listing_buffer.h"
 #include "output/page.h"
@@ -17,18 +18,6 @@ namespace {
 // The name field's column: names right-aligned in it, continuation lines
 // indented by it.
 constexpr int kNameColumns = 25;
-
-// The decimal digits of v into buf ("%u"); gives their count.
-int format_unsigned(char* buf, unsigned v) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v);
-  for (int i = 0; i < n; ++i) buf[i] = digits[n - 1 - i];
-  return n;
-}
 
 // The text left-aligned in width columns ("%-*s"): the text, then blanks.
 void put_left(ListingBuffer& out, std::string_view text, int width) {
@@ -51,15 +40,17 @@ char* put_blanks(char* p, long n) {
 // "page %03d, line %-6s" of the page and "%u;" of the listing line.
 char* put_page_part(char* p, const XrefReference& ref) {
   p = put_text(p, "page ", 5);
-  char digits[16];
-  int n = format_unsigned(digits, static_cast<unsigned>(ref.page < 0 ? -ref.page : ref.page));
-  if (ref.page < 0) *p++ = '-';
-  for (int i = n + (ref.page < 0 ? 1 : 0); i < 3; ++i) *p++ = '0';
-  p = put_text(p, digits, static_cast<std::size_t>(n));
-  p = put_text(p, ", line ", 7);
-  n = format_unsigned(p, ref.listing_line);
-  p[n] = ';';
-  return put_blanks(p + n + 1, 6 - (n + 1));
+  const bool negative = ref.page < 0;
+  // The magnitude taken in unsigned arithmetic, defined for every page.
+  const unsigned page = negative ? 0u - static_cast<unsigned>(ref.page) : static_cast<unsigned>(ref.page);
+  const int n = decimal::length(page);
+  if (negative) *p++ = '-';
+  for (int i = n + (negative ? 1 : 0); i < 3; ++i) *p++ = '0';
+  decimal::put(p, page, n);
+  p = put_text(p + n, ", line ", 7);
+  const int m = decimal::format(p, ref.listing_line);
+  p[m] = ';';
+  return put_blanks(p + m + 1, 6 - (m + 1));
 }
 
 // " file %-13s line %-4u" of the file name with a ',' behind it.
@@ -69,7 +60,7 @@ char* put_file_part(char* p, const char* file, std::size_t file_len, unsigned fi
   *p++ = ',';
   p = put_blanks(p, 13 - static_cast<long>(file_len) - 1);
   p = put_text(p, " line ", 6);
-  const int n = format_unsigned(p, file_line);
+  const int n = decimal::format(p, file_line);
   return put_blanks(p + n, 4 - n);
 }
 
@@ -145,7 +136,7 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   out.blanks(13 - static_cast<long>(file_len) - 1);
   out.put(" line ", 6);
   char line[8];
-  const int line_len = format_unsigned(line, ref.file_line);
+  const int line_len = decimal::format(line, ref.file_line);
   put_left(out, std::string_view(line, static_cast<std::size_t>(line_len)), 4);
   if ((st.source_printed ? 105 : 85) >= width) continue_line(run, out);
 
