@@ -78,12 +78,36 @@ void continue_line(Run& run, ListingBuffer& out) {
   out.blanks(kNameColumns);
 }
 
+// The file and function texts of a reference's context, with their
+// lengths. A symbol's references mostly follow one another in one file and
+// function, and looking the texts up and measuring them for every line
+// costs more than composing the line. Contexts and interned texts never
+// change once made, so a context seen before gives the same texts.
+struct ContextTexts {
+  bool known = false;  // context and the texts below belong together
+  std::uint32_t context = kXrefNone;
+  const char* file = "";
+  std::size_t file_len = 0;
+  const char* function = nullptr;  // nullptr outside function bodies
+  std::size_t function_len = 0;
+
+  void take(const XrefStore& store, const XrefReference& ref) {
+    if (known && ref.context == context) return;
+    known = true;
+    context = ref.context;
+    file = xref_reference_file(store, ref);
+    file_len = std::strlen(file);
+    function = xref_reference_function(store, ref);
+    function_len = function ? std::strlen(function) : 0;
+  }
+};
+
 // One reference line into out. The margin and the name field are handed to
 // the stream at once, and that write is the one checked (the stream's error
 // flag keeps an earlier failure, as of the previous line's rest, which
 // waits in out until then). Gives false when it failed.
 bool put_reference(Run& run, const XrefReference& ref, const std::string& name_field,
-                   ListingBuffer& out) {
+                   ListingBuffer& out, ContextTexts& texts) {
   ListingState& st = run.st;
   if (st.page_line == 0) {
     out.flush();
@@ -103,10 +127,11 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   if (long_name) continue_line(run, out);
 
   const int width = run.set.WIDTH - run.set.MARGIN;
-  const char* file = xref_reference_file(st.xref, ref);
-  const std::size_t file_len = std::strlen(file);
-  const char* function = xref_reference_function(st.xref, ref);
-  const std::size_t function_len = function ? std::strlen(function) : 0;
+  texts.take(st.xref, ref);
+  const char* const file = texts.file;
+  const std::size_t file_len = texts.file_len;
+  const char* const function = texts.function;
+  const std::size_t function_len = texts.function_len;
 
   // The usual line: a page wide enough for all of it and texts of common
   // length, composed in one piece.
@@ -164,6 +189,7 @@ bool list_section(Run& run, int kind) {
   std::string subtitle;
   std::string name_field;
   ListingBuffer out(run.out);
+  ContextTexts texts;
   for (std::uint32_t s = store.xref_head; s != kXrefNone;) {
     const XrefSymbol& sym = xref_symbol(store, s);
     s = sym.next;
@@ -187,7 +213,7 @@ bool list_section(Run& run, int kind) {
       // the order they were recorded): ask for the next one while this line
       // is formatted, so its load overlaps the work instead of stalling it.
       if (r != kXrefNone) __builtin_prefetch(&xref_reference(store, r));
-      if (!put_reference(run, ref, name_field, out)) return false;
+      if (!put_reference(run, ref, name_field, out, texts)) return false;
       name_field.clear();
     }
   }
@@ -201,7 +227,8 @@ bool list_section(Run& run, int kind) {
 
 int print_reference(Run& run, const XrefReference& ref, const std::string& name_field) {
   ListingBuffer out(run.out);
-  return put_reference(run, ref, name_field, out) ? 1 : 0;
+  ContextTexts texts;
+  return put_reference(run, ref, name_field, out, texts) ? 1 : 0;
 }
 
 void warn_xref_incomplete(Run& run) {
