@@ -190,9 +190,12 @@ void LineLexMap::grow() {
   capacity_ = grown;
 }
 
-void LineLexMap::build(const Run& run, const char* text, int len) {
+void LineLexMap::build(const Run& run, const char* text, int len) { build(line_start(run), text, len); }
+
+void LineLexMap::build(const LexCounters& start, const char* text, int len) {
   len_ = len < 0 ? 0 : len;
-  LexCounters c = line_start(run);
+  LexCounters c = start;
+  c.quotes = 0;
   // Position 0 always opens the first change, so every position has one at
   // or before it (the map always has room for one).
   changes_[0] = Change{0, c.brace, c.comment, c.quotes};

@@ -53,6 +53,9 @@ class LineLexMap {
   LineLexMap& operator=(const LineLexMap&) = delete;
 
   void build(const Run& run, const char* text, int len);
+  // The same from given line-start counters (their quote count is not used:
+  // a line starts outside every string).
+  void build(const LexCounters& start, const char* text, int len);
   // The counters just before text[position]; position is held to 0..len.
   LexCounters at(int position) const;
   // The length of the text the map was built from.

@@ -1,5 +1,7 @@
 #include "platform/text_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +26,20 @@ bool TextFile::open(const std::string& host_path) {
   // Every read goes through the block above, in large pieces: a stream
   // buffer of its own would only add a copy (and a system call to size it).
   std::setvbuf(file_, nullptr, _IONBF, 0);
+  return start_reading();
+}
+
+bool TextFile::open_standard_input() {
+  close();
+  if (!buf_) buf_ = static_cast<char*>(std::malloc(kBlock));
+  if (!buf_) return false;
+  // Its buffering stays as it is: the stream may have been read before.
+  file_ = stdin;
+  standard_input_ = true;
+  return start_reading();
+}
+
+bool TextFile::start_reading() {
   pos_ = end_ = 0;
   base_ = 0;
   eof_ = false;
@@ -33,8 +49,12 @@ bool TextFile::open(const std::string& host_path) {
   // system call for every file; the read is needed anyway.
   fill(1);
   if (std::ferror(file_)) {
-    std::fclose(file_);
+    if (standard_input_)
+      std::clearerr(file_);
+    else
+      std::fclose(file_);
     file_ = nullptr;
+    standard_input_ = false;
     pos_ = end_ = 0;
     eof_ = false;
     return false;
@@ -111,12 +131,21 @@ bool TextFile::read_line(char* buf, std::size_t max, std::size_t& len) {
   return true;
 }
 
+bool TextFile::identity(FileId& id) const {
+  if (!file_) return false;
+  struct stat st;
+  if (fstat(fileno(file_), &st) != 0) return false;
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.inode = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
 long TextFile::tell() const { return base_ + static_cast<long>(pos_); }
 
 bool TextFile::seek(long offset) {
   if (!file_ || offset < 0) return false;
-  // A position inside the block needs no system call (an include that
-  // reopens its includer seeks right back to where the block stood).
+  // A position inside the block needs no system call (a reader that goes
+  // back to a place it has just read seeks within the block).
   if (offset >= base_ && offset <= base_ + static_cast<long>(end_)) {
     pos_ = static_cast<std::size_t>(offset - base_);
     return true;
@@ -130,8 +159,9 @@ bool TextFile::seek(long offset) {
 
 bool TextFile::close() {
   bool ok = true;
-  if (file_) ok = std::fclose(file_) == 0;
+  if (file_ && !standard_input_) ok = std::fclose(file_) == 0;
   file_ = nullptr;
+  standard_input_ = false;
   pos_ = end_ = 0;
   base_ = 0;
   eof_ = false;

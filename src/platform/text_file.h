@@ -5,8 +5,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+
+// What tells two open files apart: the device and the inode of the file
+// behind the stream (two names of one file, a link, give the same).
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+template <>
+struct std::hash<FileId> {
+  std::size_t operator()(const FileId& id) const noexcept {
+    return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+  }
+};
 
 class TextFile {
  public:
@@ -20,6 +37,16 @@ class TextFile {
   // directory (or its first read fails), or when no read block can be had.
   bool open(const std::string& host_path);
   bool is_open() const { return file_ != nullptr; }
+
+  // Reads standard input from where it stands, closing any file open
+  // before. Standard input is never closed: close() only lets go of it, so
+  // that a later open finds it where this reading left it (at its end).
+  // False when its first read fails (a directory) or no read block can be
+  // had.
+  bool open_standard_input();
+  // The identity of the open file into id. False when no file is open or
+  // the system cannot say (id is then unchanged).
+  bool identity(FileId& id) const;
 
   // Reads the next piece of a line into buf, as fgets would with room for
   // max characters: at most max bytes (1 <= max <= 65535; a larger max reads
@@ -46,6 +73,9 @@ class TextFile {
 
  private:
   bool fill(std::size_t want);
+  // The common part of the two opens: the first block read, the stream
+  // given up when that read fails.
+  bool start_reading();
 
   std::FILE* file_ = nullptr;
   char* buf_ = nullptr;
@@ -53,4 +83,5 @@ class TextFile {
   std::size_t end_ = 0;   // bytes valid in buf_
   long base_ = 0;         // file offset of buf_[0]
   bool eof_ = false;      // the file has no byte behind buf_[end_ - 1]
+  bool standard_input_ = false;  // file_ is stdin, which is never closed
 };

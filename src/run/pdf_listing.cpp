@@ -1,18 +1,10 @@
 #include "run/pdf_listing.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "config/settings.h"
 #include "platform/clock.h"
 #include "run/diagnostics.h"
-
-bool take_pdf_argument(std::vector<std::string>& args) {
-  const auto end = std::remove(args.begin(), args.end(), std::string("--pdf"));
-  const bool found = end != args.end();
-  args.erase(end, args.end());
-  return found;
-}
 
 PdfOptions pdf_options(const Settings& set, std::string* unknown_paper) {
   PdfOptions o;

@@ -1,18 +1,12 @@
-// The run as one PDF document (--pdf): the argument that asks for it, the
-// refusal of a terminal, and the PDF device's options drawn from the run's
-// settings, the paper of the system's setting and the run date.
+// The run as one PDF document (--pdf): the PDF device's options drawn from
+// the run's settings, the paper of the system's setting and the run date.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "output/pdf/pdf_device.h"
 
 struct Settings;
-
-// Removes every argument that is exactly "--pdf" from args; true when there
-// was one.
-bool take_pdf_argument(std::vector<std::string>& args);
 
 // The device's options for the settings as prepare_run leaves them (held
 // WIDTH and LENGTH, one column and five lines less than configured), the
