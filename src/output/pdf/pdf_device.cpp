@@ -518,8 +518,8 @@ void PdfDevice::finish_page(std::int32_t page_number) {
   const double tx = geo_.left * (1 - scale);
   const double ty = geo_.top * (1 - scale);
 
-  std::string content;
-  content.reserve(text_.size() + strokes_.size() + underlines_.size() + 128);
+  std::string& content = content_;
+  content.clear();
   if (scale < 1) content += "q " + pdf_number(scale, 6) + " 0 0 " + pdf_number(scale, 6) + ' ' + pdf_number(tx) + ' ' +
                             pdf_number(ty) + " cm\n";
   if (!text_.empty()) {
@@ -551,9 +551,9 @@ void PdfDevice::finish_page(std::int32_t page_number) {
   }
   if (scale < 1) content += "Q\n";
 
-  std::string packed;
   const std::uint32_t content_id = writer_.reserve();
-  if (deflate_append(content, packed)) {
+  const std::string_view packed = deflater_.compress(content);
+  if (!packed.empty()) {
     writer_.stream(content_id, "/Filter /FlateDecode", packed);
   } else {
     writer_.stream(content_id, "", content);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "output/device.h"
+#include "output/pdf/flate.h"
 #include "output/pdf/paper.h"
 #include "output/pdf/pdf_font.h"
 #include "output/pdf/pdf_writer.h"
@@ -154,6 +155,8 @@ class PdfDevice : public ListingDevice {
   bool page_open_ = false;
   std::uint32_t page_id_ = 0;
   std::string text_, strokes_, underlines_;
+  std::string content_;  // the page's stream as it is put together at its end
+  Deflater deflater_;
   std::vector<Vertical> verticals_;
   std::vector<int> last_vertical_;  // per column, the index of its lowest piece, -1 none
   std::vector<std::uint32_t> page_lines_;
