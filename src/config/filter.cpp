@@ -6,7 +6,6 @@
 
 #include "config/search.h"
 #include "platform/text_file.h"
-#include "run/context.h"
 
 namespace {
 
@@ -76,8 +75,7 @@ FilterEntry::~FilterEntry() {
   while (rest) rest = std::move(rest->next);
 }
 
-int load_filter(Run& run) {
-  FilterState& f = run.st.filter;
+int load_filter(FilterState& f) {
   drop_filter(f);
   f.filter_default = 1;
   f.filter_loaded = 1;
@@ -104,8 +102,7 @@ int load_filter(Run& run) {
   return f.filter_loaded;
 }
 
-int filter_accepts(const Run& run, std::string_view name) {
-  const FilterState& f = run.st.filter;
+int filter_accepts(const FilterState& f, std::string_view name) {
   if (!f.filter_loaded) return 1;
   // The index holds, for each name, the include of its first entry in the
   // list, which is what a walk from the head would answer.

@@ -206,5 +206,5 @@ void prepare_run(Run& run) {
   // clamped values: held WIDTH 59..199, held LENGTH at least 15.
   run.set.WIDTH = wrap16(run.set.WIDTH - 1);
   run.set.LENGTH = wrap16(run.set.LENGTH - 5);
-  load_filter(run);
+  load_filter(run.st.filter);
 }

@@ -18,6 +18,8 @@
 #include "platform/text_file.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
+#include "run/line_steps.h"
+#include "run/xref_entries.h"
 #include "xref/store.h"
 #include "xref/xref_listing.h"
 
@@ -236,13 +238,10 @@ bool run_pass_two(Run& run, FileLevel& level) {
   ListingState& st = run.st;
   const SourceLine& line = level.line;
   DirectiveAt d;
-  LexCounters start;
   for (;;) {
     // The snapshots in force now: an include listed from this line leaves
     // those of its own last line.
-    start.brace = st.line_start_brace_depth;
-    start.comment = st.line_start_comment_depth;
-    if (!level.pass_two.next(start, d)) break;
+    if (!level.pass_two.next(line_start(run), d)) break;
     if (d.code != kDirectiveHashInclude) {
       act_in_pass_two(run, d);
       continue;

@@ -240,5 +240,5 @@ void list_xref(Run& run) {
   if (magnitude != 2 && !list_section(run, 0)) return;
 
   std::fputs("Cleaning up cross-reference tables.\n", run.err);
-  release_xref_store(run);
+  release_xref_store(st.xref);
 }

@@ -8,6 +8,7 @@
 
 #include "analysis/lexer.h"
 #include "run/context.h"
+#include "run/line_steps.h"
 #include "run/state.h"
 #include "support/test_run.h"
 

@@ -16,7 +16,9 @@
 #include "analysis/directives.h"
 #include "analysis/lexer.h"
 #include "run/context.h"
+#include "run/line_steps.h"
 #include "run/state.h"
+#include "run/xref_entries.h"
 #include "support/test_run.h"
 #include "xref/store.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/context.h"
+#include "run/line_steps.h"
 #include "run/state.h"
 #include "support/test_run.h"
 
@@ -156,7 +157,7 @@ TEST(Lexer, StateAtPositions) {
   for (const AtCase& c : cases) {
     t.run.st.line_start_brace_depth = 0;
     t.run.st.line_start_comment_depth = static_cast<std::int16_t>(c.comment_in);
-    const LexCounters got = lexical_state_at(t.run, c.line, c.position);
+    const LexCounters got = lexical_state_at(line_start(t.run), c.line, c.position);
     EXPECT_EQ(got.brace, c.brace) << c.line << " @" << c.position;
     EXPECT_EQ(got.comment, c.comment) << c.line << " @" << c.position;
     EXPECT_EQ(got.quotes, c.quotes) << c.line << " @" << c.position;
@@ -170,9 +171,9 @@ TEST(Lexer, StateAtStartsFromLineStartSnapshots) {
   t.run.st.brace_depth = 9;  // the depths after the line do not matter
   t.run.st.comment_depth = 0;
   const char* text = "x */ y */ {";
-  EXPECT_EQ(lexical_state_at(t.run, text, 0).comment, 2);
-  EXPECT_EQ(lexical_state_at(t.run, text, 5).comment, 1);
-  const LexCounters end = lexical_state_at(t.run, text, 11);
+  EXPECT_EQ(lexical_state_at(line_start(t.run), text, 0).comment, 2);
+  EXPECT_EQ(lexical_state_at(line_start(t.run), text, 5).comment, 1);
+  const LexCounters end = lexical_state_at(line_start(t.run), text, 11);
   EXPECT_EQ(end.comment, 0);
   EXPECT_EQ(end.brace, 4);
 }
@@ -204,7 +205,7 @@ TEST(Lexer, DirectiveStarts) {
     t.run.st.line_start_brace_depth = 0;
     t.run.st.line_start_comment_depth = static_cast<std::int16_t>(c.comment_in);
     const int pos = static_cast<int>(std::strchr(c.line, c.at) - c.line);
-    EXPECT_EQ(is_directive_start(t.run, c.line, pos), c.expected) << c.line;
+    EXPECT_EQ(is_directive_start(line_start(t.run), c.line, pos), c.expected) << c.line;
   }
 }
 
@@ -213,9 +214,9 @@ TEST(Lexer, DirectiveStarts) {
 void expect_map_matches(Run& run, const std::string& s) {
   LineLexMap map;
   const int len = static_cast<int>(s.size());
-  map.build(run, s.data(), len);
+  map.build(line_start(run), s.data(), len);
   for (int p = 0; p <= len; ++p) {
-    const LexCounters want = lexical_state_at(run, s.data(), p);
+    const LexCounters want = lexical_state_at(line_start(run), s.data(), p);
     const LexCounters got = map.at(p);
     ASSERT_TRUE(got.brace == want.brace && got.comment == want.comment &&
                 got.quotes == want.quotes)

@@ -11,6 +11,7 @@
 
 #include "config/config_reader.h"
 #include "config/filter.h"
+#include "run/xref_entries.h"
 #include "support/test_run.h"
 
 namespace {
@@ -338,8 +339,8 @@ TEST_F(ConfigLoadTest, PrepareRunSetsTheOptionDefaultsAndLoadsTheFilter) {
   EXPECT_EQ(t_.run.st.opt.copies, 1);
   EXPECT_EQ(t_.run.st.opt.opt_list_includes, 1);
   EXPECT_EQ(t_.run.st.filter.filter_loaded, 1);
-  EXPECT_EQ(filter_accepts(t_.run, "main()"), 1);
-  EXPECT_EQ(filter_accepts(t_.run, "printf()"), 0);
+  EXPECT_EQ(filter_accepts(t_.run.st.filter, "main()"), 1);
+  EXPECT_EQ(filter_accepts(t_.run.st.filter, "printf()"), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/xref_entries.h"
 #include "support/test_run.h"
 
 namespace {

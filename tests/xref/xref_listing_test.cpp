@@ -13,6 +13,7 @@
 #include "output/header.h"
 #include "run/context.h"
 #include "run/state.h"
+#include "run/xref_entries.h"
 #include "support/page_model.h"
 #include "support/test_run.h"
 #include "xref/store.h"
