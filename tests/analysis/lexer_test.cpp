@@ -278,3 +278,46 @@ TEST(LineLexMap, AnswersAFullLineBufferAndBeyond) {
 }
 
 }  // namespace
+
+namespace {
+
+// lex_line as a function: the line and its start depths in, the end depths
+// and the faults out, nothing else touched.
+TEST(LexLine, EndDepthsAndFaultsFromTheLineAndItsStart) {
+  const struct {
+    std::int16_t brace, comment;  // at the start
+    const char* line;
+    std::int16_t end_brace, end_comment;
+    bool extra_comment_end, extra_brace, open_quote;
+  } cases[] = {
+      {0, 0, "int f(void) {", 1, 0, false, false, false},
+      {2, 0, "}}", 0, 0, false, false, false},
+      {0, 0, "}", 0, 0, false, true, false},            // repaired to 0
+      {0, 1, "end */ x */", 0, 0, true, false, false},  // one */ too many
+      {0, 0, "/* { */ \"{\" '}'", 0, 0, false, false, false},
+      {1, 0, "s = \"open;", 1, 0, false, false, true},
+      {0, 0, "} */", 0, 0, true, true, false},          // both (warned */ first)
+      {3, 2, "/* nested */", 3, 2, false, false, false},
+  };
+  for (const auto& c : cases) {
+    LexCounters start;
+    start.brace = c.brace;
+    start.comment = c.comment;
+    start.quotes = 5;  // not used: a line starts outside every string
+    LineLexMap map;
+    for (LineLexMap* m : {static_cast<LineLexMap*>(nullptr), &map}) {
+      const LexOutcome o = lex_line(start, c.line, static_cast<int>(std::strlen(c.line)), m);
+      EXPECT_EQ(o.end.brace, c.end_brace) << c.line;
+      EXPECT_EQ(o.end.comment, c.end_comment) << c.line;
+      EXPECT_EQ(o.extra_comment_end, c.extra_comment_end) << c.line;
+      EXPECT_EQ(o.extra_brace, c.extra_brace) << c.line;
+      EXPECT_EQ(o.open_quote, c.open_quote) << c.line;
+    }
+    // The map built on the way is the map of the line from that start.
+    EXPECT_EQ(map.change_counters(0).brace, c.brace) << c.line;
+    EXPECT_EQ(map.change_counters(0).comment, c.comment) << c.line;
+    EXPECT_EQ(map.length(), static_cast<int>(std::strlen(c.line)));
+  }
+}
+
+}  // namespace
