@@ -7,6 +7,7 @@
 
 #include "analysis/byte_search.h"
 #include "analysis/lexer.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -51,7 +52,6 @@ static_assert([] {
   return true;
 }(), "the '#' names close the table");
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 constexpr std::size_t kLongestName = kLongestDirective;
 static_assert([] {
@@ -60,7 +60,6 @@ static_assert([] {
   return n == kLongestDirective;
 }(), "kLongestDirective is the longest name");
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The code of the word at text[position] (a '#' or '.' and the letters right
 // behind it, lowered), and in end where the word ends. The word is lowered
@@ -68,11 +67,11 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 // character); a longer word is the beginning of no name.
 int classify_at(const char* text, int len, int position, int& end, char (&word)[kLongestName + 1]) {
   end = position + 1;
-  while (end < len && is_letter(text[end])) ++end;
+  while (end < len && ascii::is_letter(text[end])) ++end;
   const std::size_t n = static_cast<std::size_t>(end - position);
   if (n > kLongestName) return text[position] == '#' ? kDirectiveNone : kDirectiveUnknown;
   word[0] = text[position];
-  for (std::size_t k = 1; k < n; ++k) word[k] = lower(text[position + k]);
+  for (std::size_t k = 1; k < n; ++k) word[k] = ascii::to_lower(text[position + k]);
   return classify_directive(std::string_view(word, n));
 }
 
@@ -92,20 +91,17 @@ int classify_directive(std::string_view word) {
   return word[0] == '#' ? kDirectiveNone : kDirectiveUnknown;
 }
 
-void DirectiveScan::begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch) {
+void DirectiveScan::begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch,
+                          int from) {
   text_ = text;
   len_ = len;
-  next_ = 0;
+  next_ = from;
   line_map_ = line_map;
   scratch_ = scratch;
   map_ = nullptr;
 }
 
 bool DirectiveScan::next(const LexCounters& start, DirectiveAt& d) {
-  // The candidates: every '#' and '.'. Most lines hold neither and cost one
-  // search and no more.
-  static constexpr unsigned char kCandidateBytes[] = {'#', '.'};
-  static constexpr ByteSet<2> kCandidates(kCandidateBytes);
   for (int i = find_any_of(text_, next_, len_, kCandidates); i < len_;
        i = find_any_of(text_, i + 1, len_, kCandidates)) {
     next_ = i + 1;
@@ -142,6 +138,6 @@ std::string DirectiveAt::word_of(const char* text) const {
   if (lowered_len != 0 || code != kDirectiveUnknown) return std::string(word());
   // A word longer than any name: lowered here, whole.
   std::string whole(text + position, static_cast<std::size_t>(end - position));
-  for (char& c : whole) c = lower(c);
+  for (char& c : whole) c = ascii::to_lower(c);
   return whole;
 }

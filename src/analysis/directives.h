@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/byte_search.h"
 #include "analysis/lexer.h"
 
 // The number classification gives a directive word.
@@ -59,15 +60,24 @@ struct DirectiveAt {
 // null or a map of the line from the snapshots (map_brace_, map_comment_).
 class DirectiveScan {
  public:
-  // Starts at the beginning of text[0..len), which outlives the scan, as do
-  // line_map (may be null) and scratch.
-  void begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch);
+  // Starts at text[from] (the beginning, or a first candidate already
+  // found) of text[0..len), which outlives the scan, as do line_map (may be
+  // null) and scratch.
+  void begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch, int from = 0);
+  // Where the first candidate ('#' or '.') of text[0..len) stands; len when
+  // there is none, and then the line holds no directive at all.
+  static int first_candidate(const char* text, int len) { return find_any_of(text, 0, len, kCandidates); }
   // The next directive start into d, given the line-start snapshots in
   // force now (brace and comment of start). False when the line holds no
   // more.
   bool next(const LexCounters& start, DirectiveAt& d);
 
  private:
+  // The candidates: every '#' and '.'. Most lines hold neither and cost one
+  // search and no more.
+  static constexpr unsigned char kCandidateBytes[] = {'#', '.'};
+  static constexpr ByteSet<2> kCandidates{kCandidateBytes};
+
   const char* text_ = nullptr;
   int len_ = 0;
   int next_ = 0;

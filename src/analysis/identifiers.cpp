@@ -6,26 +6,18 @@
 
 #include "analysis/keywords.h"
 #include "analysis/lexer.h"
+#include "platform/ascii.h"
 
 namespace {
 
-// Character classes of the scan, ASCII only (bytes of 128 and above belong
-// to none): an identifier begins with a letter or '_' and goes on with
-// letters, digits and '_'; space characters are skipped between a name and
-// its '(' and inside the parenthesis walk.
-enum : std::uint8_t { kIdentStart = 1, kIdentPart = 2, kSpace = 4 };
-
-constexpr std::array<std::uint8_t, 256> kClass = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = kIdentStart | kIdentPart;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = kIdentStart | kIdentPart;
-  t['_'] = kIdentStart | kIdentPart;
-  for (int c = '0'; c <= '9'; ++c) t[c] = kIdentPart;
-  for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[c] = kSpace;
-  return t;
-}();
-
-bool is(char c, std::uint8_t cls) { return (kClass[static_cast<unsigned char>(c)] & cls) != 0; }
+// Character classes of the scan (platform/ascii.h): an identifier begins
+// with a letter or '_' and goes on with letters, digits and '_'; space
+// characters are skipped between a name and its '(' and inside the
+// parenthesis walk.
+using ascii::is;
+using ascii::kIdentPart;
+using ascii::kIdentStart;
+using ascii::kSpace;
 
 int skip_spaces(const char* text, int len, int i) {
   while (i < len && is(text[i], kSpace)) ++i;
@@ -213,12 +205,7 @@ bool scan_calls(LineScan& ls) {
 }  // namespace
 
 bool scan_identifiers(const IdentifierScan& in, IdentifierSink& sink) {
-  // Without a cross-reference, a line that begins inside braces and holds
-  // no '}' can neither begin a definition (the depth stays above 0) nor end
-  // a body: most lines of a C file cost this test and nothing more.
-  if (in.mode == 0 && in.start.brace > 0 && in.end_brace != 0 &&
-      !std::memchr(in.text, '}', static_cast<std::size_t>(in.len)))
-    return false;
+  if (!identifiers_can_matter(in.mode, in.start.brace, in.end_brace, in.text, in.len)) return false;
 
   LineScan ls{sink, in.text, in.len, LazyLex{in.start, in.text, in.len, in.map}};
   // Where no variable is stored, an identifier not followed by '(' has no

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "analysis/lexer.h"
@@ -34,6 +35,14 @@ struct IdentifierScan {
   int end_brace = 0;
   int mode = 0;
 };
+
+// Without a cross-reference (mode 0), a line that begins inside braces and
+// holds no '}' can neither begin a definition (the depth stays above 0) nor
+// end a body: most lines of a C file cost this test and nothing more.
+inline bool identifiers_can_matter(int mode, int start_brace, int end_brace, const char* text, int len) {
+  return !(mode == 0 && start_brace > 0 && end_brace != 0 &&
+           !std::memchr(text, '}', static_cast<std::size_t>(len)));
+}
 
 // Scans the line and reports to sink. Gives true when the scan reached the
 // line's end; false when an "#include" ended it (nothing behind it is

@@ -5,13 +5,13 @@
 #include <new>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/dos_path.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool is_pattern(std::string_view arg) { return arg.find_first_of("*?") != std::string_view::npos; }
 
@@ -35,7 +35,7 @@ void expand_one(const std::string& arg, std::vector<std::string>& out) {
         if (entry == "." || entry == "..") continue;
         if (!wildcard_match(name_pattern, entry)) continue;
         std::string m(dir_part);
-        for (char c : entry) m.push_back(ascii_lower(c));
+        for (char c : entry) m.push_back(ascii::to_lower(c));
         matches.push_back(std::move(m));
       }
     }
@@ -66,7 +66,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
       star = p++;
       star_n = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' || ascii_lower(pattern[p]) == ascii_lower(name[n]))) {
+               (pattern[p] == '?' || ascii::to_lower(pattern[p]) == ascii::to_lower(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {

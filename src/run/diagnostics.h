@@ -9,9 +9,9 @@ inline constexpr const char* kVersion = "05.14.88-286";
 
 // Message classes: 1 "Why", 2 "How", 3 "What" (ending in '?'), 4 "Can't",
 // 5 "Uh-Oh", 6 "Warning" (ending in '!'); any other value is an internal error.
+// No message of the program is of class 2; report still knows its word.
 enum ReportClass : int {
   kWhy = 1,
-  kHow = 2,
   kWhat = 3,
   kCant = 4,
   kUhOh = 5,

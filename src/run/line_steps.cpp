@@ -112,10 +112,12 @@ void act_in_pass_two(Run& run, const DirectiveAt& d) {
 }
 
 bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map) {
+  const int first = DirectiveScan::first_candidate(line.text, line.len);
+  if (first >= line.len) return false;
   // The scratch map belongs to the file level, so that a line's scan never
   // shares one with another level's.
   DirectiveScan scan;
-  scan.begin(line.text, line.len, line_map, &run.st.level().pass_map);
+  scan.begin(line.text, line.len, line_map, &run.st.level().pass_map, first);
   bool pass_two_work = false;
   DirectiveAt d;
   for (;;) {
@@ -161,6 +163,7 @@ void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_li
   // Memory ran out: no identifier is offered and no definition recognised
   // until a later -C switch.
   if (st.opt.xref_mode < 0) return;
+  if (!identifiers_can_matter(st.opt.xref_mode, st.line_start_brace_depth, st.brace_depth, text, len)) return;
   IdentifierScan in;
   in.text = text;
   in.len = len;

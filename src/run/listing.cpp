@@ -13,6 +13,7 @@
 #include "output/header.h"
 #include "output/page.h"
 #include "output/render.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/text_file.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -81,7 +81,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
   if (arg.find('.', name_start) == std::string::npos) arg += ".c";
 
   st.file_name.assign(arg, name_start, std::string::npos);
-  for (char& c : st.file_name) c = ascii_upper(c);
+  for (char& c : st.file_name) c = ascii::to_upper(c);
 
   renew_xref_file_name(run);
 

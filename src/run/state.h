@@ -150,7 +150,6 @@ struct ListingState {
 
   // --- the configuration reader (open only while the file is loaded) ---
   TextFile config_file;
-  int config_open = 0;
   std::int16_t config_error = 0;
   int config_pushback = -1;  // one character of push-back; -1: none
 };

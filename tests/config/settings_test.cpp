@@ -94,7 +94,7 @@ TEST_P(ConfigLoad, ReadsTheFile) {
   EXPECT_EQ(load_config(t_.run, "test.cnf", config_keywords, false), c.result);
   EXPECT_EQ(t_.err(), c.message);
   for (const auto& [name, value] : c.fields) EXPECT_EQ(field(t_.run.set, name), value) << name;
-  EXPECT_EQ(t_.run.st.config_open, 0);
+  EXPECT_FALSE(t_.run.st.config_file.is_open());
 }
 
 INSTANTIATE_TEST_SUITE_P(
