@@ -82,10 +82,5 @@ void print_sign_on(Run& run) {
 }
 
 void count_error(Run& run, bool abandon) {
-  std::int32_t& n = run.st.error_count;
-  const std::int32_t magnitude = n < 0 ? -n : n;
-  if (abandon)
-    n = -(magnitude + 1);
-  else
-    n = n < 0 ? n - 1 : n + 1;
+  run.st.diag.count(abandon);
 }

@@ -19,7 +19,7 @@ enum ReportClass : int {
 };
 
 // Writes a line end, "** ", the class word, "?" or "!", a blank, then the
-// text verbatim. Never changes error_count; the caller does.
+// text verbatim. Never counts an error; the caller does.
 void report(Run& run, int message_class, const char* text);
 
 // Writes "\nError: aborting Tarvo.\n" (status not 0) or "\nTarvo
@@ -34,5 +34,5 @@ void print_sign_on(Run& run);
 // that centre it in 80 columns.
 void write_centred_80(Run& run, const char* text);
 
-// Counts one error; abandon makes the listing's count negative.
+// Counts one error of the listing; abandon ends the listing.
 void count_error(Run& run, bool abandon);

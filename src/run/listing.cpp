@@ -47,7 +47,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
   st.listing_line = 0;
   st.lines_read = 0;
   st.include_depth = 0;
-  st.error_count = 0;
+  st.diag = ListingDiagnostics{};
   run.page.at_page_top = false;
   st.line_start_brace_depth = 0;
   st.brace_depth = 0;
@@ -175,7 +175,7 @@ void resume_includer(Run& run, const std::string& includer_name) {
   st.file_name = includer_name;
   renew_xref_file_name(run);
   st.announce_file = 1;
-  if (st.error_count >= 0) std::fprintf(run.err, " Resuming file %s\n", st.file_name.c_str());
+  if (!st.diag.abandoned) std::fprintf(run.err, " Resuming file %s\n", st.file_name.c_str());
 }
 
 // Closes the innermost level; after an include, the break behind it and the
@@ -286,7 +286,7 @@ void process_file(Run& run, const std::string& name) {
     }
     if (entered) continue;
     ++level.file_line;
-    if (st.error_count < 0 || run.ended) leave_file(run);
+    if (st.diag.abandoned || run.ended) leave_file(run);
   }
 }
 
@@ -322,7 +322,7 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   expand_tabs(run, line);
   if (level.has_unmarked) expand_tabs(run, level.unmarked);
   if (st.list_source) render_line(run, line, file_line);
-  if (st.error_count < 0 || !pass_two) return false;
+  if (st.diag.abandoned || !pass_two) return false;
   level.pass_two_due = true;
   level.pass_two.begin(line.text, line.len, line.len == read_len ? &level.line_map : nullptr,
                        &level.pass_map);
@@ -339,9 +339,9 @@ void end_listing(Run& run) {
 int list_file(Run& run, std::string& arg, int listing_number) {
   ListingState& st = run.st;
   begin_listing(run, arg, listing_number);
-  if (run.ended || st.error_count != 0) return st.error_count;
+  if (run.ended || st.diag.errors != 0) return st.diag.signed_count();
   process_file(run, arg);
-  if (run.ended || st.error_count < 0) return st.error_count;
+  if (run.ended || st.diag.abandoned) return st.diag.signed_count();
   // Whether the listing has lines at all; the 16-bit listing_line would say
   // no for a file of exactly 65 536 lines.
   if (st.lines_read != 0) end_listing(run);
@@ -349,5 +349,5 @@ int list_file(Run& run, std::string& arg, int listing_number) {
     report(run, kUhOh, "Unmatched block { }, comment /* */ or string \" \" delimiters in source!\n");
     count_error(run, false);
   }
-  return st.error_count;
+  return st.diag.signed_count();
 }

@@ -10,7 +10,7 @@ struct Run;
 struct SourceLine;
 class TextFile;
 
-// Lists one copy of a file argument; gives the listing's error_count (0
+// Lists one copy of a file argument; gives the listing's error count (0
 // clean, positive with errors, negative abandoned). arg may get ".c" appended.
 int list_file(Run& run, std::string& arg, int listing_number);
 

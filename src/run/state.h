@@ -90,12 +90,27 @@ struct RunOptions {
   int page_after_function = 0;
 };
 
+// The errors of the listing in progress. Invariants: errors counts every
+// error counted since the listing began; abandoned, once set, holds until
+// the next listing begins (nothing more is listed from it).
+struct ListingDiagnostics {
+  std::int32_t errors = 0;
+  bool abandoned = false;
+
+  // Counts one error; abandon ends the listing.
+  void count(bool abandon) {
+    ++errors;
+    if (abandon) abandoned = true;
+  }
+  // The count as a listing gives it: negative when it was abandoned.
+  std::int32_t signed_count() const { return abandoned ? -errors : errors; }
+};
+
 struct ListingState {
   RunOptions opt;
 
   // --- listing (set at every listing start) ---
-  // Negative: the listing is abandoned; the magnitude counts the errors.
-  std::int32_t error_count = 0;
+  ListingDiagnostics diag;
   LineCount listing_line = 0;
   // Lines read in this listing, never wrapping: whether the listing has any
   // line at all must not depend on the 16-bit count.

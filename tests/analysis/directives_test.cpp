@@ -144,7 +144,7 @@ TEST_F(Directives, FileNamesInCommentsDrawNoWarning) {
 TEST_F(Directives, AbbreviationsInProseDrawWarnings) {
   both("/* i.e. this, e.g. that, version 1.5 at the end. */");
   EXPECT_EQ(t.err(), unknown(".e") + unknown(".g"));
-  EXPECT_EQ(t.run.st.error_count, 0);
+  EXPECT_EQ(t.run.st.diag.signed_count(), 0);
 }
 
 TEST_F(Directives, AVeryLongDotWordIsReportedWhole) {
@@ -193,7 +193,7 @@ TEST_F(Directives, HashIncludeIsClassifiedAndDoesNothingYet) {
   both("#INCLUDE \"defs.h\" /* .page */");
   EXPECT_EQ(t.err(), "");
   EXPECT_EQ(t.out(), "");
-  EXPECT_EQ(t.run.st.error_count, 0);
+  EXPECT_EQ(t.run.st.diag.signed_count(), 0);
   EXPECT_EQ(t.run.page.page_after_pending, 1);  // the search goes on after it
 }
 

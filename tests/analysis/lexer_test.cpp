@@ -102,7 +102,7 @@ TEST_P(LexCaseTest, ScanRepairAndWarnings) {
   EXPECT_EQ(t.run.st.comment_depth, c.comment_out);
   EXPECT_EQ(t.err(), c.err);
   EXPECT_EQ(t.out(), "");
-  EXPECT_EQ(t.run.st.error_count, 0);
+  EXPECT_EQ(t.run.st.diag.signed_count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lexer, LexCaseTest, ::testing::ValuesIn(kLexCases),

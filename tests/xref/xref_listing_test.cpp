@@ -358,7 +358,7 @@ TEST_F(XrefListingTest, FailedWriteOfTheNameFieldAbandonsTheListing) {
   std::fclose(full);
   EXPECT_EQ(t_.err(), "\nListing function cross-reference.\nListing variable cross-reference.\n"
                       "\n** Uh-Oh! Error on write, aborting.\n");
-  EXPECT_EQ(st().error_count, -1);
+  EXPECT_EQ(st().diag.signed_count(), -1);
   EXPECT_NE(st().xref.xref_head, kXrefNone);  // not released
 }
 
