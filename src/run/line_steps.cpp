@@ -63,7 +63,10 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
 // cross-reference.
 class ListingIdentifiers final : public IdentifierSink {
  public:
-  ListingIdentifiers(Run& run, std::uint16_t file_line) : run_(run), file_line_(file_line) {}
+  // The line's counts for the store are taken once: nothing in the scan of
+  // a line changes them (a memory failure ends the recording for the line).
+  ListingIdentifiers(Run& run, std::uint16_t file_line)
+      : run_(run), file_line_(file_line), at_(xref_line(run)) {}
 
   void function_header(std::string_view name, bool declaration, bool after_hash) override {
     ListingState& st = run_.st;
@@ -73,16 +76,24 @@ class ListingIdentifiers final : public IdentifierSink {
     }
     st.xref.in_function = 1;
     begin_function(run_, name);
+    at_.mode = st.opt.xref_mode;  // negative when the function's name found no room
     if (!after_hash && st.opt.page_before_function && !run_.page.at_page_top)
       run_.page.page_before_pending = true;
   }
   void identifier(std::string_view name, bool called, int depth) override {
-    record_reference(run_, name, called ? 1 : 0, file_line_, depth);
+    if (at_.mode <= 0) return;
+    XrefStore& store = run_.st.xref;
+    record_reference(store, at_, name, called ? 1 : 0, file_line_, depth);
+    if (store.ran_out) {
+      report_xref_exhaustion(run_);
+      at_.mode = run_.st.opt.xref_mode;
+    }
   }
 
  private:
   Run& run_;
   std::uint16_t file_line_;
+  XrefLine at_;
 };
 
 }  // namespace
