@@ -3,6 +3,7 @@
 // the first letter of each keyword outside comments and strings.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 struct Run;
@@ -12,9 +13,24 @@ class LineLexMap;
 // Yes when word is one of the 44 keywords exactly (case-sensitive).
 bool is_keyword(std::string_view word);
 
-// Marks the keywords of the line in place: lower-cased runs of letters, not
-// directly after '#', outside comments and strings. Runs while the line-start
-// snapshots of the current line are in force. line_map, when given, is the
-// lexical map of this line from those snapshots; else one is built at the
-// first keyword.
-void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map = nullptr);
+// Where the keywords of a line begin, in increasing order, kept beside the
+// text for a listing whose bytes from 0x80 are characters of their own
+// (UTF-8) and so cannot carry a mark.
+struct KeywordMarks {
+  // A piece of 197 characters holds at most 66 keywords (two letters and a
+  // separator each); the room is rounded up, and a longer text keeps its
+  // first kCapacity marks.
+  static constexpr int kCapacity = 100;
+  int count = 0;
+  std::uint16_t at[kCapacity];
+};
+
+// Marks the keywords of the line: lower-cased runs of letters, not directly
+// after '#', outside comments and strings. Without marks the first letter
+// of each gets bit 7 in place; with marks the text stays as it is and their
+// places are recorded there instead (marks->count set anew). Runs while the
+// line-start snapshots of the current line are in force. line_map, when
+// given, is the lexical map of this line from those snapshots; else one is
+// built at the first keyword.
+void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map = nullptr,
+                   KeywordMarks* marks = nullptr);

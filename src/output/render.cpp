@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "analysis/keywords.h"
 #include "output/brace_graph.h"
 #include "output/listing_buffer.h"
 #include "output/page.h"
+#include "output/text_width.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 
@@ -135,6 +138,11 @@ struct LineWriter {
   ListingBuffer& out;
   std::int32_t column;
   bool keyword = false;
+  // The column where the text of the current row began: a piece wider than
+  // the room left is moved to the next row only when the row holds text,
+  // so that a margin, prefix and graph wider than the page cannot make a
+  // wrap that never ends.
+  std::int32_t row_start = column;
 
   // The continuation of a wrapped line: the margin, blanks under the prefix
   // and, with the graph, the vertical lines of the depth the line ends at.
@@ -150,6 +158,7 @@ struct LineWriter {
       draw_brace_graph(run, 0, out);
       column += set.DEPTH + 1;
     }
+    row_start = column;
     if (keyword) out.put(set.BDARK);
   }
 
@@ -209,13 +218,164 @@ struct LineWriter {
       }
     }
   }
+
+  // The column behind a piece that ends at text[i], under UTF-8. A full
+  // row wraps at once, as under BYTES; the characters of no width right
+  // behind the piece (combining marks) go onto the full row first, so that
+  // a mark never parts from its base. Gives the place after them.
+  int advance_utf8(const unsigned char* text, int i, int len) {
+    if (++column < run.set.WIDTH) return i;
+    while (i < len && text[i] >= 0x80) {
+      const TextPiece next = text_piece(text + i, len - i);
+      if (!next.as_text || next.columns != 0) break;
+      out.put(text + i, static_cast<std::size_t>(next.length));
+      i += next.length;
+    }
+    wrap();
+    return i;
+  }
+
+  // Moves to the next row first when a piece of `columns` columns would
+  // cross the last column of a row that already holds text.
+  void make_room(int columns) {
+    if (column + columns > run.set.WIDTH && column > row_start) wrap();
+  }
+
+  // The text under UTF-8: bytes below 0x80 as under BYTES; a character
+  // whole, as its own bytes, in its columns (moved whole to the next row
+  // when it does not fit); each byte of no character, and of a C1 control,
+  // as two hexadecimal digits between BCNTL and ECNTL, the pair kept on one
+  // row. The text carries no marks: the keywords begin at the places in
+  // marks (a line's places; text[0] is at place base).
+  void write_text_utf8(const unsigned char* text, int len, const KeywordMarks* marks, int base) {
+    const Settings& set = run.set;
+    const int mark_count = marks ? marks->count : 0;
+    int m = 0;
+    while (m < mark_count && marks->at[m] < base) ++m;
+    int next_mark = m < mark_count ? marks->at[m] - base : len;
+    int i = 0;
+    while (i < len) {
+      const unsigned char b = text[i];
+      if (i == next_mark) {
+        // The first letter of a keyword.
+        ++m;
+        next_mark = m < mark_count ? marks->at[m] - base : len;
+        keyword = true;
+        if (set.DOUBLESTRIKE) {
+          out.put(b);
+          out.put(static_cast<unsigned char>(kBackspace));
+        } else {
+          out.put(set.BDARK);
+        }
+        out.put(b);
+        i = advance_utf8(text, i + 1, len);
+      } else if (b >= 0x80) {
+        const TextPiece piece = text_piece(text + i, len - i);
+        if (piece.as_text) {
+          if (piece.columns == 0) {
+            out.put(text + i, static_cast<std::size_t>(piece.length));
+            i += piece.length;
+          } else {
+            make_room(piece.columns);
+            out.put(text + i, static_cast<std::size_t>(piece.length));
+            column += piece.columns - 1;
+            i = advance_utf8(text, i + piece.length, len);
+          }
+        } else {
+          const int end = i + piece.length;
+          while (i < end) {
+            make_room(kHexByteColumns);
+            char digits[2];
+            hex_digits(text[i], digits);
+            out.put(set.BCNTL);
+            out.put(digits, 2);
+            out.put(set.ECNTL);
+            column += kHexByteColumns - 1;
+            i = advance_utf8(text, i + 1, len);
+          }
+        }
+      } else if (kBytes.cls[b] == kControl) {
+        out.put(set.BCNTL);
+        out.put(static_cast<unsigned char>(b + 64));
+        out.put(set.ECNTL);
+        i = advance_utf8(text, i + 1, len);
+      } else if (!keyword) {
+        // A run of plain bytes goes out at once, up to the last column or
+        // the next keyword.
+        int room = set.WIDTH - column;
+        if (room < 1) room = 1;
+        int max = room < len - i ? room : len - i;
+        if (next_mark - i < max) max = next_mark - i;
+        const int n = 1 + plain_run(text + i + 1, max - 1);
+        out.put(text + i, static_cast<std::size_t>(n));
+        column += n - 1;
+        i = advance_utf8(text, i + n, len);
+      } else {
+        out.put(b);
+        if (set.DOUBLESTRIKE) {
+          out.put(static_cast<unsigned char>(kBackspace));
+          out.put(b);
+        }
+        i = advance_utf8(text, i + 1, len);
+      }
+      // A keyword goes on while letters follow; anything else closes it.
+      if (keyword && !(i < len && kBytes.letter[text[i]])) {
+        out.put(set.EDARK);
+        keyword = false;
+      }
+    }
+  }
 };
+
+// Tab expansion that counts columns under UTF-8 and moves keyword marks
+// along: the text between tabs is copied in runs, and the columns of each
+// run are counted, from the start of the line.
+void expand_tabs_counted(const Run& run, SourceLine& line, const char* first_tab, KeywordMarks* marks) {
+  const int stops = run.set.TABSTOPS;
+  const int encoding = run.set.ENCODING;
+  const int start = static_cast<int>(first_tab - line.text);
+  char tail[kLineBufferSize];
+  const int tail_len = line.len - start;
+  std::memcpy(tail, line.text + start, static_cast<std::size_t>(tail_len));
+  int column = text_columns(std::string_view(line.text, static_cast<std::size_t>(start)), encoding);
+  const int mark_count = marks ? marks->count : 0;
+  int m = 0;
+  while (m < mark_count && marks->at[m] < start) ++m;
+  int out = start;
+  int i = 0;
+  while (i < tail_len) {
+    if (tail[i] == '\t') {
+      const int blanks = stops - column % stops;
+      std::memset(line.text + out, ' ', static_cast<std::size_t>(blanks));
+      out += blanks;
+      column += blanks;
+      ++i;
+      continue;
+    }
+    const char* next = static_cast<const char*>(std::memchr(tail + i, '\t', tail_len - i));
+    const int end = next ? static_cast<int>(next - tail) : tail_len;
+    // A tab is no byte of a UTF-8 sequence, so no character spans a run's end.
+    const int n = end - i;
+    std::memcpy(line.text + out, tail + i, static_cast<std::size_t>(n));
+    column += text_columns(std::string_view(tail + i, static_cast<std::size_t>(n)), encoding);
+    for (; m < mark_count && marks->at[m] < start + end; ++m)
+      marks->at[m] = static_cast<std::uint16_t>(marks->at[m] - (start + i) + out);
+    out += n;
+    i = end;
+  }
+  line.len = out;
+  line.text[out] = 0;
+}
 
 }  // namespace
 
-void expand_tabs(const Run& run, SourceLine& line) {
+void expand_tabs(const Run& run, SourceLine& line, KeywordMarks* marks) {
   const char* first_tab = static_cast<const char*>(std::memchr(line.text, '\t', line.len));
   if (!first_tab) return;
+  if (marks || run.set.ENCODING == kEncodingUtf8) {
+    expand_tabs_counted(run, line, first_tab, marks);
+    return;
+  }
   const int stops = run.set.TABSTOPS;
   const int start = static_cast<int>(first_tab - line.text);
   // The text behind the first tab is rebuilt from a copy; the buffer has room
@@ -245,7 +405,7 @@ void expand_tabs(const Run& run, SourceLine& line) {
   line.text[out] = 0;
 }
 
-void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
+void render_line(Run& run, const SourceLine& line, std::uint16_t file_line, const KeywordMarks* marks) {
   ListingState& st = run.st;
   const Settings& set = run.set;
 
@@ -289,7 +449,11 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
     draw_brace_graph(run, indent, out);
     writer.column += set.DEPTH + 1 + indent;
   }
-  writer.write_text(text + start, line.len - start);
+  writer.row_start = writer.column;
+  if (set.ENCODING == kEncodingUtf8)
+    writer.write_text_utf8(text + start, line.len - start, marks, start);
+  else
+    writer.write_text(text + start, line.len - start);
 
   new_line(run, out);
   out.flush();

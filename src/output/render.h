@@ -7,10 +7,19 @@
 
 struct Run;
 struct SourceLine;
+struct KeywordMarks;
 
 // Replaces the tabs of the line by blanks, in place; tab stops lie every
-// TABSTOPS columns of the source text. The buffer always has room.
-void expand_tabs(const Run& run, SourceLine& line);
+// TABSTOPS columns of the source text, columns counted under the run's
+// ENCODING. marks, when given, are moved with the letters they stand on.
+// The buffer always has room.
+void expand_tabs(const Run& run, SourceLine& line, KeywordMarks* marks = nullptr);
 
-// Prints the line. A failed write of the prefix abandons the listing.
-void render_line(Run& run, const SourceLine& line, std::uint16_t file_line);
+// Prints the line. marks, when given, are the places of its keywords (the
+// text itself carries none); without them a keyword's first letter carries
+// bit 7. Under ENCODING "UTF-8" a character is sent whole as its bytes and
+// takes its terminal columns, and a byte of no character is shown as two
+// hexadecimal digits between BCNTL and ECNTL. A failed write of the prefix
+// abandons the listing.
+void render_line(Run& run, const SourceLine& line, std::uint16_t file_line,
+                 const KeywordMarks* marks = nullptr);

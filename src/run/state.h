@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/keywords.h"
 #include "analysis/lexer.h"
 #include "config/filter.h"
 #include "platform/dos_path.h"
@@ -46,6 +47,7 @@ struct FileLevel {
   bool has_unmarked = false;
   LineLexMap pass_map;
   LineLexMap line_map;  // the current line's, from its one lexical scan
+  KeywordMarks marks;   // the line's keywords, when they are kept beside it (UTF-8)
   std::string host_path;  // the file this level reads, as opened
 };
 
