@@ -63,8 +63,8 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
   const int page_width = run.set.WIDTH - run.set.MARGIN;
   switch (code) {
     case kDirectivePage: st.page_after_pending = 1; break;
-    case kDirectiveTitle: push_text(st.title_stack, text, page_width); break;
-    case kDirectiveSubtitle: push_text(st.subtitle_stack, text, page_width); break;
+    case kDirectiveTitle: push_text(st.title_stack, text, page_width, run.set.ENCODING); break;
+    case kDirectiveSubtitle: push_text(st.subtitle_stack, text, page_width, run.set.ENCODING); break;
     case kDirectiveList: st.list_source = 1; break;
     case kDirectiveInclude: st.list_includes = 1; break;
     case kDirectiveNoinclude: st.list_includes = 0; break;
@@ -78,7 +78,7 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
       break;
     // The author fills the left half of its header line (the function
     // name takes the right half), behind "Author: ".
-    case kDirectiveAuthor: push_text(st.author_stack, text, page_width / 2 - 8); break;
+    case kDirectiveAuthor: push_text(st.author_stack, text, page_width / 2 - 8, run.set.ENCODING); break;
     case kDirectiveLzero: st.lzero = 1; break;
     case kDirectiveNolzero: st.lzero = 0; break;
     // A macro that expands to a brace must not move the nesting.

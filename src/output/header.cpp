@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "output/text_width.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 
@@ -17,9 +18,9 @@ std::string_view skip_leading_space(std::string_view text) {
   return text.substr(i);
 }
 
-std::string justified(std::string_view text, int width, bool centre) {
+std::string justified(std::string_view text, int width, bool centre, int encoding) {
   text = skip_leading_space(text);
-  const int len = static_cast<int>(text.size());
+  const int len = text_columns(text, encoding);
   std::string result;
   if (len < width) result.assign(centre ? (width - len) / 2 : width - len, ' ');
   result.append(text);
@@ -39,17 +40,19 @@ const std::string kEmpty;
 
 }  // namespace
 
-std::string center_text(std::string_view text, int width) { return justified(text, width, true); }
+std::string center_text(std::string_view text, int width, int encoding) {
+  return justified(text, width, true, encoding);
+}
 
-std::string right_justify(std::string_view text, int width) {
-  return justified(text, width, false);
+std::string right_justify(std::string_view text, int width, int encoding) {
+  return justified(text, width, false, encoding);
 }
 
 void compose_header(Run& run) {
   ListingState& st = run.st;
   const int n = (run.set.WIDTH - run.set.MARGIN - 26) / 2;
 
-  const std::string source = right_justify(" Source file " + st.file_name, n);
+  const std::string source = right_justify(" Source file " + st.file_name, n, run.set.ENCODING);
 
   // The program field: the longest of three texts that fits in n columns;
   // the date alone is kept even when it does not fit.
@@ -66,13 +69,13 @@ void compose_header(Run& run) {
   append_literal(st.header_format, source);
 }
 
-void push_text(TextStack& stack, std::string_view text, int width) {
+void push_text(TextStack& stack, std::string_view text, int width, int encoding) {
   std::string_view copy = skip_leading_space(text);
   const std::size_t end_of_comment = copy.find("*/");
   if (end_of_comment != std::string_view::npos) copy = copy.substr(0, end_of_comment);
   while (!copy.empty() && is_space(copy.back())) copy.remove_suffix(1);
   if (width < 0) width = 0;
-  if (copy.size() > static_cast<std::size_t>(width)) copy = copy.substr(0, width);
+  copy = copy.substr(0, fitting_prefix(copy, width, encoding));
 
   if (copy.empty()) {
     stack.emplace_back();
@@ -83,8 +86,8 @@ void push_text(TextStack& stack, std::string_view text, int width) {
       if (!stack.empty()) stack.pop_back();
       return;
     case '0': stack.emplace_back(); return;
-    case '>': stack.push_back(right_justify(copy.substr(1), width)); return;
-    case '|': stack.push_back(center_text(copy.substr(1), width)); return;
+    case '>': stack.push_back(right_justify(copy.substr(1), width, encoding)); return;
+    case '|': stack.push_back(center_text(copy.substr(1), width, encoding)); return;
     default: stack.emplace_back(copy); return;
   }
 }

@@ -5,9 +5,46 @@
 
 #include "output/header.h"
 #include "output/listing_buffer.h"
+#include "output/text_width.h"
 #include "run/context.h"
 
 namespace {
+
+// A heading text from the source (title, subtitle, author). Under UTF-8 a
+// byte of no character (or of a C1 control) is shown as its two hexadecimal
+// digits between BCNTL and ECNTL, as in the source lines, and counted so by
+// the centring; under BYTES, and for every other byte, the text goes out as
+// it stands.
+void write_heading_text(Run& run, const std::string& text) {
+  if (run.set.ENCODING != kEncodingUtf8) {
+    std::fwrite(text.data(), 1, text.size(), run.out);
+    return;
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const int n = static_cast<int>(text.size());
+  int start = 0;  // the first byte not yet written
+  int i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const TextPiece piece = text_piece(p + i, n - i);
+    if (!piece.as_text) {
+      std::fwrite(p + start, 1, static_cast<std::size_t>(i - start), run.out);
+      for (int k = 0; k < piece.length; ++k) {
+        char digits[2];
+        hex_digits(p[i + k], digits);
+        write_sequence(run, run.set.BCNTL);
+        std::fwrite(digits, 1, 2, run.out);
+        write_sequence(run, run.set.ECNTL);
+      }
+      start = i + piece.length;
+    }
+    i += piece.length;
+  }
+  std::fwrite(p + start, 1, static_cast<std::size_t>(n - start), run.out);
+}
 
 constexpr char kBlanks[] =
     "                                                                "
@@ -24,7 +61,13 @@ void print_author_line(Run& run) {
   const int h = (run.set.WIDTH - run.set.MARGIN) / 2;
   if (!author.empty()) {
     const std::string left = "Author: " + author + " ";
-    std::fprintf(run.out, "%-*s", h, left.c_str());
+    if (run.set.ENCODING == kEncodingUtf8) {
+      // "%-*s" by columns.
+      write_heading_text(run, left);
+      write_blanks(run, h - text_columns(left, kEncodingUtf8));
+    } else {
+      std::fprintf(run.out, "%-*s", h, left.c_str());
+    }
   } else {
     std::fprintf(run.out, "%*s", h, "");
   }
@@ -39,7 +82,7 @@ void print_author_line(Run& run) {
 void print_heading_line(Run& run, const std::string& text) {
   if (text.empty()) return;
   print_margin(run);
-  std::fwrite(text.data(), 1, text.size(), run.out);
+  write_heading_text(run, text);
   std::fputc('\n', run.out);
   ++run.st.page_line;
 }
@@ -101,8 +144,14 @@ void print_header(Run& run) {
   // text conversions, every '%' of the texts in it doubled.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  std::fprintf(run.out, st.header_format.c_str(), in_include ? "Include file" : "",
-               in_include ? st.file_name.c_str() : "");
+  // The include file's name fills its field of twelve ("%-12s") by
+  // columns: under UTF-8 it comes padded to them, and "%-12s" adds nothing.
+  std::string include_name = in_include ? st.file_name : std::string();
+  if (in_include && run.set.ENCODING == kEncodingUtf8) {
+    const int columns = text_columns(include_name, kEncodingUtf8);
+    if (columns < 12) include_name.append(static_cast<std::size_t>(12 - columns), ' ');
+  }
+  std::fprintf(run.out, st.header_format.c_str(), in_include ? "Include file" : "", include_name.c_str());
 #pragma GCC diagnostic pop
   std::fputc('\n', run.out);
   ++st.page_line;

@@ -8,6 +8,7 @@
 #include "output/header.h"
 #include "output/listing_buffer.h"
 #include "output/page.h"
+#include "output/text_width.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "xref/store.h"
@@ -62,12 +63,14 @@ char* put_page_part(char* p, const XrefReference& ref) {
   return put_blanks(p + n + 1, 6 - (n + 1));
 }
 
-// " file %-13s line %-4u" of the file name with a ',' behind it.
-char* put_file_part(char* p, const char* file, std::size_t file_len, unsigned file_line) {
+// " file %-13s line %-4u" of the file name with a ',' behind it; the field
+// is filled by the name's columns (file_columns), which under UTF-8 may be
+// fewer than its bytes.
+char* put_file_part(char* p, const char* file, std::size_t file_len, int file_columns, unsigned file_line) {
   p = put_text(p, " file ", 6);
   p = put_text(p, file, file_len);
   *p++ = ',';
-  p = put_blanks(p, 13 - static_cast<long>(file_len) - 1);
+  p = put_blanks(p, 13 - static_cast<long>(file_columns) - 1);
   p = put_text(p, " line ", 6);
   const int n = format_unsigned(p, file_line);
   return put_blanks(p + n, 4 - n);
@@ -114,6 +117,9 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   const int width = run.set.WIDTH - run.set.MARGIN;
   const char* file = xref_reference_file(st.xref, ref);
   const std::size_t file_len = std::strlen(file);
+  const int file_columns = run.set.ENCODING == kEncodingUtf8
+                               ? text_columns(std::string_view(file, file_len), kEncodingUtf8)
+                               : static_cast<int>(file_len);
   const char* function = xref_reference_function(st.xref, ref);
   const std::size_t function_len = function ? std::strlen(function) : 0;
 
@@ -123,7 +129,7 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
     char text[256];
     char* p = text;
     if (st.source_printed) p = put_page_part(p, ref);
-    p = put_file_part(p, file, file_len, ref.file_line);
+    p = put_file_part(p, file, file_len, file_columns, ref.file_line);
     p = function ? put_function_part(p, function, function_len) : put_text(p, " defined", 8);
     out.put(text, static_cast<std::size_t>(p - text));
     new_line(run, out);
@@ -142,7 +148,7 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   out.put(" file ", 6);
   out.put(file, file_len);
   out.put(',');
-  out.blanks(13 - static_cast<long>(file_len) - 1);
+  out.blanks(13 - static_cast<long>(file_columns) - 1);
   out.put(" line ", 6);
   char line[8];
   const int line_len = format_unsigned(line, ref.file_line);
