@@ -35,7 +35,7 @@ struct RenderUtf8Test : ::testing::Test {
     t.run.st.file_name = "X.C";
     t.run.st.date_text = kTestDate;
     t.run.st.lzero = 1;
-    t.run.st.page_number = 1;
+    t.run.page.page_number = 1;
     compose_header(t.run);
     print_header(t.run);
     t.clear();
