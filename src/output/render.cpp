@@ -50,7 +50,9 @@ constexpr ByteTable kBytes;
 // the first byte that is not plain (the text is little-endian in the word);
 // the bits above it may be wrong and are not looked at. The last few bytes
 // are tested as the word that ends at max, its bytes already seen cleared.
-int plain_run(const unsigned char* p, int max) {
+// Always inlined: the bytes and the UTF-8 walks both call it, and a call
+// per run of text costs more than the run of a short line.
+[[gnu::always_inline]] inline int plain_run(const unsigned char* p, int max) {
   constexpr std::uint64_t kLow = 0x2020202020202020ull;
   constexpr std::uint64_t kTop = 0x8080808080808080ull;
   const auto not_plain = [](std::uint64_t w) { return (((w - kLow) & ~w) | w) & kTop; };
@@ -321,10 +323,21 @@ struct LineWriter {
   }
 };
 
+// The text of a line under UTF-8, from the column given. Kept out of line
+// and with a writer of its own, so that the bytes walk of render_line is
+// compiled as it is alone (its writer held in registers).
+[[gnu::noinline]] void write_utf8_text(Run& run, std::int32_t column, const unsigned char* text, int len,
+                                       const KeywordMarks* marks, int base) {
+  LineWriter writer{run, run.listing, column};
+  writer.write_text_utf8(text, len, marks, base);
+}
+
 // Tab expansion that counts columns under UTF-8 and moves keyword marks
 // along: the text between tabs is copied in runs, and the columns of each
 // run are counted, from the start of the line.
-void expand_tabs_counted(const Run& run, SourceLine& line, const char* first_tab, KeywordMarks* marks) {
+// Kept out of line, so that the bytes path keeps its own small frame.
+[[gnu::noinline]] void expand_tabs_counted(const Run& run, SourceLine& line, const char* first_tab,
+                                           KeywordMarks* marks) {
   const int stops = run.set.TABSTOPS;
   const int encoding = run.set.ENCODING;
   const int start = static_cast<int>(first_tab - line.text);
@@ -435,7 +448,7 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line, cons
     return;
   }
 
-  LineWriter writer{run, out, set.MARGIN + kPrefixColumns};
+  std::int32_t column = set.MARGIN + kPrefixColumns;
   const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text);
   int start = 0;
   if (st.opt.opt_brace_graph) {
@@ -444,13 +457,14 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line, cons
       indent += text[start] == '\t' ? set.TABSTOPS : 1;
       ++start;
     }
-    writer.column += draw_brace_graph(run, st.line_start_brace_depth, st.brace_depth, indent) + 1 + indent;
+    column += draw_brace_graph(run, st.line_start_brace_depth, st.brace_depth, indent) + 1 + indent;
   }
-  writer.row_start = writer.column;
-  if (set.ENCODING == kEncodingUtf8)
-    writer.write_text_utf8(text + start, line.len - start, marks, start);
-  else
+  if (set.ENCODING == kEncodingUtf8) {
+    write_utf8_text(run, column, text + start, line.len - start, marks, start);
+  } else {
+    LineWriter writer{run, out, column};
     writer.write_text(text + start, line.len - start);
+  }
 
   new_line(run);
   if (page.page_after_pending) eject_page(run);
