@@ -27,8 +27,6 @@
 #include <string_view>
 #include <vector>
 
-#include <utf8proc.h>
-
 #include "fuzz/fuzz_support.h"
 #include "run/context.h"
 #include "run/driver.h"
@@ -37,19 +35,6 @@
 namespace {
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-// Valid UTF-8 by libutf8proc's decoder (the program's is not asked).
-bool valid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    utf8proc_int32_t cp;
-    const utf8proc_ssize_t n = utf8proc_iterate(p + i, static_cast<utf8proc_ssize_t>(s.size() - i), &cp);
-    if (n <= 0) return false;
-    i += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // The sequences of a set, as configuration text and as the reader needs
 // them. Every set keeps the graph cells distinct and not blank, and BDARK

@@ -175,12 +175,7 @@ int load_config(Run& run, const char* file_name, const ConfigKeyword* table,
       rejected = read_value(run, *row);
     }
     if (run.st.config_error != kConfigOk) {
-      // The message names the full keyword when a value was rejected, so
-      // that an abbreviation still says what was being configured.
-      if (!rejected.empty())
-        cfg_report(run, row->name, rejected.c_str());
-      else
-        cfg_report(run, word.c_str());
+      cfg_report(run, word.c_str(), rejected.empty() ? nullptr : rejected.c_str());
       cfg_close(run);
       return 0;
     }

@@ -184,8 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"ENCODING = \"UTF8\";", 0,
                  error_message("While configuring ENCODING: Illegal value \"UTF8\", not \"BYTES\" or \"UTF-8\""),
                  {{"ENCODING", "BYTES"}}},
+        // The message names the word as written, as for every keyword.
         LoadCase{"ENCODING = \"UTF-8\"; ENC = \"latin-1\"; WIDTH = 80;", 0,
-                 error_message("While configuring ENCODING: Illegal value \"latin-1\", not \"BYTES\" or \"UTF-8\""),
+                 error_message("While configuring ENC: Illegal value \"latin-1\", not \"BYTES\" or \"UTF-8\""),
                  {{"ENCODING", "BYTES"}, {"WIDTH", "132"}}},
         LoadCase{"ENCODING = UTF-8;", 0, error_message("While configuring ENCODING: Format"),
                  {{"ENCODING", "BYTES"}}},

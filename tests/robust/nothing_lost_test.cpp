@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <utf8proc.h>
-
 #include "run/context.h"
 #include "run/driver.h"
 #include "support/listing_reader.h"
@@ -507,18 +505,6 @@ TEST(NothingLost, Utf8FixturesUnderTheTerminalProfile) {
   }
 }
 
-bool utf8proc_valid(const std::string& s) {
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    utf8proc_int32_t cp;
-    const utf8proc_ssize_t n = utf8proc_iterate(p + i, static_cast<utf8proc_ssize_t>(s.size() - i), &cp);
-    if (n <= 0) return false;
-    i += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Under UTF-8 the listing of valid UTF-8 is valid UTF-8: the characters go
 // out whole, and everything the program adds is ASCII or the profile's own
 // box-drawing characters.
@@ -532,7 +518,7 @@ TEST(NothingLost, Utf8ListingOfValidTextIsValidUtf8) {
     SCOPED_TRACE(s.name);
     const InProcess r = run_in_process(dir, s, {"valid.c"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(utf8proc_valid(r.out)) << listing_for_failure(r.out);
+    EXPECT_TRUE(valid_utf8(r.out)) << listing_for_failure(r.out);
   }
 }
 

@@ -612,6 +612,18 @@ bool line_may_hold_directive(std::string_view line, std::string_view name) {
 
 }  // namespace
 
+bool valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    utf8proc_int32_t cp;
+    const utf8proc_ssize_t n = utf8proc_iterate(p + i, static_cast<utf8proc_ssize_t>(s.size() - i), &cp);
+    if (n <= 0) return false;
+    i += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 bool may_hold_directive(std::string_view content, std::string_view name) {
   // The program looks for directives in the pieces it reads, so a long line
   // cut after ".n" holds ".nolist" although the whole line does not.

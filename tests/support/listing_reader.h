@@ -109,6 +109,9 @@ std::string check_nothing_lost(std::string_view listing, const ListingFormat& fo
 // program reads them: the cut of a long line into pieces ends a word too.
 bool may_hold_directive(std::string_view content, std::string_view name);
 
+// Whether the bytes are valid UTF-8, by libutf8proc's decoder.
+bool valid_utf8(std::string_view s);
+
 // True when the content may hold a ".nolist" directive: such a file may
 // legitimately hide lines.
 inline bool may_hide_lines(std::string_view content) { return may_hold_directive(content, "nolist"); }
