@@ -19,7 +19,9 @@ void expand_tabs(const Run& run, SourceLine& line, KeywordMarks* marks = nullptr
 // text itself carries none); without them a keyword's first letter carries
 // bit 7. Under ENCODING "UTF-8" a character is sent whole as its bytes and
 // takes its terminal columns, and a byte of no character is shown as two
-// hexadecimal digits between BCNTL and ECNTL. A failed write of the prefix
-// abandons the listing.
-void render_line(Run& run, const SourceLine& line, std::uint16_t file_line,
-                 const KeywordMarks* marks = nullptr);
+// hexadecimal digits between BCNTL and ECNTL. Gives the number of the page
+// on which its first row (the one with the prefix) was printed, after any
+// page end made before it; 0 when nothing of the line was printed, because
+// the write of the prefix failed (which abandons the listing).
+std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_line,
+                         const KeywordMarks* marks = nullptr);

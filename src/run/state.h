@@ -92,6 +92,10 @@ struct ListingState {
   std::string current_function;
   std::string date_text;
   std::string file_name;  // upper case, no directory; held whole
+  // What tells the file apart from others of the same name in a global
+  // cross-reference: the file argument whole, in upper case, or the
+  // include name; "" stands for file_name.
+  std::string file_place;
   int lzero = 0;
   int list_includes = 0;
   int suppress_pages = 0;

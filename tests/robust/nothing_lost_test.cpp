@@ -425,10 +425,14 @@ TEST(NothingLost, SystemHeaders) {
 
 // --- UTF-8 source under the terminal profile ---
 
-// The terminal profile as shipped (ENCODING "UTF-8"), and the same at the
-// narrowest width, as TR.CNF; the reader told its sequences.
+// The terminal profiles as shipped (ENCODING "UTF-8"; 80 and 132 columns),
+// and the first at the narrowest width, as TR.CNF; the reader told their
+// sequences. The reader knows pages that end with a form feed, so the
+// profiles' page-end rule is put back to one.
 const std::vector<RunSetup>& utf8_setups() {
-  static const std::string profile = read_file(std::string(TARVO_SOURCE_DIR) + "/examples/profiles/terminal.cnf");
+  const std::string profiles = std::string(TARVO_SOURCE_DIR) + "/examples/profiles/";
+  static const std::string profile = read_file(profiles + "terminal.cnf") + "FORMFEED = 12;\n";
+  static const std::string wide = read_file(profiles + "terminal-wide.cnf") + "FORMFEED = 12;\n";
   static const std::string narrow = profile + "WIDTH = 60; LENGTH = 20;\n";
   const auto terminal = [](int width, int length, bool highlight, bool graph) {
     ListingFormat f = format_of(width, length, highlight, graph, false);
@@ -447,8 +451,9 @@ const std::vector<RunSetup>& utf8_setups() {
     return f;
   };
   static const std::vector<RunSetup> s = {
-      {"terminal", profile.c_str(), {"-!I"}, terminal(130, 61, false, false), 8},
-      {"terminal_highlight_graph", profile.c_str(), {"-!I", "-H", "-G"}, terminal(130, 61, true, true), 8},
+      {"terminal", profile.c_str(), {"-!I"}, terminal(78, 61, false, false), 8},
+      {"terminal_highlight_graph", profile.c_str(), {"-!I", "-H", "-G"}, terminal(78, 61, true, true), 8},
+      {"terminal_wide_highlight_graph", wide.c_str(), {"-!I", "-H", "-G"}, terminal(130, 61, true, true), 8},
       {"terminal_narrow_highlight", narrow.c_str(), {"-!I", "-H"}, terminal(59, 15, true, false), 8},
       {"terminal_narrow_graph", narrow.c_str(), {"-!I", "-G"}, terminal(59, 15, false, true), 8},
   };
@@ -524,7 +529,7 @@ TEST(NothingLost, Utf8ListingOfValidTextIsValidUtf8) {
 
 TEST(ListingReader, FindsAChangedCharacterOrHexByteUnderUtf8) {
   ScratchDir dir;
-  const std::string text = "a\xFF" "b \xC3\xBC\n" + std::string(116, 'w') + "\xE4\xB8\xAD\n";
+  const std::string text = "a\xFF" "b \xC3\xBC\n" + std::string(64, 'w') + "\xE4\xB8\xAD\n";
   dir.write("a.c", text);
   const RunSetup& s = utf8_setups()[0];
   const InProcess r = run_in_process(dir, s, {"a.c"});
