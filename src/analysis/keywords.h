@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-struct Run;
-struct SourceLine;
 class LineLexMap;
 
 // Yes when word is one of the 44 keywords exactly (case-sensitive).
@@ -25,12 +23,10 @@ struct KeywordMarks {
   std::uint16_t at[kCapacity];
 };
 
-// Marks the keywords of the line: lower-cased runs of letters, not directly
-// after '#', outside comments and strings. Without marks the first letter
-// of each gets bit 7 in place; with marks the text stays as it is and their
-// places are recorded there instead (marks->count set anew). Runs while the
-// line-start snapshots of the current line are in force. line_map, when
-// given, is the lexical map of this line from those snapshots; else one is
-// built at the first keyword.
-void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map = nullptr,
-                   KeywordMarks* marks = nullptr);
+// Marks the keywords of text[0..len): lower-cased runs of letters, not
+// directly after '#', outside comments and strings. Without marks the first
+// letter of each gets bit 7 in place; with marks the text stays as it is and
+// their places are recorded there instead (marks->count set anew). map is
+// the lexical map of exactly this text (marking changes letters only, which
+// mean nothing to the lexer, so the map of the line as read serves).
+void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks = nullptr);

@@ -10,6 +10,7 @@
 
 #include "config/config_reader.h"
 #include "config/filter.h"
+#include "platform/ascii.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "run/switches.h"
@@ -39,12 +40,11 @@ const ConfigKeyword* find_keyword(const ConfigKeyword* table, const std::string&
   return nullptr;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Equal without regard to the case of ASCII letters.
 bool same_name(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (upper(*a) != upper(*b)) return false;
+    if (ascii::to_upper(*a) != ascii::to_upper(*b)) return false;
   return *a == *b;
 }
 
@@ -54,7 +54,7 @@ bool same_name(const char* a, const char* b) {
 std::string read_value(Run& run, const ConfigKeyword& row) {
   Settings& set = run.set;
   std::int16_t& error = run.st.config_error;
-  switch (upper(row.type)) {
+  switch (ascii::to_upper(row.type)) {
     case 'I': {
       const std::int16_t value = cfg_int_value(run);
       if (error == kConfigOk && row.int_target) set.*row.int_target = value;
@@ -240,5 +240,5 @@ void prepare_run(Run& run) {
   // clamped values: held WIDTH 59..199, held LENGTH at least 15.
   run.set.WIDTH = wrap16(run.set.WIDTH - 1);
   run.set.LENGTH = wrap16(run.set.LENGTH - 5);
-  load_filter(run);
+  load_filter(run.st.filter);
 }
