@@ -96,6 +96,9 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   }
 
   if (!has_option(args, "--quiet")) print_sign_on(run);
+  // A PDF shows every character, so its text is read as UTF-8 unless the
+  // configuration says otherwise.
+  if (pdf) run.set.ENCODING = kEncodingUtf8;
   prepare_run(run);
   std::unique_ptr<PdfDevice> pdf_device;
   // The printer device is put back before the PDF device goes, on every

@@ -3,17 +3,21 @@
 #include <cstdlib>
 
 #include "config/settings.h"
+#include "output/text_width.h"
 #include "platform/clock.h"
 #include "run/diagnostics.h"
 
 PdfOptions pdf_options(const Settings& set, std::string* unknown_paper) {
   PdfOptions o;
-  // The page is sized for the configured page, the held values undone.
-  o.columns = set.WIDTH + 1;
+  // The page is sized for the configured page: the held WIDTH is two
+  // columns less (one when clamped, one more for the page engine), the held
+  // LENGTH five lines less.
+  o.columns = set.WIDTH + 2;
   o.lines = set.LENGTH + 5;
-  // The listing counts a byte as a column, so a character of several bytes
-  // is drawn in the first of its columns.
-  o.utf8_columns = false;
+  // The columns of a character are the listing's: under BYTES one per
+  // byte, under UTF-8 those the renderer gave it.
+  o.utf8_columns = set.ENCODING == kEncodingUtf8;
+  o.char_columns = &char_columns;
   o.paper = system_paper(std::getenv("PAPERSIZE"), "/etc/papersize", unknown_paper);
   o.creator = std::string(kProgramName) + " " + kVersion;
   const RunDate d = read_run_date();

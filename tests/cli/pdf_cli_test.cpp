@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <regex>
@@ -29,7 +30,9 @@ using namespace std::string_literals;
 // Every control sequence empty and every graph cell a blank: the text
 // listing then holds exactly the words a PDF page shows (the PDF device
 // draws the graph as strokes and marks the styles, writing none of these).
+// Text is UTF-8 in both, as it is by default in a PDF.
 const char* const kPlainConfig =
+    "ENCODING = \"UTF-8\";\n"
     "INITIALIZE; NORMAL; BDARK; EDARK; BCNTL; ECNTL;\n"
     "VLINE = 32; TCRNR = 32; BCRNR = 32; HLINE = 32;\n";
 
@@ -242,6 +245,45 @@ TEST(PdfRun, AFailedWriteEndsAsForText) {
   EXPECT_TRUE(pdf.err.ends_with(kAborting)) << pdf.err;
 }
 
+// A PDF reads text as UTF-8 unless the configuration says otherwise: a
+// character of two bytes is one character of one column, as in the text
+// listing under "UTF-8".
+TEST(PdfRun, TextIsUtf8UnlessTheConfigurationSaysOtherwise) {
+  ScratchDir dir;
+  dir.write("u.c", "/* Gr\xC3\xBC\xC3\x9F" "e x */\n");
+  dir.write("bytes.cnf", "ENCODING = \"BYTES\";\n");
+  ProcessOptions o = plain(dir.path());
+  const ProcessResult utf8 = run_tarvo({"--pdf", "u.c"}, o);
+  o.env.push_back({"TRCONFIG", dir.path() + "/bytes.cnf"});
+  const ProcessResult bytes = run_tarvo({"--pdf", "u.c"}, o);
+  auto words = [&](const ProcessResult& r, const std::string& name) {
+    const std::string path = dir.path() + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(r.out.data(), 1, r.out.size(), f);
+    std::fclose(f);
+    return words_of(pdf_page_texts(path).at(0));
+  };
+  const std::vector<std::string> u = words(utf8, "utf8.pdf");
+  const auto at = std::find(u.begin(), u.end(), "Grüße");
+  ASSERT_NE(at, u.end());
+  ASSERT_GE(u.end() - at, 3);
+  EXPECT_EQ(std::vector<std::string>(at, at + 3), (std::vector<std::string>{"Grüße", "x", "*/"}));
+  // The bytes encoding shows the high bytes as the printer profiles do.
+  const std::vector<std::string> b = words(bytes, "bytes.pdf");
+  EXPECT_EQ(std::find(b.begin(), b.end(), "Grüße"), b.end());
+  // Each character took one column: "x" stands where the text listing
+  // under UTF-8 puts it.
+  const ToolResult bbox = run_tool("pdftotext -bbox '" + dir.path() + "/utf8.pdf' -");
+  const std::regex x_word("xMin=\"([0-9.]+)\"[^>]*>x</word>"), slash_word("xMin=\"([0-9.]+)\"[^>]*>/\\*</word>");
+  std::smatch mx, ms;
+  ASSERT_TRUE(std::regex_search(bbox.out, mx, x_word)) << bbox.out.substr(0, 3000);
+  ASSERT_TRUE(std::regex_search(bbox.out, ms, slash_word));
+  // "/* Grüße x": x is 9 columns right of the "/*"; a column of the
+  // landscape A4 page is 4.4 points.
+  const double cell = (std::stod(mx[1]) - std::stod(ms[1])) / 9;
+  EXPECT_NEAR(cell, 4.36, 0.05);
+}
+
 TEST(PdfRun, AnUnknownPaperIsA4WithAWarning) {
   ScratchDir dir;
   put_sources(dir);
@@ -280,9 +322,12 @@ class PdfBadInput : public ::testing::TestWithParam<BadSource> {};
 TEST_P(PdfBadInput, GivesAValidDocument) {
   ScratchDir dir;
   dir.write("bad.c", GetParam().make());
+  // Both runs read text as UTF-8, the PDF's default.
+  dir.write("utf8.cnf", "ENCODING = \"UTF-8\";\n");
   std::vector<std::string> args = GetParam().args;
   args.push_back("bad.c");
-  const ProcessOptions o = plain(dir.path());
+  ProcessOptions o = plain(dir.path());
+  o.env.push_back({"TRCONFIG", dir.path() + "/utf8.cnf"});
   const ProcessResult text = run_tarvo(args, o);
   args.insert(args.begin(), "--pdf");
   const ProcessResult pdf = run_tarvo(args, o);

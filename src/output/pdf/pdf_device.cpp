@@ -237,7 +237,8 @@ void PdfDevice::glyph(int face, std::uint16_t g) {
 
 void PdfDevice::skip_cells(int cells) {
   // Gaps add up until the next glyph, so that a row of graph cells or a
-  // wide character's columns cost one number, not one per cell.
+  // wide character's columns cost one number, not one per cell (a
+  // combining mark makes the sum one less: a move back).
   if (cells > 0) pending_skip_ += cells;
 }
 
@@ -325,12 +326,29 @@ void PdfDevice::draw_bytes(const unsigned char* p, std::size_t n) {
       ++i;
       continue;
     }
+    // The columns the listing gave the character: its bytes, or its width.
+    int columns = static_cast<int>(c.length);
+    if (opt_.utf8_columns) columns = opt_.char_columns ? opt_.char_columns(c.code) : 1;
+    if (columns < 0) {
+      // A character the listing never sends as it stands: its bytes.
+      for (std::size_t k = 0; k < c.length; ++k) draw_hex(p[i + k]);
+      i += c.length;
+      continue;
+    }
+    if (columns == 0 && col_ > 0) {
+      // A combining mark: over the character before it (a move back).
+      --pending_skip_;
+      --col_;
+      glyph(face, font.glyph(c.code));
+      cell_drawn(1);
+      i += c.length;
+      continue;
+    }
     glyph(face, font.glyph(c.code));
     cell_drawn(1);
-    if (!opt_.utf8_columns) {
-      // Each byte of the character is a column of the listing.
-      skip_cells(static_cast<int>(c.length) - 1);
-      col_ += static_cast<int>(c.length) - 1;
+    if (columns > 1) {
+      skip_cells(columns - 1);
+      col_ += columns - 1;
     }
     i += c.length;
   }

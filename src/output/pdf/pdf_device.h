@@ -23,10 +23,12 @@ struct PdfOptions {
   int columns = 132;  // the configured WIDTH: columns the page is sized for
   int lines = 66;     // the configured LENGTH: rows the page is sized for
   Paper paper{"a4", 595, 842};
-  // True when a valid UTF-8 sequence is one column of the listing (the
-  // listing counts characters); false when each byte is one (the character
-  // is drawn in its first column, the others left blank).
+  // True when the listing counts a valid UTF-8 sequence as one character
+  // of char_columns(code) columns (1 when char_columns is null); false when
+  // each byte is a column (the character is drawn in its first column, the
+  // others left blank).
   bool utf8_columns = true;
+  int (*char_columns)(char32_t) = nullptr;
   std::string creator = "Tarvo";
   int year = 1970, month = 1, day = 1;  // the creation date
   std::string regular_font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -167,7 +169,7 @@ class PdfDevice : public ListingDevice {
   int font_in_text_ = -1;    // the font last selected in text_ (0..3, /F1../F4), -1 none
   bool color_control_ = false;
   bool array_open_ = false;
-  long pending_skip_ = 0;    // columns to move right before the next glyph
+  long pending_skip_ = 0;    // columns to move right (left when negative) before the next glyph
   int prev_graph_ = 0;       // 1 when the cell to the left drew a stroke reaching its right edge
 
   // The style the listing has asked for.
