@@ -132,6 +132,11 @@ void act_in_pass_one(Run& run, const DirectiveAt& d, const char* text, int len) 
   pass_one(run, d.code, lowered, rest);
 }
 
+// The candidates for a directive start: every '#' and '.'. Most lines hold
+// neither and cost one search and no more.
+constexpr unsigned char kCandidateBytes[] = {'#', '.'};
+constexpr ByteSet<2> kCandidates(kCandidateBytes);
+
 }  // namespace
 
 int classify_directive(std::string_view word) {
@@ -158,10 +163,6 @@ void DirectiveScan::begin(const char* text, int len, const LineLexMap* line_map,
 }
 
 bool DirectiveScan::next(const LexCounters& start, DirectiveAt& d) {
-  // The candidates: every '#' and '.'. Most lines hold neither and cost one
-  // search and no more.
-  static constexpr unsigned char kCandidateBytes[] = {'#', '.'};
-  static constexpr ByteSet<2> kCandidates(kCandidateBytes);
   for (int i = find_any_of(text_, next_, len_, kCandidates); i < len_;
        i = find_any_of(text_, i + 1, len_, kCandidates)) {
     next_ = i + 1;
@@ -200,6 +201,9 @@ void act_in_pass_two(Run& run, const DirectiveAt& d) {
 }
 
 bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map) {
+  // A line without a candidate has nothing for either pass: answered before
+  // a scan is set up, which costs more than the search on a short line.
+  if (find_any_of(line.text, 0, line.len, kCandidates) >= line.len) return false;
   // The scratch map belongs to the file level, so that a line's scan never
   // shares one with another level's.
   DirectiveScan scan;
