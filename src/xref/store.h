@@ -37,6 +37,7 @@ struct XrefSymbol {
   std::uint32_t twin = kXrefNone;      // the symbol of the same name and the other kind
   std::uint32_t hash = 0;
   std::uint32_t left = kXrefNone, right = kXrefNone;  // the ordered index of names
+  std::uint32_t priority = 0;  // the node's place in the index's heap order
   // The line of the chain's last reference: the file span in which it was
   // recorded and the listing's lines_read, which tell two lines apart even
   // where listing line numbers repeat (another listing, a 16-bit wrap).
