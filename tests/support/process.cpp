@@ -65,6 +65,16 @@ ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptio
   envp.push_back(nullptr);
 
   std::vector<std::string> argv_strings{TARVO_BINARY};
+  // Limits go through a shell that sets them and then becomes the program:
+  // they must hold from the program's first instruction, and the spawning
+  // process cannot take them on itself.
+  if (options.stack_limit_kb > 0 || options.memory_limit_kb > 0) {
+    std::string script;
+    if (options.stack_limit_kb > 0) script += "ulimit -s " + std::to_string(options.stack_limit_kb) + " && ";
+    if (options.memory_limit_kb > 0) script += "ulimit -v " + std::to_string(options.memory_limit_kb) + " && ";
+    script += "exec \"$0\" \"$@\"";
+    argv_strings = {"/bin/sh", "-c", script, TARVO_BINARY};
+  }
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& s : argv_strings) argv.push_back(s.data());

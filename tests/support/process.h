@@ -29,6 +29,10 @@ struct ProcessOptions {
   std::string cwd;  // "" the current directory
   StdoutMode stdout_mode = StdoutMode::kCapture;
   int timeout_seconds = 120;
+  // Resource limits of the program's process, in KB (0: as inherited): its
+  // stack and its address space, as the shell's ulimit -s and -v set them.
+  long stack_limit_kb = 0;
+  long memory_limit_kb = 0;
 };
 
 // Runs the tarvo binary of this build with args (argv[0] excluded).
