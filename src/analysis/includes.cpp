@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "run/listing.h"
@@ -52,7 +53,7 @@ void switch_to_include(Run& run, const char* text, int len) {
 
   const std::string kept = st.file_name;
   st.file_name = name;
-  std::fprintf(run.err, "Including file %s\n", st.file_name.c_str());
+  std::fprintf(run.err, "Including file %s\n", visible_text(st.file_name).c_str());
   renew_xref_file_name(run);
   st.announce_file = 1;
 
@@ -67,7 +68,7 @@ void switch_to_include(Run& run, const char* text, int len) {
   st.announce_file = 1;
 
   if (!found) {
-    if (st.error_count >= 0) std::fprintf(run.err, " Resuming file %s\n", st.file_name.c_str());
+    if (st.error_count >= 0) std::fprintf(run.err, " Resuming file %s\n", visible_text(st.file_name).c_str());
     return;
   }
   // The including file is opened again from the very path it was read
@@ -76,7 +77,7 @@ void switch_to_include(Run& run, const char* text, int len) {
   if (!includer.open(st.open_levels.back()->host_path)) {
     report(run, kCant, "Unable to open include file ");
     count_error(run, false);
-    std::fprintf(run.err, "%s - line %u.\n", st.file_name.c_str(),
+    std::fprintf(run.err, "%s - line %u.\n", visible_text(st.file_name).c_str(),
                  static_cast<unsigned>(st.listing_line));
     if (st.error_count > 0) st.error_count = -st.error_count;
     report(run, kUhOh, "Unable to reopen file upon conclusion of include.\n");
@@ -84,5 +85,5 @@ void switch_to_include(Run& run, const char* text, int len) {
   }
   // A failed seek leaves the reading wherever the stream stands.
   includer.seek(resume_at);
-  if (st.error_count >= 0) std::fprintf(run.err, " Resuming file %s\n", st.file_name.c_str());
+  if (st.error_count >= 0) std::fprintf(run.err, " Resuming file %s\n", visible_text(st.file_name).c_str());
 }

@@ -5,6 +5,7 @@
 
 #include "config/search.h"
 #include "config/settings.h"
+#include "platform/visible_text.h"
 #include "run/context.h"
 
 namespace {
@@ -369,10 +370,10 @@ void cfg_report(Run& run, const char* name) {
   const char* what = nullptr;
   switch (run.st.config_error) {
     case kConfigNoKeyword:
-      std::fprintf(err, "Unknown keyword %s encountered", name);
+      std::fprintf(err, "Unknown keyword %s encountered", visible_text(name).c_str());
       break;
     case kConfigNoFile:
-      std::fprintf(err, "Cannot open configuration file %s", name);
+      std::fprintf(err, "Cannot open configuration file %s", visible_text(name).c_str());
       break;
     case kConfigIllegal:
       what = "Illegal value";

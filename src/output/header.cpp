@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "run/context.h"
+#include "platform/visible_text.h"
 #include "run/diagnostics.h"
 
 namespace {
@@ -49,7 +50,7 @@ void compose_header(Run& run) {
   ListingState& st = run.st;
   const int n = (run.set.WIDTH - run.set.MARGIN - 26) / 2;
 
-  const std::string source = right_justify(" Source file " + st.file_name, n);
+  const std::string source = right_justify(" Source file " + visible_text(st.file_name), n);
 
   // The program field: the longest of three texts that fits in n columns;
   // the date alone is kept even when it does not fit.

@@ -5,6 +5,7 @@
 
 #include "output/header.h"
 #include "output/listing_buffer.h"
+#include "platform/visible_text.h"
 #include "run/context.h"
 
 namespace {
@@ -102,7 +103,7 @@ void print_header(Run& run) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   std::fprintf(run.out, st.header_format.c_str(), in_include ? "Include file" : "",
-               in_include ? st.file_name.c_str() : "");
+               in_include ? visible_text(st.file_name).c_str() : "");
 #pragma GCC diagnostic pop
   std::fputc('\n', run.out);
   ++st.page_line;

@@ -8,6 +8,7 @@
 #include "output/brace_graph.h"
 #include "output/listing_buffer.h"
 #include "output/page.h"
+#include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 
@@ -256,7 +257,7 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
   if (st.page_line < 1) print_header(run);
   if (st.announce_file) {
     print_margin(run);
-    std::fprintf(run.out, "%s:", st.file_name.c_str());
+    std::fprintf(run.out, "%s:", visible_text(st.file_name).c_str());
     new_line(run);
     st.announce_file = 0;
   }
@@ -271,7 +272,7 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
   out.put(prefix, static_cast<std::size_t>(prefix_len));
   if (!out.flush() || std::ferror(run.out)) {
     report(run, kUhOh, "Error on write, ");
-    std::fprintf(run.err, "%s - line %u. Aborting.\n", st.file_name.c_str(),
+    std::fprintf(run.err, "%s - line %u. Aborting.\n", visible_text(st.file_name).c_str(),
                  static_cast<unsigned>(st.listing_line));
     count_error(run, true);
     return;
