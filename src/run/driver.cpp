@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "config/settings.h"
 #include "output/page.h"
@@ -73,6 +74,7 @@ int run_arguments(Run& run, const std::vector<std::string>& args) {
 
   print_sign_on(run);
   prepare_run(run);
+  run.listing_identity = regular_file_identity(run.out);
   write_sequence(run, run.set.INITIALIZE);
 
   int listing_number = 0;
@@ -142,8 +144,27 @@ int run_main(int argc, char** argv) {
   std::setvbuf(stderr, message_buffer, _IOFBF, sizeof message_buffer);
 
   auto run = std::make_unique<Run>();
-  const int status = run_arguments(*run, args);
+  const int status = run_guarded(*run, args);
   std::fflush(stdout);
   std::fflush(stderr);
   return status;
+}
+
+int run_guarded(Run& run, const std::vector<std::string>& args) {
+  try {
+    return run_arguments(run, args);
+  } catch (const std::bad_alloc&) {
+    // The library's containers report an exhausted heap only by throwing;
+    // nothing below can go on without the memory it asked for, so the run
+    // ends here. What was said and listed so far is kept (the streams'
+    // buffers are static and writing needs no heap).
+    report_out_of_memory(run);
+    return run.exit_status;
+  }
+}
+
+void report_out_of_memory(Run& run) {
+  report(run, kUhOh, "Out of memory, listing line ");
+  std::fprintf(run.err, "%u.\n", static_cast<unsigned>(run.st.listing_line));
+  finish_run(run, 3);
 }

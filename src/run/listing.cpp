@@ -8,13 +8,16 @@
 #include "analysis/identifiers.h"
 #include "analysis/keywords.h"
 #include "analysis/lexer.h"
+#include "config/filter.h"
 #include "config/search.h"
 #include "output/header.h"
 #include "output/page.h"
 #include "output/render.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
+#include "platform/file_identity.h"
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "xref/store.h"
@@ -27,7 +30,17 @@ char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c -
 }  // namespace
 
 void get_run_date(Run& run) {
-  const RunDate d = read_run_date();
+  EpochUse use = EpochUse::kUnset;
+  const RunDate d = read_run_date(&use);
+  // A SOURCE_DATE_EPOCH that cannot be used is said once a run: every
+  // listing reads the date again, and would say it again.
+  if ((use == EpochUse::kMalformed || use == EpochUse::kOutOfRange) && !run.st.epoch_warned) {
+    run.st.epoch_warned = 1;
+    report(run, kWarning,
+           use == EpochUse::kMalformed
+               ? "SOURCE_DATE_EPOCH is not a whole number of seconds. Using the system clock.\n"
+               : "SOURCE_DATE_EPOCH is out of range. Using the system clock.\n");
+  }
   if (d.year < 1985) {
     report(run, kUhOh, "System clock not set - fix and try again.");
     finish_run(run, 1);
@@ -65,6 +78,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
 
   get_run_date(run);
   if (run.ended) return;
+  if (st.opt.xref_mode > 0) ensure_filter(run);
 
   // Only the backslash separates directories: a drive prefix or a slash
   // stays in the name part.
@@ -93,30 +107,52 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
   st.announce_file = 0;
 
   compose_header(run);
-  std::fprintf(run.err, " Printing file %s\n", st.file_name.c_str());
+  std::fprintf(run.err, " Printing file %s\n", visible_text(st.file_name).c_str());
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
   std::fflush(run.err);
 }
 
+void ensure_filter(Run& run) {
+  FilterState& f = run.st.filter;
+  if (f.filter_read) return;
+  load_filter(run);
+  if (f.filter_dropped)
+    report(run, kWarning, "Out of memory for the filter file. Cross-referencing every name.\n");
+}
+
 bool open_source(Run& run, TextFile& file, const std::string& name, std::string* host_path) {
-  if (search_open(file, name, "INCLUDE", host_path, &run.st.directories)) return true;
-  // The name itself was tried by the first search: only the second
-  // variable's directories remain.
-  if (search_along(file, name, run.set.SEARCHPATH, host_path, &run.st.directories)) return true;
-  report_open_failure(run, name);
-  return false;
+  const bool opened = search_open(file, name, "INCLUDE", host_path, &run.st.directories) ||
+                      // The name itself was tried by the first search: only
+                      // the second variable's directories remain.
+                      search_along(file, name, run.set.SEARCHPATH, host_path, &run.st.directories);
+  if (!opened) {
+    report_open_failure(run, name);
+    return false;
+  }
+  // The listing's own output file, read while it is written, would never
+  // end (a listing appended to its source lists itself): it is refused as
+  // a file that does not open is.
+  if (same_identity(file.identity(), run.listing_identity)) {
+    file.close();
+    report_refusal(run, "Input file is output file: ", name);
+    return false;
+  }
+  return true;
 }
 
 void report_open_failure(Run& run, const std::string& name) {
-  if (run.st.include_depth != 0) {
-    report(run, kCant, "Unable to open include file ");
-    count_error(run, false);
-  } else {
-    report(run, kCant, "Unable to open source file ");
-    count_error(run, true);
-  }
-  std::fprintf(run.err, "%s - line %u.\n", name.c_str(), static_cast<unsigned>(run.st.listing_line));
+  report_refusal(run, run.st.include_depth != 0 ? "Unable to open include file " : "Unable to open source file ",
+                 name);
+}
+
+void report_refusal(Run& run, const char* text, const std::string& name) {
+  report(run, kCant, text);
+  // An include file that is missing costs one error; the main file, the
+  // listing.
+  count_error(run, run.st.include_depth == 0);
+  std::fprintf(run.err, "%s - line %u.\n", visible_text(name).c_str(),
+               static_cast<unsigned>(run.st.listing_line));
 }
 
 bool source_exists(Run& run, const std::string& name) {
@@ -144,7 +180,8 @@ void process_file(Run& run, const std::string& name) {
     if (same_file(open->host_path, level->host_path)) {
       file->close();
       report(run, kWarning, "Recursive include not listed: ");
-      std::fprintf(run.err, "%s - line %u.\n", name.c_str(), static_cast<unsigned>(st.listing_line));
+      std::fprintf(run.err, "%s - line %u.\n", visible_text(name).c_str(),
+                   static_cast<unsigned>(st.listing_line));
       return;
     }
   }
@@ -172,6 +209,14 @@ void process_file(Run& run, const std::string& name) {
     process_line(run, line, file_line);
     ++file_line;
     if (st.error_count < 0 || run.ended) break;
+  }
+  // The reading stopped at a fault, not at the end: the rest of the file
+  // is lost, and so is the listing.
+  if (st.source_file->failed() && st.error_count >= 0 && !run.ended) {
+    report(run, kUhOh, "Error on read, ");
+    std::fprintf(run.err, "%s - line %u. Aborting.\n", visible_text(st.file_name).c_str(),
+                 static_cast<unsigned>(st.listing_line));
+    count_error(run, true);
   }
 
   close_source(run, *st.source_file);
@@ -227,7 +272,7 @@ void end_listing(Run& run) {
   eject_page(run);
   // Nothing while xref_global is set: the global one comes after the last argument.
   if (run.st.opt.xref_mode != 0) list_xref(run);
-  std::fprintf(run.err, "\a  Done listing %s\n\n", run.st.file_name.c_str());
+  std::fprintf(run.err, "\a  Done listing %s\n\n", visible_text(run.st.file_name).c_str());
 }
 
 int list_file(Run& run, std::string& arg, int listing_number) {

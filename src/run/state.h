@@ -92,6 +92,7 @@ struct ListingState {
   TextStack title_stack, subtitle_stack, author_stack;
   std::string current_function;
   std::string date_text;
+  int epoch_warned = 0;  // set for the run once SOURCE_DATE_EPOCH was found unusable
   std::string file_name;  // upper case, no directory; held whole
   int lzero = 0;
   int list_includes = 0;

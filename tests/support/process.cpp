@@ -80,6 +80,11 @@ ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptio
   for (auto& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  // The file a kAppend run writes to, held until the spawn.
+  const std::string append_path =
+      options.stdout_path.empty() || options.stdout_path[0] == '/' || options.cwd.empty()
+          ? options.stdout_path
+          : options.cwd + "/" + options.stdout_path;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -92,6 +97,9 @@ ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptio
       break;
     case StdoutMode::kClosed:
       posix_spawn_file_actions_addclose(&actions, 1);
+      break;
+    case StdoutMode::kAppend:
+      posix_spawn_file_actions_addopen(&actions, 1, append_path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
       break;
   }
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

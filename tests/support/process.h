@@ -22,12 +22,14 @@ enum class StdoutMode {
   kCapture,  // into ProcessResult::out
   kDevFull,  // /dev/full: every write fails with "no space"
   kClosed,   // descriptor 1 closed, as with >&-
+  kAppend,   // appended to the file ProcessOptions::stdout_path names, as with >>
 };
 
 struct ProcessOptions {
   std::vector<std::pair<std::string, std::string>> env;  // set (value "\x01" unsets)
   std::string cwd;  // "" the current directory
   StdoutMode stdout_mode = StdoutMode::kCapture;
+  std::string stdout_path;  // for kAppend (relative paths from cwd)
   int timeout_seconds = 120;
   // Resource limits of the program's process, in KB (0: as inherited): its
   // stack and its address space, as the shell's ulimit -s and -v set them.
