@@ -53,12 +53,12 @@ void get_run_date(Run& run) {
 
 void begin_listing(Run& run, std::string& arg, int listing_number) {
   ListingState& st = run.st;
-  st.page_line = 0;
+  run.page.page_line = 0;
   st.listing_line = 0;
   st.lines_read = 0;
   st.include_depth = 0;
   st.error_count = 0;
-  st.at_page_top = 0;
+  run.page.at_page_top = false;
   st.line_start_brace_depth = 0;
   st.brace_depth = 0;
   st.line_start_comment_depth = 0;
@@ -67,7 +67,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
   // With a global cross-reference the page numbers and the store run on
   // through every listing of the run.
   if (!st.opt.xref_global || listing_number == 1) {
-    st.page_number = 1;
+    run.page.page_number = 1;
     reset_xref_store(run);
   }
 
@@ -108,6 +108,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
 
   compose_header(run);
   std::fprintf(run.err, " Printing file %s\n", visible_text(st.file_name).c_str());
+  run.listing.device().listing_begins(st.file_name);
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
   std::fflush(run.err);
@@ -190,11 +191,13 @@ void process_file(Run& run, const std::string& name) {
   st.source_file = file.get();
   st.open_levels.push_back(level.get());
 
-  if (st.include_depth != 0) {
-    if (st.opt.page_before_include && !st.at_page_top)
+  const bool include = st.include_depth != 0;
+  if (include) {
+    if (st.opt.page_before_include && !run.page.at_page_top)
       eject_page(run);
     else
       begin_section(run);
+    run.listing.device().include_begins(name);
   }
   ++st.include_depth;
 
@@ -224,8 +227,9 @@ void process_file(Run& run, const std::string& name) {
   st.source_file = outer;
   --st.include_depth;
 
-  if (st.include_depth != 0) {
-    if (st.opt.page_after_include && !st.at_page_top)
+  if (include) {
+    run.listing.device().include_ends();
+    if (st.opt.page_after_include && !run.page.at_page_top)
       eject_page(run);
     else
       begin_section(run);
@@ -234,8 +238,8 @@ void process_file(Run& run, const std::string& name) {
 
 void process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   ListingState& st = run.st;
-  st.page_after_pending = 0;
-  st.page_before_pending = 0;
+  run.page.page_after_pending = false;
+  run.page.page_before_pending = false;
   // The line feed is already cut: lines arrive from the reader without it.
 
   // One scan of the line gives the depths and the lexical map that the
