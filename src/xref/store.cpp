@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "config/filter.h"
+#include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "run/state.h"
@@ -616,7 +617,14 @@ void reset_xref_store(Run& run) {
 void renew_xref_file_name(Run& run) {
   XrefStore& store = run.st.xref;
   ++store.tables->span;
+  // The text is the name as the listing shows it, its control bytes made
+  // visible: the cross-reference prints it as it stands.
   const std::string& name = run.st.file_name;
+  if (needs_visible(name)) {
+    const std::string shown = visible_text(name);
+    store.xref_file_name = intern(run, store.tables->files, shown, shown.size() + 1);
+    return;
+  }
   store.xref_file_name = intern(run, store.tables->files, name, name.size() + 1);
 }
 

@@ -94,7 +94,8 @@ void reset_xref_store(Run& run);
 // force.
 void release_xref_store(Run& run);
 
-// xref_file_name takes file_name, held whole; none when it could not be
+// xref_file_name takes file_name (held whole, control bytes made visible
+// as the listing shows them); none when it could not be
 // stored. Called at every listing start and on entering and leaving an
 // include file: each call begins a new span of lines.
 void renew_xref_file_name(Run& run);

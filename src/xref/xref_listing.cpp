@@ -7,7 +7,6 @@
 
 #include "output/header.h"
 #include "output/page.h"
-#include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "xref/store.h"
@@ -110,13 +109,6 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
 
   const int width = run.set.WIDTH - run.set.MARGIN;
   const char* file = xref_reference_file(st.xref, ref);
-  // A file name is shown with its control bytes made visible, as in the
-  // headers; the store keeps it as it was read.
-  std::string shown;
-  if (needs_visible(file)) {
-    shown = visible_text(file);
-    file = shown.c_str();
-  }
   const std::size_t file_len = std::strlen(file);
   const char* function = xref_reference_function(st.xref, ref);
   const std::size_t function_len = function ? std::strlen(function) : 0;
