@@ -722,6 +722,25 @@ const std::vector<BadInput>& scale_cases() {
          };
          return p;
        }},
+      {"DirectoryOfTwentyThousandFilesInTenMegabytes",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // An include named in another case than on disk makes the program
+         // read the whole directory into its cache; here the cache does not
+         // fit. The directory is read with the system's calls, so the
+         // exhausted heap reaches the run driver.
+         for (int i = 0; i < 20'000; ++i) {
+           char name[80];
+           std::snprintf(name, sizeof name, "a_file_with_a_name_long_enough_to_need_heap_room_number_%05d.h", i);
+           dir.write(name, "");
+         }
+         dir.write("m.c", "#include \"NOSUCH.H\"\nint x;\n");
+         p.args = {"m.c"};
+         p.options.memory_limit_kb = 10'000;
+         p.status = 3;
+         p.err = {printing("M.C") + "\n** Uh-Oh! Out of memory, listing line 1.\n" + kAborting};
+         return p;
+       }},
       {"AMillionDistinctIdentifiersInSixtyFourMegabytes",
        [](const ScratchDir& dir) {
          Prepared p;
