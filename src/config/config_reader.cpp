@@ -390,6 +390,6 @@ void cfg_report(Run& run, const char* name) {
     default:
       break;
   }
-  if (what) std::fprintf(err, "While configuring %s: %s", name, what);
+  if (what) std::fprintf(err, "While configuring %s: %s", visible_text(name).c_str(), what);
   std::fputs(".\n\tAborting configuration.\n", err);
 }

@@ -100,6 +100,7 @@ Settings default_settings() {
   s.VLINE = sequence_of({124});
   s.TCRNR = sequence_of({44});
   s.BCRNR = sequence_of({96});
+  s.FORMFEED = sequence_of({12});
   return s;
 }
 
@@ -123,6 +124,9 @@ const ConfigKeyword config_keywords[] = {
     {"BCRNR", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::BCRNR, nullptr},
     {"SEARCHPATH", 'A', "", kSearchPathSize, nullptr, nullptr, nullptr, &Settings::SEARCHPATH},
     {"DOUBLESTRIKE", 'B', "", 0, &Settings::DOUBLESTRIKE, nullptr, nullptr, nullptr},
+    // Rows added later stand behind the older ones, so that every word that
+    // selected a keyword before still selects it.
+    {"FORMFEED", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::FORMFEED, nullptr},
     {nullptr, '\0', "", 0, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/wildcard.h"
+
 struct Run;
 
 // Splits an argument into its switches and hands each to parse_switch. Gives
@@ -12,12 +14,20 @@ struct Run;
 bool split_switches(Run& run, const std::string& arg);
 
 // Runs the program over the (already expanded) arguments, the program name
-// excluded. Gives the exit status.
+// excluded. Gives the exit status. Besides switches and file names, four
+// typed arguments mean something only as whole arguments: "--" ends the
+// switches (every later argument is a file name), "-" lists standard
+// input, "--quiet" leaves out the sign-on notice, and "--help" and
+// "--version" (before any "--") answer and end the run. A name from the
+// wildcard expansion is always a file name.
+int run_command_line(Run& run, const std::vector<CommandArgument>& args);
+
+// The same over typed arguments (none from a wildcard expansion).
 int run_arguments(Run& run, const std::vector<std::string>& args);
 
-// run_arguments, with an exhausted heap caught: the report of it (see
+// run_command_line, with an exhausted heap caught: the report of it (see
 // report_out_of_memory) ends the run with status 3. Gives the exit status.
-int run_guarded(Run& run, const std::vector<std::string>& args);
+int run_guarded(Run& run, const std::vector<CommandArgument>& args);
 
 // "Out of memory, listing line N." (class Uh-Oh), then the end of the run
 // with status 3. Writing the message needs no heap.

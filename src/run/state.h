@@ -91,6 +91,10 @@ struct ListingState {
   std::string date_text;
   int epoch_warned = 0;  // set for the run once SOURCE_DATE_EPOCH was found unusable
   std::string file_name;  // upper case, no directory; held whole
+  // What tells the file apart from others of the same name in a global
+  // cross-reference: the file argument whole, in upper case, or the
+  // include name; "" stands for file_name.
+  std::string file_place;
   int lzero = 0;
   int list_includes = 0;
   int suppress_pages = 0;

@@ -30,6 +30,7 @@ struct ProcessOptions {
   std::string cwd;  // "" the current directory
   StdoutMode stdout_mode = StdoutMode::kCapture;
   std::string stdout_path;  // for kAppend (relative paths from cwd)
+  std::string stdin_path;  // the file standard input reads; "" /dev/null
   int timeout_seconds = 120;
   // Resource limits of the program's process, in KB (0: as inherited): its
   // stack and its address space, as the shell's ulimit -s and -v set them.
