@@ -193,6 +193,10 @@ bool resolve_dos_directory(std::string_view name, std::string& host_path) {
   return resolve(name, true, host_path, nullptr);
 }
 
+bool list_directory(const std::string& dir, std::vector<std::string>& names) {
+  return for_each_entry(dir, [&](std::string_view name) { names.emplace_back(name); });
+}
+
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
   const bool same = fs::equivalent(a, b, ec);

@@ -175,6 +175,15 @@ std::vector<std::string> hash_ordered_names(int n) {
   return names;
 }
 
+// 200 000 title directives, each text too long for a string's own room,
+// so that every one of them costs a block of the heap.
+std::string many_titles() {
+  std::string text;
+  for (int i = 0; i < 200'000; ++i)
+    text += "/* .title A title long enough to need a block of its own " + std::to_string(i) + " */\n";
+  return text;
+}
+
 // A cross-reference of one "int name;" line per name, in the order given.
 Prepared xref_of_names(const ScratchDir& dir, const std::vector<std::string>& names, const char* file,
                        const char* shown) {
@@ -688,10 +697,7 @@ const std::vector<BadInput>& scale_cases() {
       {"TwoHundredThousandTitles",
        [](const ScratchDir& dir) {
          Prepared p;
-         std::string text;
-         for (int i = 0; i < 200'000; ++i)
-           text += "/* .title A title long enough to need a block of its own " + std::to_string(i) + " */\n";
-         dir.write("titles.c", text);
+         dir.write("titles.c", many_titles());
          p.args = {"titles.c"};
          add_ok(dir, p);
          // Every title stays on its stack to the end of the listing.
@@ -703,10 +709,7 @@ const std::vector<BadInput>& scale_cases() {
       {"TwoHundredThousandTitlesInTwentyMegabytes",
        [](const ScratchDir& dir) {
          Prepared p;
-         std::string text;
-         for (int i = 0; i < 200'000; ++i)
-           text += "/* .title A title long enough to need a block of its own " + std::to_string(i) + " */\n";
-         dir.write("titles.c", text);
+         dir.write("titles.c", many_titles());
          p.args = {"titles.c", "ok.c"};
          dir.write("ok.c", kOkText);
          p.options.memory_limit_kb = 20'000;
