@@ -6,13 +6,8 @@
 #include <iterator>
 
 #include "analysis/byte_search.h"
-#include "analysis/includes.h"
 #include "analysis/lexer.h"
-#include "output/header.h"
-#include "platform/visible_text.h"
-#include "run/context.h"
-#include "run/diagnostics.h"
-#include "run/state.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -57,67 +52,14 @@ static_assert([] {
   return true;
 }(), "the '#' names close the table");
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-void pass_one(Run& run, int code, std::string_view word, std::string_view text) {
-  ListingState& st = run.st;
-  const int page_width = run.set.WIDTH - run.set.MARGIN;
-  switch (code) {
-    case kDirectivePage: run.page.page_after_pending = true; break;
-    case kDirectiveTitle: push_text(st.title_stack, text, page_width); break;
-    case kDirectiveSubtitle: push_text(st.subtitle_stack, text, page_width); break;
-    case kDirectiveList: st.list_source = 1; break;
-    case kDirectiveInclude: st.list_includes = 1; break;
-    case kDirectiveNoinclude: st.list_includes = 0; break;
-    case kDirectiveFunctions:
-      st.show_function = 1;
-      st.current_function.clear();
-      break;
-    case kDirectiveNofunctions:
-      st.show_function = 0;
-      st.current_function.clear();
-      break;
-    // The author fills the left half of its header line (the function
-    // name takes the right half), behind "Author: ".
-    case kDirectiveAuthor: push_text(st.author_stack, text, page_width / 2 - 8); break;
-    case kDirectiveLzero: st.lzero = 1; break;
-    case kDirectiveNolzero: st.lzero = 0; break;
-    // A macro that expands to a brace must not move the nesting.
-    case kDirectiveHashDefine: st.brace_depth = st.line_start_brace_depth; break;
-    case kDirectiveUnknown:
-      report(run, kWhat, "Unknown directive: ");
-      std::fprintf(run.err, "%s - line %u. Ignoring.\n", visible_text(word).c_str(),
-                   static_cast<unsigned>(st.listing_line));
-      break;
-    default: break;  // acts in pass 2, or not a directive
-  }
-}
-
-// text: the rest of the line behind the word, at the same place in the line
-// as it stood before keyword marking (the marks are no part of an include
-// name: "#include <float.h>" names FLOAT.H under -H too).
-void pass_two(Run& run, int code, std::string_view text) {
-  ListingState& st = run.st;
-  switch (code) {
-    // Acts after its own line was printed, so the .nolist line shows.
-    case kDirectiveNolist: st.list_source = 0; break;
-    case kDirectiveHashInclude:
-      // The switch changes the line-start snapshots; directive_pass notices
-      // and answers the rest of the line from the include file's last line.
-      if (st.list_includes) switch_to_include(run, text.data(), static_cast<int>(text.size()));
-      break;
-    default: break;  // acted in pass 1, or not a directive
-  }
-}
-
-// The longest directive name: a longer word is the beginning of none.
-constexpr std::size_t kLongestName = [] {
+constexpr std::size_t kLongestName = kLongestDirective;
+static_assert([] {
   std::size_t n = 0;
   for (const DirectiveName& d : kDirectiveNames) n = d.name.size() > n ? d.name.size() : n;
-  return n;
-}();
+  return n == kLongestDirective;
+}(), "kLongestDirective is the longest name");
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The code of the word at text[position] (a '#' or '.' and the letters right
 // behind it, lowered), and in end where the word ends. The word is lowered
@@ -125,46 +67,12 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 // character); a longer word is the beginning of no name.
 int classify_at(const char* text, int len, int position, int& end, char (&word)[kLongestName + 1]) {
   end = position + 1;
-  while (end < len && is_letter(text[end])) ++end;
+  while (end < len && ascii::is_letter(text[end])) ++end;
   const std::size_t n = static_cast<std::size_t>(end - position);
   if (n > kLongestName) return text[position] == '#' ? kDirectiveNone : kDirectiveUnknown;
   word[0] = text[position];
-  for (std::size_t k = 1; k < n; ++k) word[k] = lower(text[position + k]);
+  for (std::size_t k = 1; k < n; ++k) word[k] = ascii::to_lower(text[position + k]);
   return classify_directive(std::string_view(word, n));
-}
-
-// Acts for the pass on the directive of the given code whose word runs from
-// position to end. The texts handed on point into the line itself: a text
-// begins behind its word, and every word before it ends before it, so the
-// lowering of words (the one difference a copy would make) never shows in
-// a text. Only the word of an unknown directive is shown, lowered.
-void handle_directive(Run& run, int code, const char* text, int len, int position, int end,
-                      std::string_view lowered, int pass) {
-  const std::string_view rest(text + end, static_cast<std::size_t>(len - end));
-  if (pass == 1) {
-    std::string long_word;
-    if (code == kDirectiveUnknown && lowered.empty()) {
-      // A word longer than any name: lowered here, whole.
-      long_word.assign(text + position, static_cast<std::size_t>(end - position));
-      for (char& c : long_word) c = lower(c);
-      lowered = long_word;
-    }
-    pass_one(run, code, lowered, rest);
-  } else if (pass == 2) {
-    const FileLevel& level = run.st.level();
-    pass_two(run, code,
-             level.has_unmarked && level.unmarked.len == len
-                 ? std::string_view(level.unmarked.text + end, static_cast<std::size_t>(len - end))
-                 : rest);
-  }
-}
-
-// Whether a map answers for a line of len characters from the line-start
-// snapshots in force now.
-bool map_fits(const Run& run, const LineLexMap& map, int len) {
-  const LexCounters start = map.change_counters(0);
-  return map.length() == len && start.brace == run.st.line_start_brace_depth &&
-         start.comment == run.st.line_start_comment_depth;
 }
 
 }  // namespace
@@ -183,53 +91,53 @@ int classify_directive(std::string_view word) {
   return word[0] == '#' ? kDirectiveNone : kDirectiveUnknown;
 }
 
-bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map) {
-  const int len = line.len;
-  const char* const text = line.text;
-  // The candidates: every '#' and '.'. Most lines hold neither and cost one
-  // search and no more.
-  static constexpr unsigned char kCandidateBytes[] = {'#', '.'};
-  static constexpr ByteSet<2> kCandidates(kCandidateBytes);
-  const int first = find_any_of(text, 0, len, kCandidates);
-  if (first >= len) return false;
+void DirectiveScan::begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch,
+                          int from) {
+  text_ = text;
+  len_ = len;
+  next_ = from;
+  line_map_ = line_map;
+  scratch_ = scratch;
+  map_ = nullptr;
+}
 
-  // The map belongs to the file level, since pass 2 recurses into an
-  // include file while this line is still being searched.
-  FileLevel& level = run.st.level();
-
-  // The map of the line: the caller's while it fits the snapshots in force,
-  // else one built here at the first candidate, and built again if a
-  // directive changed the snapshots (an include switch leaves those of the
-  // include file's last line), so every answer is what lexical_state_at
-  // would give at that moment.
-  const LineLexMap* map = nullptr;
-  std::int16_t map_brace = 0, map_comment = 0;
-  bool pass_two_work = false;
-
-  for (int i = first; i < len; i = find_any_of(text, i + 1, len, kCandidates)) {
-    const char ch = text[i];
-    if (!map || map_brace != run.st.line_start_brace_depth ||
-        map_comment != run.st.line_start_comment_depth) {
-      map_brace = run.st.line_start_brace_depth;
-      map_comment = run.st.line_start_comment_depth;
-      if (line_map && map_fits(run, *line_map, len)) {
-        map = line_map;
+bool DirectiveScan::next(const LexCounters& start, DirectiveAt& d) {
+  for (int i = find_any_of(text_, next_, len_, kCandidates); i < len_;
+       i = find_any_of(text_, i + 1, len_, kCandidates)) {
+    next_ = i + 1;
+    if (!map_ || map_brace_ != start.brace || map_comment_ != start.comment) {
+      map_brace_ = start.brace;
+      map_comment_ = start.comment;
+      const LexCounters given = line_map_ ? line_map_->change_counters(0) : LexCounters{};
+      if (line_map_ && line_map_->length() == len_ && given.brace == start.brace &&
+          given.comment == start.comment) {
+        map_ = line_map_;
       } else {
-        level.pass_map.build(run, text, len);
-        map = &level.pass_map;
+        scratch_->build(start, text_, len_);
+        map_ = scratch_;
       }
     }
-    // Every candidate is examined, also those inside an earlier directive's
-    // word or text, so several directives on a line act in their order.
-    if (!is_directive_start(ch, map->at(i))) continue;
+    if (!is_directive_start(text_[i], map_->at(i))) continue;
     int end = 0;
     char word[kLongestName + 1];
-    const int code = classify_at(text, len, i, end, word);
+    const int code = classify_at(text_, len_, i, end, word);
     if (code == kDirectiveNone) continue;
     const std::size_t n = static_cast<std::size_t>(end - i);
-    handle_directive(run, code, text, len, i, end,
-                     n <= kLongestName ? std::string_view(word, n) : std::string_view(), pass);
-    if (code == kDirectiveNolist || code == kDirectiveHashInclude) pass_two_work = true;
+    d.code = code;
+    d.position = i;
+    d.end = end;
+    d.lowered_len = n <= kLongestName ? n : 0;
+    std::memcpy(d.lowered, word, d.lowered_len);
+    return true;
   }
-  return pass_two_work;
+  next_ = len_;
+  return false;
+}
+
+std::string DirectiveAt::word_of(const char* text) const {
+  if (lowered_len != 0 || code != kDirectiveUnknown) return std::string(word());
+  // A word longer than any name: lowered here, whole.
+  std::string whole(text + position, static_cast<std::size_t>(end - position));
+  for (char& c : whole) c = ascii::to_lower(c);
+  return whole;
 }

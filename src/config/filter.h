@@ -10,7 +10,6 @@
 #include <string_view>
 #include <unordered_map>
 
-struct Run;
 
 // One name line of the filter file.
 struct FilterEntry {
@@ -52,8 +51,8 @@ struct FilterState {
 // a filter file was read completely, 0 when none was found or memory ran out
 // (every name is then accepted; filter_dropped tells the two apart). Sets
 // filter_read. Reports nothing.
-int load_filter(Run& run);
+int load_filter(FilterState& filter);
 
 // 1 when the name (a function's name followed by "()", or a bare identifier)
 // is to be cross-referenced, 0 when not.
-int filter_accepts(const Run& run, std::string_view name);
+int filter_accepts(const FilterState& filter, std::string_view name);

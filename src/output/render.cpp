@@ -8,6 +8,7 @@
 #include "output/brace_graph.h"
 #include "output/decimal.h"
 #include "output/page.h"
+#include "platform/ascii.h"
 #include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
@@ -27,8 +28,7 @@ enum ByteClass : unsigned char { kPlain, kMark, kHigh, kControl };
 
 struct ByteTable {
   ByteClass cls[256];
-  bool letter[256];
-  constexpr ByteTable() : cls(), letter() {
+  constexpr ByteTable() : cls() {
     for (int b = 0; b < 256; ++b) {
       if (b & 0x80)
         cls[b] = (b & 0x7f) >= 0x41 ? kMark : kHigh;
@@ -36,7 +36,6 @@ struct ByteTable {
         cls[b] = kControl;
       else
         cls[b] = kPlain;
-      letter[b] = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
     }
   }
 };
@@ -170,7 +169,7 @@ struct LineWriter {
       ++i;
       advance();
       // A keyword goes on while letters follow; anything else closes it.
-      if (keyword && !(i < len && kBytes.letter[text[i]])) {
+      if (keyword && !(i < len && ascii::is_letter(static_cast<char>(text[i])))) {
         out.sequence(Sequence::EndDark);
         keyword = false;
       }

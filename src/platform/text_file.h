@@ -5,16 +5,31 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
-
-#include "platform/file_identity.h"
 
 // For tests: a read fault, as a failing disk gives it. Every file opened
 // after the call reads normally up to that byte offset and then fails as a
 // read error does (the file's first read, at offset 0, makes its open
 // fail). Negative: no fault, which is how a run starts.
 void inject_read_fault(long long offset);
+
+// What tells two open files apart: the device and the inode of the file
+// behind the stream (two names of one file, a link, give the same).
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+template <>
+struct std::hash<FileId> {
+  std::size_t operator()(const FileId& id) const noexcept {
+    return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+  }
+};
 
 class TextFile {
  public:
@@ -35,9 +50,9 @@ class TextFile {
   // False when its first read fails (a directory) or no read block can be
   // had.
   bool open_standard_input();
-  // Whether the stream can be opened again by its path: not so for
-  // standard input, which a reader must keep open to go on with it.
-  bool reopenable() const { return !standard_input_; }
+  // The identity of the open file into id. False when no file is open or
+  // the system cannot say (id is then unchanged).
+  bool identity(FileId& id) const;
 
   // Reads the next piece of a line into buf, as fgets would with room for
   // max characters: at most max bytes (1 <= max <= 65535; a larger max reads
@@ -53,8 +68,6 @@ class TextFile {
   // said was the end was a fault, not the end of the file.
   bool failed() const { return failed_; }
 
-  // The open file's identity (unknown when none is open).
-  FileIdentity identity() const { return regular_file_identity(file_); }
 
   // Next character (0..255; a CR LF gives one '\n'), or -1 at the end of the
   // file.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "analysis/directives.h"
+#include "analysis/includes.h"
 #include "analysis/identifiers.h"
 #include "analysis/keywords.h"
 #include "analysis/lexer.h"
@@ -13,6 +14,7 @@
 #include "output/header.h"
 #include "output/page.h"
 #include "output/render.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/file_identity.h"
@@ -20,12 +22,13 @@
 #include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
+#include "run/line_steps.h"
+#include "run/xref_entries.h"
 #include "xref/store.h"
 #include "xref/xref_listing.h"
 
 namespace {
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -57,7 +60,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   st.listing_line = 0;
   st.lines_read = 0;
   st.include_depth = 0;
-  st.error_count = 0;
+  st.diag = ListingDiagnostics{};
   run.page.at_page_top = false;
   st.line_start_brace_depth = 0;
   st.brace_depth = 0;
@@ -97,9 +100,9 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
     if (kind == FileArgument::kTyped && arg.find('.', name_start) == std::string::npos) arg += ".c";
 
     st.file_name.assign(arg, name_start, std::string::npos);
-    for (char& c : st.file_name) c = ascii_upper(c);
+    for (char& c : st.file_name) c = ascii::to_upper(c);
     st.file_place = arg;
-    for (char& c : st.file_place) c = ascii_upper(c);
+    for (char& c : st.file_place) c = ascii::to_upper(c);
   }
 
   renew_xref_file_name(run);
@@ -125,7 +128,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
 void ensure_filter(Run& run) {
   FilterState& f = run.st.filter;
   if (f.filter_read) return;
-  load_filter(run);
+  load_filter(f);
   if (f.filter_dropped)
     report(run, kWarning, "Out of memory for the filter file. Cross-referencing every name.\n");
 }
@@ -142,7 +145,9 @@ bool open_source(Run& run, TextFile& file, const std::string& name, std::string*
   // The listing's own output file, read while it is written, would never
   // end (a listing appended to its source lists itself): it is refused as
   // a file that does not open is.
-  if (same_identity(file.identity(), run.listing_identity)) {
+  FileId id;
+  if (run.listing_identity.known && file.identity(id) && id.device == run.listing_identity.device &&
+      id.inode == run.listing_identity.inode) {
     file.close();
     report_refusal(run, "Input file is output file: ", name);
     return false;
@@ -164,48 +169,47 @@ void report_refusal(Run& run, const char* text, const std::string& name) {
                static_cast<unsigned>(run.st.listing_line));
 }
 
-bool source_exists(Run& run, const std::string& name) {
-  return search_finds(name, "INCLUDE", true, &run.st.directories) ||
-         search_finds(name, run.set.SEARCHPATH, false, &run.st.directories);
-}
-
 void close_source(Run& run, TextFile& file) {
   if (!file.is_open()) return;
   if (!file.close()) report(run, kUhOh, "Warning: unable to properly close a file.\n");
 }
 
-void process_file(Run& run, const std::string& name, bool standard_input) {
+namespace {
+
+// Opens the named file (or standard input) as a new level on top of the
+// open chain, after the search and the refusal of a file that is open in
+// the chain already, and for an include makes the break before it. Gives
+// false, after reporting, when no level was entered.
+bool enter_file(Run& run, const std::string& name, bool standard_input = false) {
   ListingState& st = run.st;
-  // Each level of include nesting has its own file and buffers, on the heap
-  // so that deep nesting does not exhaust the stack.
-  auto level = std::make_unique<FileLevel>();
-  auto file = std::make_unique<TextFile>();
+  // Levels are kept once made: a chain that goes down and up again reuses
+  // the buffers and read block of its deeper levels.
+  if (st.levels_open == st.levels.size()) st.levels.push_back(std::make_unique<FileLevel>());
+  FileLevel& level = *st.levels[st.levels_open];
   if (standard_input) {
-    // Standard input has no path: no include can be the same file.
-    if (!file->open_standard_input()) {
+    if (!level.file.open_standard_input()) {
       report_open_failure(run, name);
-      return;
+      return false;
     }
-  } else if (!open_source(run, *file, name, &level->host_path)) {
-    return;
+  } else if (!open_source(run, level.file, name, nullptr)) {
+    return false;
   }
 
   // An include of a file that is already being read would nest without end
   // (two headers that include each other): it is not listed again, and the
   // includer goes on as after a missing include.
-  for (const FileLevel* open : st.open_levels) {
-    if (same_file(open->host_path, level->host_path)) {
-      file->close();
-      report(run, kWarning, "Recursive include not listed: ");
-      std::fprintf(run.err, "%s - line %u.\n", visible_text(name).c_str(),
-                   static_cast<unsigned>(st.listing_line));
-      return;
-    }
+  level.has_id = level.file.identity(level.id);
+  if (level.has_id && !st.open_files.insert(level.id).second) {
+    level.file.close();
+    report(run, kWarning, "Recursive include not listed: ");
+    std::fprintf(run.err, "%s - line %u.\n", visible_text(name).c_str(),
+                 static_cast<unsigned>(st.listing_line));
+    return false;
   }
-
-  TextFile* const outer = st.source_file;
-  st.source_file = file.get();
-  st.open_levels.push_back(level.get());
+  ++st.levels_open;
+  level.file_line = 1;
+  level.pass_two_due = false;
+  level.has_unmarked = false;
 
   const bool include = st.include_depth != 0;
   if (include) {
@@ -216,43 +220,144 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
     run.listing.device().include_begins(name);
   }
   ++st.include_depth;
+  return true;
+}
 
-  SourceLine& line = level->line;
-  LineCount file_line = 1;
-  std::size_t len = 0;
-  while (st.source_file->read_line(line.text, kLinePiece, len)) {
-    line.len = static_cast<int>(len);
-    line.text[len] = 0;
-    ++st.listing_line;
-    ++st.lines_read;
-    process_line(run, line, file_line);
-    ++file_line;
-    if (st.error_count < 0 || run.ended) break;
-  }
-  // The reading stopped at a fault, not at the end: the rest of the file
-  // is lost, and so is the listing.
-  if (st.source_file->failed() && st.error_count >= 0 && !run.ended) {
-    report(run, kUhOh, "Error on read, ");
-    std::fprintf(run.err, "%s - line %u. Aborting.\n", visible_text(st.file_name).c_str(),
-                 static_cast<unsigned>(st.listing_line));
-    count_error(run, true);
-  }
+// The includer's name (and place) again after an include, listed or not.
+void resume_includer(Run& run, std::string includer_name, std::string includer_place) {
+  ListingState& st = run.st;
+  st.file_name = std::move(includer_name);
+  st.file_place = std::move(includer_place);
+  renew_xref_file_name(run);
+  st.announce_file = 1;
+  if (!st.diag.abandoned) std::fprintf(run.err, " Resuming file %s\n", visible_text(st.file_name).c_str());
+}
 
-  close_source(run, *st.source_file);
-  st.open_levels.pop_back();
-  st.source_file = outer;
+// Closes the innermost level; after an include, the break behind it and the
+// includer's name again.
+void leave_file(Run& run) {
+  ListingState& st = run.st;
+  FileLevel& level = *st.levels[st.levels_open - 1];
+  close_source(run, level.file);
+  if (level.has_id) st.open_files.erase(level.id);
+  --st.levels_open;
   --st.include_depth;
 
-  if (include) {
+  if (st.include_depth != 0) {
     run.listing.device().include_ends();
     if (st.opt.page_after_include && !run.page.at_page_top)
       eject_page(run);
     else
       begin_section(run);
   }
+  if (st.levels_open > 0) resume_includer(run, std::move(level.includer_name), std::move(level.includer_place));
 }
 
-void process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
+// An "#include" whose name text is text[0..len) while include listing is
+// on: announced, then entered as a new level unless it names nothing, nests
+// too deep, cannot be opened or is open already. Gives true when a level was
+// entered (its lines are read next).
+bool begin_include(Run& run, const char* text, int len) {
+  ListingState& st = run.st;
+  std::string name = include_name(text, len);
+  // A text without a letter names nothing: nothing is opened or reported.
+  if (name.empty()) return false;
+
+  std::string includer = std::move(st.file_name);
+  std::string includer_place = std::move(st.file_place);
+  st.file_name = std::move(name);
+  // An include is told apart by its name as written, directory part and all.
+  st.file_place.clear();
+  std::fprintf(run.err, "Including file %s\n", visible_text(st.file_name).c_str());
+  renew_xref_file_name(run);
+  st.announce_file = 1;
+
+  bool entered = false;
+  if (st.include_depth > kMaxIncludeNesting) {
+    report(run, kCant, "Include files nested too deep, not listed: ");
+    count_error(run, false);
+    std::fprintf(run.err, "%s - line %u.\n", visible_text(st.file_name).c_str(),
+                 static_cast<unsigned>(st.listing_line));
+  } else {
+    entered = enter_file(run, st.file_name);
+  }
+  if (!entered) {
+    resume_includer(run, std::move(includer), std::move(includer_place));
+    return false;
+  }
+  st.level().includer_name = std::move(includer);
+  st.level().includer_place = std::move(includer_place);
+  return true;
+}
+
+// Pass 2 of the level's current line, begun or resumed: ".nolist" acts, an
+// "#include" is listed in place. Gives true when it entered an include: the
+// pass is then suspended, and resumed here when the include ends.
+bool run_pass_two(Run& run, FileLevel& level) {
+  ListingState& st = run.st;
+  const SourceLine& line = level.line;
+  DirectiveAt d;
+  for (;;) {
+    // The snapshots in force now: an include listed from this line leaves
+    // those of its own last line.
+    if (!level.pass_two.next(line_start(run), d)) break;
+    if (d.code != kDirectiveHashInclude) {
+      act_in_pass_two(run, d);
+      continue;
+    }
+    if (!st.list_includes) continue;
+    // The name is read from the line as it stood before keyword marking
+    // (the marks are no part of it: "#include <float.h>" names FLOAT.H
+    // under -H too), at the same place.
+    const char* const from = level.has_unmarked && level.unmarked.len == line.len
+                                 ? level.unmarked.text
+                                 : line.text;
+    if (begin_include(run, from + d.end, line.len - d.end)) return true;
+  }
+  level.pass_two_due = false;
+  return false;
+}
+
+}  // namespace
+
+void process_file(Run& run, const std::string& name, bool standard_input) {
+  ListingState& st = run.st;
+  if (!enter_file(run, name, standard_input)) return;
+  // The levels form an explicit stack: an include is entered by pushing a
+  // level and left by popping it, so nesting depth costs heap, not stack.
+  while (st.levels_open > 0) {
+    FileLevel& level = st.level();
+    bool entered = false;
+    if (level.pass_two_due) {
+      // Back from an include: the rest of the includer's line.
+      entered = run_pass_two(run, level);
+    } else {
+      std::size_t len = 0;
+      if (!level.file.read_line(level.line.text, kLinePiece, len)) {
+        // The reading stopped at a fault, not at the end: the rest of the
+        // file is lost, and so is the listing (every level is left).
+        if (level.file.failed() && !st.diag.abandoned && !run.ended) {
+          report(run, kUhOh, "Error on read, ");
+          std::fprintf(run.err, "%s - line %u. Aborting.\n", visible_text(st.file_name).c_str(),
+                       static_cast<unsigned>(st.listing_line));
+          count_error(run, true);
+        }
+        leave_file(run);
+        continue;
+      }
+      level.line.len = static_cast<int>(len);
+      level.line.text[len] = 0;
+      ++st.listing_line;
+      ++st.lines_read;
+      entered = process_line(run, level.line, level.file_line);
+    }
+    if (entered) continue;
+    ++level.file_line;
+    if (st.diag.abandoned || run.ended) leave_file(run);
+  }
+}
+
+bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   ListingState& st = run.st;
   run.page.page_after_pending = false;
   run.page.page_before_pending = false;
@@ -287,10 +392,13 @@ void process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
     // The line's references name the page on which it was printed; a line
     // that is not printed leaves them the page current when it was scanned.
     const std::int32_t page = render_line(run, line, file_line);
-    if (page != 0) xref_settle_line_page(run, page);
+    if (page != 0) xref_settle_line_page(st.xref, st.lines_read, page);
   }
-  if (st.error_count >= 0 && pass_two)
-    directive_pass(run, line, 2, line.len == read_len ? &level.line_map : nullptr);
+  if (st.diag.abandoned || !pass_two) return false;
+  level.pass_two_due = true;
+  level.pass_two.begin(line.text, line.len, line.len == read_len ? &level.line_map : nullptr,
+                       &level.pass_map);
+  return run_pass_two(run, level);
 }
 
 void end_listing(Run& run) {
@@ -303,9 +411,9 @@ void end_listing(Run& run) {
 int list_file(Run& run, std::string& arg, int listing_number, FileArgument kind) {
   ListingState& st = run.st;
   begin_listing(run, arg, listing_number, kind);
-  if (run.ended || st.error_count != 0) return st.error_count;
+  if (run.ended || st.diag.errors != 0) return st.diag.signed_count();
   process_file(run, arg, kind == FileArgument::kStandardInput);
-  if (run.ended || st.error_count < 0) return st.error_count;
+  if (run.ended || st.diag.abandoned) return st.diag.signed_count();
   // Whether the listing has lines at all; the 16-bit listing_line would say
   // no for a file of exactly 65 536 lines.
   if (st.lines_read != 0) end_listing(run);
@@ -313,5 +421,5 @@ int list_file(Run& run, std::string& arg, int listing_number, FileArgument kind)
     report(run, kUhOh, "Unmatched block { }, comment /* */ or string \" \" delimiters in source!\n");
     count_error(run, false);
   }
-  return st.error_count;
+  return st.diag.signed_count();
 }

@@ -32,9 +32,14 @@ struct ProcessOptions {
   std::string stdout_path;  // for kAppend (relative paths from cwd)
   std::string stdin_path;  // the file standard input reads; "" /dev/null
   int timeout_seconds = 120;
-  // Resource limits of the program's process, in KB (0: as inherited): its
-  // stack and its address space, as the shell's ulimit -s and -v set them.
-  long stack_limit_kb = 0;
+  // Standard input: /dev/null, or (stdin_pipe) a pipe fed stdin_data and
+  // then closed, as a shell pipeline gives it.
+  bool stdin_pipe = false;
+  std::string stdin_data;
+  // The program's stack limit in KB (as ulimit -s); 0 keeps this process's.
+  long stack_kb = 0;
+  // The program's address-space limit in KB (as ulimit -v); 0 keeps this
+  // process's.
   long memory_limit_kb = 0;
 };
 
