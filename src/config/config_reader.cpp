@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "config/search.h"
 #include "config/settings.h"
 #include "platform/ascii.h"
+#include "platform/visible_text.h"
 #include "run/context.h"
 
 namespace {
@@ -361,16 +363,16 @@ void cfg_sequence_value(Run& run, ControlSequence& seq, int capacity) {
   }
 }
 
-void cfg_report(Run& run, const char* name) {
+void cfg_report(Run& run, const char* name, const char* rejected) {
   std::FILE* err = run.err;
   std::fputs("\nERROR - ", err);
   const char* what = nullptr;
   switch (run.st.config_error) {
     case kConfigNoKeyword:
-      std::fprintf(err, "Unknown keyword %s encountered", name);
+      std::fprintf(err, "Unknown keyword %s encountered", visible_text(name).c_str());
       break;
     case kConfigNoFile:
-      std::fprintf(err, "Cannot open configuration file %s", name);
+      std::fprintf(err, "Cannot open configuration file %s", visible_text(name).c_str());
       break;
     case kConfigIllegal:
       what = "Illegal value";
@@ -387,6 +389,12 @@ void cfg_report(Run& run, const char* name) {
     default:
       break;
   }
-  if (what) std::fprintf(err, "While configuring %s: %s", name, what);
+  if (what) std::fprintf(err, "While configuring %s: %s", visible_text(name).c_str(), what);
+  if (what && rejected && run.st.config_error == kConfigIllegal) {
+    std::fprintf(err, " \"%s\", not ", visible_text(rejected).c_str());
+    const int names = static_cast<int>(std::size(kEncodingNames));
+    for (int e = 0; e < names; ++e)
+      std::fprintf(err, "%s\"%s\"", e == 0 ? "" : e + 1 == names ? " or " : ", ", kEncodingNames[e]);
+  }
   std::fputs(".\n\tAborting configuration.\n", err);
 }
