@@ -345,8 +345,9 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   if (st.list_source) {
     // The line's references name the page on which it was printed; a line
     // that is not printed leaves them the page current when it was scanned.
+    // A listing that collects nothing (mode 0 from its start) has none.
     const std::int32_t page = render_line(run, line, file_line);
-    if (page != 0) xref_settle_line_page(run, page);
+    if (page != 0 && st.opt.xref_mode != 0) xref_settle_line_page(run, page);
   }
   if (st.error_count < 0 || !pass_two) return false;
   level.pass_two_due = true;
