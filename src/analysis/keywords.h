@@ -5,16 +5,13 @@
 
 #include <string_view>
 
-struct Run;
-struct SourceLine;
 class LineLexMap;
 
 // Yes when word is one of the 44 keywords exactly (case-sensitive).
 bool is_keyword(std::string_view word);
 
-// Marks the keywords of the line in place: lower-cased runs of letters, not
-// directly after '#', outside comments and strings. Runs while the line-start
-// snapshots of the current line are in force. line_map, when given, is the
-// lexical map of this line from those snapshots; else one is built at the
-// first keyword.
-void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map = nullptr);
+// Marks the keywords of text[0..len) in place: lower-cased runs of letters,
+// not directly after '#', outside comments and strings. map is the lexical
+// map of exactly this text (marking changes letters only, which mean nothing
+// to the lexer, so the map of the line as read serves).
+void mark_keywords(char* text, int len, const LineLexMap& map);

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "analysis/byte_search.h"
-#include "run/context.h"
-#include "run/diagnostics.h"
-#include "run/state.h"
 
 namespace {
 
@@ -116,62 +112,43 @@ void scan(const char* text, int len, LexCounters& c, const Record& record) {
   record.at(len, c);
 }
 
-LexCounters line_start(const Run& run) {
-  LexCounters c;
-  c.brace = run.st.line_start_brace_depth;
-  c.comment = run.st.line_start_comment_depth;
-  c.quotes = 0;
-  return c;
-}
-
-void warn(Run& run, const char* text) {
-  report(run, kUhOh, text);
-  std::fprintf(run.err, "%u. Ignoring.\n", static_cast<unsigned>(run.st.listing_line));
-}
-
 }  // namespace
 
 void lex_scan(const char* text, int len, LexCounters& c) { scan(text, len, c, NoRecord{}); }
 
-void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
-  ListingState& st = run.st;
-  st.line_start_comment_depth = st.comment_depth;
-  st.line_start_brace_depth = st.brace_depth;
-
-  LexCounters c;
+LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLexMap* map) {
+  LexOutcome o;
+  LexCounters& c = o.end;
   if (map) {
-    // The map's last change holds the counters at the end of the line.
-    map->build(run, line.text, line.len);
-    c = map->at(line.len);
+    map->build(start, text, len);
+    c = map->at(len);
   } else {
-    c.brace = st.brace_depth;
-    c.comment = st.comment_depth;
+    c.brace = start.brace;
+    c.comment = start.comment;
     c.quotes = 0;
-    lex_scan(line.text, line.len, c);
+    lex_scan(text, len, c);
   }
-  st.brace_depth = c.brace;
-  st.comment_depth = c.comment;
-
-  // Repairs, so that one bad line does not spoil the rest of the listing.
-  if (st.comment_depth < 0) {
-    warn(run, "Apparent extra */ in source, listing line ");
-    st.comment_depth = 0;
+  // Repaired at the end of each line, so that one fault does not spoil the
+  // depths of every line after it.
+  if (c.comment < 0) {
+    o.extra_comment_end = true;
+    c.comment = 0;
   }
-  if (st.brace_depth < 0) {
-    warn(run, "Apparent extra } in source, listing line ");
-    st.brace_depth = 0;
+  if (c.brace < 0) {
+    o.extra_brace = true;
+    c.brace = 0;
   }
-  if (c.quotes != 0) warn(run, "Apparent mismatched quotes in source, listing line ");
+  o.open_quote = c.quotes != 0;
+  return o;
 }
 
-LexCounters lexical_state_at(const Run& run, const char* text, int position) {
-  LexCounters c = line_start(run);
+LexCounters lexical_state_at(const LexCounters& start, const char* text, int position) {
+  LexCounters c = start;
+  c.quotes = 0;
   lex_scan(text, position, c);
   return c;
 }
 
-// Tells the map the counters in force just before each position; the map
-// keeps only the positions where they change.
 struct LexMapRecorder {
   LineLexMap& map;
   void at(int position, const LexCounters& c) const { map.add(position, c); }
@@ -189,8 +166,6 @@ void LineLexMap::grow() {
   changes_ = heap_.get();
   capacity_ = grown;
 }
-
-void LineLexMap::build(const Run& run, const char* text, int len) { build(line_start(run), text, len); }
 
 void LineLexMap::build(const LexCounters& start, const char* text, int len) {
   len_ = len < 0 ? 0 : len;
@@ -225,8 +200,8 @@ bool is_directive_start(char ch, const LexCounters& c) {
   return false;
 }
 
-bool is_directive_start(const Run& run, const char* text, int position) {
+bool is_directive_start(const LexCounters& start, const char* text, int position) {
   const char ch = text[position];
   if (ch != '#' && ch != '.') return false;
-  return is_directive_start(ch, lexical_state_at(run, text, position));
+  return is_directive_start(ch, lexical_state_at(start, text, position));
 }

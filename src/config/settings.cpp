@@ -9,6 +9,7 @@
 
 #include "config/config_reader.h"
 #include "config/filter.h"
+#include "platform/ascii.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "run/switches.h"
@@ -38,14 +39,13 @@ const ConfigKeyword* find_keyword(const ConfigKeyword* table, const std::string&
   return nullptr;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Reads the value part of one statement into the row's target. The error
 // of the value, if any, is left in config_error.
 void read_value(Run& run, const ConfigKeyword& row) {
   Settings& set = run.set;
   std::int16_t& error = run.st.config_error;
-  switch (upper(row.type)) {
+  switch (ascii::to_upper(row.type)) {
     case 'I': {
       const std::int16_t value = cfg_int_value(run);
       if (error == kConfigOk && row.int_target) set.*row.int_target = value;
@@ -210,5 +210,5 @@ void prepare_run(Run& run) {
   // clamped values: held WIDTH 59..199, held LENGTH at least 15.
   run.set.WIDTH = wrap16(run.set.WIDTH - 1);
   run.set.LENGTH = wrap16(run.set.LENGTH - 5);
-  load_filter(run);
+  load_filter(run.st.filter);
 }

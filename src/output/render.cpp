@@ -8,6 +8,7 @@
 #include "output/brace_graph.h"
 #include "output/decimal.h"
 #include "output/page.h"
+#include "platform/ascii.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 
@@ -26,8 +27,7 @@ enum ByteClass : unsigned char { kPlain, kMark, kHigh, kControl };
 
 struct ByteTable {
   ByteClass cls[256];
-  bool letter[256];
-  constexpr ByteTable() : cls(), letter() {
+  constexpr ByteTable() : cls() {
     for (int b = 0; b < 256; ++b) {
       if (b & 0x80)
         cls[b] = (b & 0x7f) >= 0x41 ? kMark : kHigh;
@@ -35,7 +35,6 @@ struct ByteTable {
         cls[b] = kControl;
       else
         cls[b] = kPlain;
-      letter[b] = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
     }
   }
 };
@@ -169,7 +168,7 @@ struct LineWriter {
       ++i;
       advance();
       // A keyword goes on while letters follow; anything else closes it.
-      if (keyword && !(i < len && kBytes.letter[text[i]])) {
+      if (keyword && !(i < len && ascii::is_letter(static_cast<char>(text[i])))) {
         out.sequence(Sequence::EndDark);
         keyword = false;
       }
