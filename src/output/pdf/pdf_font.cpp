@@ -1,22 +1,21 @@
 #include "output/pdf/pdf_font.h"
 
-#include <hb-ot.h>
-#include <hb-subset.h>
-#include <hb.h>
-
 #include <cstdio>
+#include <type_traits>
 
 #include "output/pdf/flate.h"
+#include "output/pdf/harfbuzz_library.h"
 #include "output/pdf/pdf_writer.h"
 
 struct PdfFontData {
+  const HarfBuzz* hb = nullptr;
   hb_blob_t* blob = nullptr;
   hb_face_t* face = nullptr;
   hb_font_t* font = nullptr;
   ~PdfFontData() {
-    if (font) hb_font_destroy(font);
-    if (face) hb_face_destroy(face);
-    if (blob) hb_blob_destroy(blob);
+    if (font) hb->hb_font_destroy(font);
+    if (face) hb->hb_face_destroy(face);
+    if (blob) hb->hb_blob_destroy(blob);
   }
 };
 
@@ -33,37 +32,41 @@ int be16(const char* p) {
 }  // namespace
 
 std::string PdfFont::load(const std::string& path) {
+  std::string why;
+  const HarfBuzz* hb = harfbuzz(&why);
+  if (hb == nullptr) return "Cannot load HarfBuzz for the PDF fonts (" + why + ")";
   auto d = std::make_unique<PdfFontData>();
-  d->blob = hb_blob_create_from_file_or_fail(path.c_str());
+  d->hb = hb;
+  d->blob = hb->hb_blob_create_from_file_or_fail(path.c_str());
   if (d->blob == nullptr) return "Cannot open font " + path;
-  d->face = hb_face_create(d->blob, 0);
-  const unsigned glyphs = hb_face_get_glyph_count(d->face);
+  d->face = hb->hb_face_create(d->blob, 0);
+  const unsigned glyphs = hb->hb_face_get_glyph_count(d->face);
   if (glyphs == 0) return "Not a usable font: " + path;
-  d->font = hb_font_create(d->face);
-  upem_ = hb_face_get_upem(d->face);
-  hb_font_set_scale(d->font, static_cast<int>(upem_), static_cast<int>(upem_));
+  d->font = hb->hb_font_create(d->face);
+  upem_ = hb->hb_face_get_upem(d->face);
+  hb->hb_font_set_scale(d->font, static_cast<int>(upem_), static_cast<int>(upem_));
   const double k = 1000.0 / upem_;
 
   hb_codepoint_t space = 0;
-  if (!hb_font_get_nominal_glyph(d->font, ' ', &space)) return "Not a usable font (no space): " + path;
+  if (!hb->hb_font_get_nominal_glyph(d->font, ' ', &space)) return "Not a usable font (no space): " + path;
   // Widths in a PDF font are whole thousandths; the column width is the
   // rounded advance, so that the text and the strokes agree to the point.
-  advance_ = static_cast<double>(static_cast<long>(hb_font_get_glyph_h_advance(d->font, space) * k + 0.5));
+  advance_ = static_cast<double>(static_cast<long>(hb->hb_font_get_glyph_h_advance(d->font, space) * k + 0.5));
   hb_font_extents_t ext{};
-  if (hb_font_get_h_extents(d->font, &ext)) {
+  if (hb->hb_font_get_h_extents(d->font, &ext)) {
     ascent_ = ext.ascender * k;
     descent_ = ext.descender * k;
   }
   hb_position_t cap = 0;
-  if (hb_ot_metrics_get_position(d->font, HB_OT_METRICS_TAG_CAP_HEIGHT, &cap)) cap_height_ = cap * k;
+  if (hb->hb_ot_metrics_get_position(d->font, HB_OT_METRICS_TAG_CAP_HEIGHT, &cap)) cap_height_ = cap * k;
   // The font's box is in its head table: xMin, yMin, xMax, yMax at 36.
-  hb_blob_t* head = hb_face_reference_table(d->face, HB_TAG('h', 'e', 'a', 'd'));
+  hb_blob_t* head = hb->hb_face_reference_table(d->face, HB_TAG('h', 'e', 'a', 'd'));
   unsigned head_len = 0;
-  const char* h = hb_blob_get_data(head, &head_len);
+  const char* h = hb->hb_blob_get_data(head, &head_len);
   if (h != nullptr && head_len >= 44) {
     for (int i = 0; i < 4; ++i) bbox_[i] = static_cast<int>(be16(h + 36 + 2 * i) * k);
   }
-  hb_blob_destroy(head);
+  hb->hb_blob_destroy(head);
 
   used_.assign(glyphs, false);
   unicode_.assign(glyphs, 0);
@@ -72,7 +75,7 @@ std::string PdfFont::load(const std::string& path) {
   // listing draws most of them, and the cache then needs no test of its own.
   for (char32_t c = 32; c < 127; ++c) {
     hb_codepoint_t g = 0;
-    if (hb_font_get_nominal_glyph(data_->font, c, &g) && g < glyphs && g <= 0xFFFF) {
+    if (hb->hb_font_get_nominal_glyph(data_->font, c, &g) && g < glyphs && g <= 0xFFFF) {
       ascii_[c] = static_cast<std::uint16_t>(g);
       used_[g] = true;
       unicode_[g] = c;
@@ -83,7 +86,8 @@ std::string PdfFont::load(const std::string& path) {
 
 std::uint16_t PdfFont::lookup(char32_t c) {
   hb_codepoint_t g = 0;
-  if (!data_ || !hb_font_get_nominal_glyph(data_->font, c, &g) || g >= used_.size() || g > 0xFFFF) return 0;
+  const HarfBuzz* hb = data_ ? data_->hb : nullptr;
+  if (!data_ || !hb->hb_font_get_nominal_glyph(data_->font, c, &g) || g >= used_.size() || g > 0xFFFF) return 0;
   if (!used_[g]) {
     used_[g] = true;
     unicode_[g] = c;
@@ -93,30 +97,31 @@ std::uint16_t PdfFont::lookup(char32_t c) {
 
 bool PdfFont::write(PdfWriter& w, std::uint32_t type0_id, std::uint32_t ascii_id, const std::string& base_name) {
   if (!data_) return false;
-  hb_subset_input_t* input = hb_subset_input_create_or_fail();
+  const HarfBuzz* hb = data_->hb;
+  hb_subset_input_t* input = hb->hb_subset_input_create_or_fail();
   if (input == nullptr) return false;
-  hb_set_t* set = hb_subset_input_glyph_set(input);
+  hb_set_t* set = hb->hb_subset_input_glyph_set(input);
   std::uint64_t tag_sum = 14695981039346656037ull;
   for (unsigned char c : base_name) tag_sum = (tag_sum ^ c) * 1099511628211ull;
   for (std::size_t g = 0; g < used_.size(); ++g) {
     if (!used_[g]) continue;
-    hb_set_add(set, static_cast<hb_codepoint_t>(g));
+    hb->hb_set_add(set, static_cast<hb_codepoint_t>(g));
     tag_sum = (tag_sum ^ g) * 1099511628211ull;
   }
   // Glyph ids are kept so that the ids drawn in the pages stay valid in the
   // subset (CIDToGIDMap /Identity); hinting is dropped: a printed or zoomed
   // page does not need it, and it is most of a glyph's bytes.
-  hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
-  hb_face_t* sub = hb_subset_or_fail(data_->face, input);
-  hb_subset_input_destroy(input);
+  hb->hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+  hb_face_t* sub = hb->hb_subset_or_fail(data_->face, input);
+  hb->hb_subset_input_destroy(input);
   if (sub == nullptr) return false;
-  hb_blob_t* blob = hb_face_reference_blob(sub);
+  hb_blob_t* blob = hb->hb_face_reference_blob(sub);
   unsigned len = 0;
-  const char* bytes = hb_blob_get_data(blob, &len);
+  const char* bytes = hb->hb_blob_get_data(blob, &len);
   std::string packed;
   const bool packed_ok = deflate_append(std::string_view(bytes, len), packed);
-  hb_blob_destroy(blob);
-  hb_face_destroy(sub);
+  hb->hb_blob_destroy(blob);
+  hb->hb_face_destroy(sub);
   if (!packed_ok) return false;
 
   std::string name(6, 'A');
