@@ -368,7 +368,9 @@ class TextMatcher {
       if (!unit(x, bold, keyword, word)) return why_ + " (source byte " + std::to_string(w) + ")";
       ++seg_bytes_;
       if (!bold) continue;
-      if (!sync()) return why_;
+      // The end of a bold run may stand at a wrap (with an empty EDARK): the
+      // row left must then have been full, or too short for what follows.
+      if (!sync(next_columns(w + 1))) return why_;
       const bool letter_follows = w + 1 < want_.size() && is_letter(static_cast<unsigned char>(want_[w + 1]));
       if (!letter_follows) {
         if (!take(f_.edark)) return "a bold run not closed by EDARK at source byte " + std::to_string(w);
@@ -395,6 +397,13 @@ class TextMatcher {
   int room(std::size_t seg) const {
     const int r = f_.width - got_.segments[seg].start_column;
     return r < 1 ? 1 : r;
+  }
+
+  // The columns of the unit that begins at source byte w: under UTF-8 a
+  // byte from 0x80 on starts a character or a byte shown in hexadecimal.
+  int next_columns(std::size_t w) const {
+    if (!f_.utf8 || w >= want_.size() || static_cast<unsigned char>(want_[w]) < 0x80) return 1;
+    return utf8_unit(want_, w).columns;
   }
 
   // Moves to the next physical line when the read position reaches it; the
