@@ -132,6 +132,39 @@ int classify_at(const char* text, int len, int position, int& end, char (&word)[
   return classify_directive(std::string_view(word, n));
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Modern dialect: a '.' at text[i] begins a directive word only at the start
+// of a word (first in the line or in its comment, or after a blank), and
+// the word must end at a blank, the end of the comment or the end of the
+// line; any other '.' is prose ("i.e.", "nvg.unit.no", "1..N").
+bool stands_alone(const char* text, int len, int i, int end) {
+  const bool starts =
+      i == 0 || is_blank(text[i - 1]) ||
+      (i >= 2 && text[i - 2] == '/' && (text[i - 1] == '*' || text[i - 1] == '/'));
+  if (!starts) return false;
+  return end == len || is_blank(text[end]) || (text[end] == '*' && end + 1 < len && text[end + 1] == '/');
+}
+
+// Modern dialect: "#", blanks, then "include" or "define" (in any case) is
+// that directive as if written without the blanks. Gives its code and in
+// end where its word ends, or kDirectiveNone.
+int spaced_hash_directive(const char* text, int len, int i, int& end) {
+  int j = i + 1;
+  while (j < len && is_blank(text[j])) ++j;
+  int k = j;
+  while (k < len && is_letter(text[k])) ++k;
+  char word[8];
+  const int n = k - j;
+  if (n != 6 && n != 7) return kDirectiveNone;
+  for (int m = 0; m < n; ++m) word[m] = lower(text[j + m]);
+  const std::string_view w(word, static_cast<std::size_t>(n));
+  end = k;
+  if (w == "include") return kDirectiveHashInclude;
+  if (w == "define") return kDirectiveHashDefine;
+  return kDirectiveNone;
+}
+
 // Acts for the pass on the directive of the given code whose word runs from
 // position to end. The texts handed on point into the line itself: a text
 // begins behind its word, and every word before it ends before it, so the
@@ -195,6 +228,7 @@ bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap
   // The map belongs to the file level, since pass 2 recurses into an
   // include file while this line is still being searched.
   FileLevel& level = run.st.level();
+  const bool modern = run.set.dialect == Dialect::kModern;
 
   // The map of the line: the caller's while it fits the snapshots in force,
   // else one built here at the first candidate, and built again if a
@@ -223,8 +257,21 @@ bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap
     if (!is_directive_start(ch, map->at(i))) continue;
     int end = 0;
     char word[kLongestName + 1];
-    const int code = classify_at(text, len, i, end, word);
+    int code = 0;
+    if (!modern) {
+      code = classify_at(text, len, i, end, word);
+    } else if (ch == '#' && i + 1 < len && is_blank(text[i + 1])) {
+      code = spaced_hash_directive(text, len, i, end);
+    } else {
+      code = classify_at(text, len, i, end, word);
+      // Prose is no directive, and an unknown word no mistake.
+      if (ch == '.' && (code == kDirectiveUnknown || !stands_alone(text, len, i, end))) continue;
+    }
     if (code == kDirectiveNone) continue;
+    // A macro continued by backslashes keeps its first line's brace depth
+    // to its last line (the lexer holds it there on the lines that follow).
+    if (modern && pass == 1 && code == kDirectiveHashDefine && ends_in_backslash(text, len))
+      run.st.macro_continues = 1;
     const std::size_t n = static_cast<std::size_t>(end - i);
     handle_directive(run, code, text, len, i, end,
                      n <= kLongestName ? std::string_view(word, n) : std::string_view(), pass);

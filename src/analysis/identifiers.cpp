@@ -88,7 +88,16 @@ struct LineScan {
   int len;
   std::uint16_t file_line;
   LazyLex lex;
+  bool modern;
 };
+
+// The end of the blanks at text[i] (modern dialect: "# include" is
+// "#include"), or i itself in the classic one.
+int skip_hash_blanks(const char* text, int len, int i, bool modern) {
+  if (modern)
+    while (i < len && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return i;
+}
 
 // Step 3 for the identifier text[start..end), whose next character that is
 // not a space stands at p: the tests, a function header at depth 0, and the
@@ -100,9 +109,15 @@ void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
   const bool called = p < ls.len && ls.text[p] == '(';
   const LexCounters before = known ? *known : ls.lex.at(start);
   if (before.comment != 0 || before.quotes != 0) return;
-  if (is_keyword(name)) return;
+  if (!ls.modern) {
+    if (is_keyword(name)) return;
+  } else if (is_modern_keyword(name) || name == "defined") {
+    return;  // the preprocessor's operator is no identifier either
+  }
 
-  if (called && before.brace == 0) {
+  // A line that continues a macro holds no function header: what looks
+  // like one (a call without its ';') is part of the macro's body.
+  if (called && before.brace == 0 && !st.macro_line) {
     const int stop = walk_parentheses(ls.text, ls.len, p);
     if (stop < ls.len && ls.text[stop] == ';') {
       st.xref.in_function = 0;  // a declaration
@@ -118,11 +133,20 @@ void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
 // A '#' at text[i]: notes it, and gives the position after its word, or -1
 // when the word is "include", which ends the line's scan (wherever the '#'
 // stands, in a comment or a string too). The word is never offered.
-int hash_word(const char* text, int len, int i, bool& seen_hash) {
+int hash_word(const char* text, int len, int i, bool& seen_hash, bool modern) {
   seen_hash = true;
-  const int end = end_of_word(text, len, i + 1);
-  if (std::string_view(text + i + 1, static_cast<std::size_t>(end - i - 1)) == "include") return -1;
+  const int from = skip_hash_blanks(text, len, i + 1, modern);
+  const int end = end_of_word(text, len, from);
+  if (std::string_view(text + from, static_cast<std::size_t>(end - from)) == "include") return -1;
   return end;
+}
+
+// Where the blanks before text[i] begin (modern dialect), or i itself;
+// at least 1 when i is.
+int skip_back_hash_blanks(const char* text, int i, bool modern) {
+  if (modern)
+    while (i > 1 && (text[i - 1] == ' ' || text[i - 1] == '\t')) --i;
+  return i;
 }
 
 // The walk over every identifier of text[from..to), in order, all of which
@@ -135,7 +159,7 @@ bool scan_range(LineScan& ls, int from, int to, bool& seen_hash, const LexCounte
   while (i < to) {
     const char c = text[i];
     if (c == '#') {
-      i = hash_word(text, len, i, seen_hash);
+      i = hash_word(text, len, i, seen_hash, ls.modern);
       if (i < 0) return false;
       continue;
     }
@@ -170,7 +194,7 @@ bool scan_all(LineScan& ls) {
       }
       for (const void* h = std::memchr(ls.text + from, '#', static_cast<std::size_t>(to - from)); h;) {
         const int end = hash_word(ls.text, ls.len, static_cast<int>(static_cast<const char*>(h) - ls.text),
-                                  seen_hash);
+                                  seen_hash, ls.modern);
         if (end < 0) return false;
         h = end < to ? std::memchr(ls.text + end, '#', static_cast<std::size_t>(to - end)) : nullptr;
       }
@@ -197,8 +221,9 @@ bool scan_calls(LineScan& ls) {
   for (const void* h = std::memchr(text, '#', static_cast<std::size_t>(len)); h;) {
     const int at = static_cast<int>(static_cast<const char*>(h) - text);
     if (first_hash == len) first_hash = at;
-    const int end = end_of_word(text, len, at + 1);
-    if (std::string_view(text + at + 1, static_cast<std::size_t>(end - at - 1)) == "include") {
+    const int from = skip_hash_blanks(text, len, at + 1, ls.modern);
+    const int end = end_of_word(text, len, from);
+    if (std::string_view(text + from, static_cast<std::size_t>(end - from)) == "include") {
       limit = at;
       break;
     }
@@ -212,7 +237,8 @@ bool scan_calls(LineScan& ls) {
     while (end > 0 && is(text[end - 1], kSpace)) --end;
     int run = end;
     while (run > 0 && is(text[run - 1], kIdentPart)) --run;
-    if (run > 0 && text[run - 1] == '#') continue;  // a preprocessor word
+    if (run > 0 && text[skip_back_hash_blanks(text, run, ls.modern) - 1] == '#')
+      continue;  // a preprocessor word
     int start = run;
     while (start < end && !is(text[start], kIdentStart)) ++start;
     if (start == end) continue;  // no word, or digits only
@@ -244,7 +270,8 @@ void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_li
       !std::memchr(text, '}', static_cast<std::size_t>(len)))
     return;
 
-  LineScan ls{run, text, len, file_line, LazyLex{run, text, len, map}};
+  LineScan ls{run, text, len, file_line, LazyLex{run, text, len, map},
+              run.set.dialect == Dialect::kModern};
   // Where no variable is stored, an identifier not followed by '(' has no
   // effect at all: only the calls need looking at.
   const bool variables = mode == 1 || mode == 3;

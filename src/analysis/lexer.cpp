@@ -53,8 +53,16 @@ bool meaningful(char c) { return kMeaningful.member[static_cast<unsigned char>(c
 // its first character alone, and a lone '/', '*' or '\' changes nothing.
 // Inside a string body the shorter scan ends in the body, with the quote
 // still open.
-template <class Record>
-void scan(const char* text, int len, LexCounters& c, const Record& record) {
+//
+// In the modern dialect (Modern), "//" at comment depth 0 begins a comment
+// of depth 1 that ends with the line: the rest of the text is comment, and
+// a "/*" or "*/" in it means nothing. The counters a scan hands back keep
+// that depth, as for any text that ends inside a comment; line_comment
+// tells that it was a line comment, which the end of the line closes.
+// Inside a block comment "//" is text, as it is in C.
+template <bool Modern, class Record>
+void scan(const char* text, int len, LexCounters& c, const Record& record,
+          bool* line_comment = nullptr) {
   int i = 0;
   while (i < len) {
     const char ch = text[i];
@@ -68,7 +76,13 @@ void scan(const char* text, int len, LexCounters& c, const Record& record) {
     const bool has_next = i + 1 < len;
     const char next = has_next ? text[i + 1] : '\0';
 
-    if (ch == '/' && has_next && next == '*') {
+    if (Modern && ch == '/' && has_next && next == '/' && c.comment == 0) {
+      record.at(i + 1, c);
+      c.comment = 1;
+      if (i + 2 < len) record.run(i + 2, len, c);
+      if (line_comment) *line_comment = true;
+      i = len;
+    } else if (ch == '/' && has_next && next == '*') {
       record.at(i + 1, c);
       c.comment = step(c.comment, +1);
       i += 2;
@@ -131,7 +145,15 @@ void warn(Run& run, const char* text) {
 
 }  // namespace
 
-void lex_scan(const char* text, int len, LexCounters& c) { scan(text, len, c, NoRecord{}); }
+void lex_scan(const char* text, int len, LexCounters& c) { scan<false>(text, len, c, NoRecord{}); }
+
+void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, bool* line_comment) {
+  if (line_comment) *line_comment = false;
+  if (dialect == Dialect::kModern)
+    scan<true>(text, len, c, NoRecord{}, line_comment);
+  else
+    scan<false>(text, len, c, NoRecord{});
+}
 
 void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
   ListingState& st = run.st;
@@ -139,18 +161,32 @@ void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
   st.line_start_brace_depth = st.brace_depth;
 
   LexCounters c;
+  bool line_comment = false;
   if (map) {
     // The map's last change holds the counters at the end of the line.
     map->build(run, line.text, line.len);
     c = map->at(line.len);
+    line_comment = map->ends_in_line_comment();
   } else {
     c.brace = st.brace_depth;
     c.comment = st.comment_depth;
     c.quotes = 0;
-    lex_scan(line.text, line.len, c);
+    lex_scan(line.text, line.len, c, run.set.dialect, &line_comment);
   }
+  // A line comment ends with its line.
+  if (line_comment) c.comment = 0;
   st.brace_depth = c.brace;
   st.comment_depth = c.comment;
+
+  // The lines that continue a "#define" keep the brace depth the macro's
+  // first line began with (directive pass 1 restores it on that line): a
+  // macro body of several lines that opens and closes braces never moves
+  // the nesting, and its closing lines draw no "extra }" warning.
+  st.macro_line = st.macro_continues;
+  if (st.macro_line) {
+    st.brace_depth = st.line_start_brace_depth;
+    st.macro_continues = ends_in_backslash(line.text, line.len);
+  }
 
   // Repairs, so that one bad line does not spoil the rest of the listing.
   if (st.comment_depth < 0) {
@@ -166,8 +202,15 @@ void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
 
 LexCounters lexical_state_at(const Run& run, const char* text, int position) {
   LexCounters c = line_start(run);
-  lex_scan(text, position, c);
+  lex_scan(text, position, c, run.set.dialect);
   return c;
+}
+
+bool ends_in_backslash(const char* text, int len) {
+  // Blanks after the backslash are taken as the compilers take them: the
+  // line is continued all the same.
+  while (len > 0 && (text[len - 1] == ' ' || text[len - 1] == '\t')) --len;
+  return len > 0 && text[len - 1] == '\\';
 }
 
 // Tells the map the counters in force just before each position; the map
@@ -197,7 +240,11 @@ void LineLexMap::build(const Run& run, const char* text, int len) {
   // or before it (the map always has room for one).
   changes_[0] = Change{0, c.brace, c.comment, c.quotes};
   count_ = 1;
-  scan(text, len_, c, LexMapRecorder{*this});
+  line_comment_ = false;
+  if (run.set.dialect == Dialect::kModern)
+    scan<true>(text, len_, c, LexMapRecorder{*this}, &line_comment_);
+  else
+    scan<false>(text, len_, c, LexMapRecorder{*this});
 }
 
 LexCounters LineLexMap::at(int position) const {

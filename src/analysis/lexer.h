@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "config/settings.h"
+
 struct Run;
 struct SourceLine;
 
@@ -20,12 +22,23 @@ struct LexCounters {
 
 // Scans text[0..len) and updates the counters in place. No other effect.
 void lex_scan(const char* text, int len, LexCounters& c);
+// The same in the given dialect; line_comment (when given) tells whether
+// the text ends inside a "//" comment (the counters then hold its depth 1,
+// which the end of a line takes away again).
+void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect,
+              bool* line_comment = nullptr);
+
+// Whether the line ends in a backslash (blanks after it allowed): a
+// preprocessor line that goes on on the next line.
+bool ends_in_backslash(const char* text, int len);
 
 class LineLexMap;
 
 // Takes the line-start snapshots, scans the whole line into brace_depth and
-// comment_depth, then warns about and repairs an extra */, an extra } and an
-// open quote, in that order. When map is given, the same scan builds it:
+// comment_depth (in the settings' dialect; a line comment ends with the line,
+// and a line that continues a "#define" keeps its starting brace depth),
+// then warns about and repairs an extra */, an extra } and an open quote, in
+// that order. When map is given, the same scan builds it:
 // the map of the line from the snapshots just taken, for the later steps.
 void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map = nullptr);
 
@@ -57,6 +70,8 @@ class LineLexMap {
   LexCounters at(int position) const;
   // The length of the text the map was built from.
   int length() const { return len_; }
+  // Whether the text ends inside a "//" comment (modern dialect only).
+  bool ends_in_line_comment() const { return line_comment_; }
 
   // The changes themselves, in order of position: change k holds from
   // change_position(k) up to the next change (or the end of the text). The
@@ -95,6 +110,7 @@ class LineLexMap {
   int capacity_ = kCapacity;
   int count_ = 1;
   int len_ = 0;
+  bool line_comment_ = false;
   std::unique_ptr<Change[]> heap_;
 };
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -39,6 +41,20 @@ const ConfigKeyword* find_keyword(const ConfigKeyword* table, const std::string&
 }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The DIALECT statement just read: the dialect it names, or, for a name
+// that is none, the message and CLASSIC. An unknown dialect does not end
+// the reading: it is a value that could not be used, not a file that could
+// not be read, and the statements after it still hold.
+void check_dialect(Run& run) {
+  Settings& set = run.set;
+  if (parse_dialect(set.DIALECT, set.dialect)) return;
+  std::fprintf(run.err,
+               "\nERROR - While configuring DIALECT: Unknown dialect %s (CLASSIC or MODERN).\n"
+               "\tUsing CLASSIC.\n",
+               set.DIALECT);
+  set.dialect = Dialect::kClassic;
+}
 
 // Reads the value part of one statement into the row's target. The error
 // of the value, if any, is left in config_error.
@@ -79,6 +95,7 @@ void read_value(Run& run, const ConfigKeyword& row) {
       if (!row.text_target) break;
       const int size = row.max_length < kSearchPathSize ? row.max_length : kSearchPathSize;
       cfg_string_value(run, set.*row.text_target, size);
+      if (error == kConfigOk && row.text_target == &Settings::DIALECT) check_dialect(run);
       break;
     }
     default:
@@ -87,6 +104,28 @@ void read_value(Run& run, const ConfigKeyword& row) {
 }
 
 }  // namespace
+
+bool parse_dialect(const char* text, Dialect& dialect) {
+  std::string name(text);
+  for (char& c : name) c = upper(c);
+  if (name == "CLASSIC") {
+    dialect = Dialect::kClassic;
+    return true;
+  }
+  if (name == "MODERN") {
+    dialect = Dialect::kModern;
+    return true;
+  }
+  return false;
+}
+
+std::string user_config_path() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/tarvo/tr.cnf";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] != '\0') return std::string(home) + "/.config/tarvo/tr.cnf";
+  return "";
+}
 
 Settings default_settings() {
   Settings s;
@@ -123,6 +162,8 @@ const ConfigKeyword config_keywords[] = {
     {"BCRNR", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::BCRNR, nullptr},
     {"SEARCHPATH", 'A', "", kSearchPathSize, nullptr, nullptr, nullptr, &Settings::SEARCHPATH},
     {"DOUBLESTRIKE", 'B', "", 0, &Settings::DOUBLESTRIKE, nullptr, nullptr, nullptr},
+    // Last, so that every abbreviation of the rows above keeps its row.
+    {"DIALECT", 'A', "", kSearchPathSize, nullptr, nullptr, nullptr, &Settings::DIALECT},
     {nullptr, '\0', "", 0, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -156,8 +197,16 @@ void read_configuration(Run& run) {
   // TRCONFIG names the file when it is set; its value is used whole.
   const char* named = std::getenv("TRCONFIG");
   const std::string file_name = named ? named : "TR.CNF";
-  if (!load_config(run, file_name.c_str(), config_keywords, false))
-    report(run, kWarning, "Can't find configuration file. Using defaults.\n");
+  int loaded = load_config(run, file_name.c_str(), config_keywords, false);
+  // A user sets the configuration once, in the user's own file; it stands
+  // in for a TR.CNF that is nowhere, never for one that holds an error.
+  if (!loaded && !named && run.st.config_error == kConfigNoFile) {
+    const std::string user = user_config_path();
+    std::error_code ec;
+    if (!user.empty() && std::filesystem::is_regular_file(user, ec))
+      loaded = load_config(run, user.c_str(), config_keywords, false);
+  }
+  if (!loaded) report(run, kWarning, "Can't find configuration file. Using defaults.\n");
   // No rollback: what was read before an error stays, and is clamped.
   clamp_settings(run.set);
 }

@@ -22,10 +22,14 @@ constexpr char kBackspace = 8;
 // control characters made visible; the rest is plain text.
 enum ByteClass : unsigned char { kPlain, kMark, kHigh, kControl };
 
+// letter: the bytes a bold keyword goes on over (its letters); ident: the
+// same in the modern dialect, where a keyword is a whole identifier
+// (_Static_assert, _Decimal32) and so goes on over digits and '_' too.
 struct ByteTable {
   ByteClass cls[256];
   bool letter[256];
-  constexpr ByteTable() : cls(), letter() {
+  bool ident[256];
+  constexpr ByteTable() : cls(), letter(), ident() {
     for (int b = 0; b < 256; ++b) {
       if (b & 0x80)
         cls[b] = (b & 0x7f) >= 0x41 ? kMark : kHigh;
@@ -34,6 +38,7 @@ struct ByteTable {
       else
         cls[b] = kPlain;
       letter[b] = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+      ident[b] = letter[b] || (b >= '0' && b <= '9') || b == '_';
     }
   }
 };
@@ -134,6 +139,7 @@ struct LineWriter {
   Run& run;
   ListingBuffer& out;
   std::int32_t column;
+  const bool* keyword_goes_on;  // kBytes.letter, or kBytes.ident (modern)
   bool keyword = false;
 
   // The continuation of a wrapped line: the margin, blanks under the prefix
@@ -203,7 +209,7 @@ struct LineWriter {
       ++i;
       advance();
       // A keyword goes on while letters follow; anything else closes it.
-      if (keyword && !(i < len && kBytes.letter[text[i]])) {
+      if (keyword && !(i < len && keyword_goes_on[text[i]])) {
         out.put(set.EDARK);
         keyword = false;
       }
@@ -277,7 +283,8 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
     return;
   }
 
-  LineWriter writer{run, out, set.MARGIN + 11};
+  LineWriter writer{run, out, set.MARGIN + 11,
+                    set.dialect == Dialect::kModern ? kBytes.ident : kBytes.letter};
   const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text);
   int start = 0;
   if (st.opt.opt_brace_graph) {

@@ -50,6 +50,8 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
   st.brace_depth = 0;
   st.line_start_comment_depth = 0;
   st.comment_depth = 0;
+  st.macro_continues = 0;
+  st.macro_line = 0;
 
   // With a global cross-reference the page numbers and the store run on
   // through every listing of the run.

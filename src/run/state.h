@@ -89,6 +89,10 @@ struct ListingState {
   std::int16_t brace_depth = 0;
   std::int16_t line_start_comment_depth = 0;
   std::int16_t line_start_brace_depth = 0;
+  // Modern dialect: the last line was a "#define" line (or one continuing
+  // it) that ends in a backslash, and this line continues that macro.
+  int macro_continues = 0;
+  int macro_line = 0;
   TextStack title_stack, subtitle_stack, author_stack;
   std::string current_function;
   std::string date_text;
