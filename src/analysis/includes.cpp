@@ -39,6 +39,9 @@ void switch_to_include(Run& run, const char* text, int len) {
   const std::string name = include_name(text, len);
   // A text without a letter names nothing: nothing is opened or reported.
   if (name.empty() || !st.source_file || st.open_levels.empty()) return;
+  // Modern dialect: a file is listed once per listing (include guards mean
+  // nothing to a lister); a second include only says where it stands.
+  if (run.set.dialect == Dialect::kModern && note_listed_include(run, name)) return;
 
   TextFile& includer = *st.source_file;
   const long resume_at = includer.tell();

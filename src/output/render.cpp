@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "output/brace_graph.h"
 #include "output/listing_buffer.h"
@@ -224,10 +225,20 @@ void expand_tabs(const Run& run, SourceLine& line) {
   if (!first_tab) return;
   const int stops = run.set.TABSTOPS;
   const int start = static_cast<int>(first_tab - line.text);
-  // The text behind the first tab is rebuilt from a copy; the buffer has room
-  // for every byte to become TABSTOPS blanks.
-  char tail[kLineBufferSize];
   const int tail_len = line.len - start;
+  // The text behind the first tab is rebuilt from a copy. A piece of
+  // kLinePiece characters has room for every byte to become TABSTOPS
+  // blanks; a longer line (read whole) is given the room its tabs need.
+  char short_tail[kLineBufferSize];
+  std::unique_ptr<char[]> long_tail;
+  char* tail = short_tail;
+  if (line.len > kLinePiece) {
+    int tabs = 0;
+    for (int k = start; k < line.len; ++k) tabs += line.text[k] == '\t';
+    line.text.reserve(line.len + tabs * (stops > 1 ? stops - 1 : 0) + 1, line.len);
+    long_tail = std::make_unique<char[]>(static_cast<std::size_t>(tail_len));
+    tail = long_tail.get();
+  }
   std::memcpy(tail, line.text + start, static_cast<std::size_t>(tail_len));
   // A tab gives the blanks up to the next stop, at least one; the text
   // between tabs is copied in runs.
@@ -275,6 +286,7 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
   char prefix[32];
   const int prefix_len = format_prefix(prefix, st.listing_line, file_line);
   out.put(prefix, static_cast<std::size_t>(prefix_len));
+  st.printed_page = st.page_number;
   if (!out.flush() || std::ferror(run.out)) {
     report(run, kUhOh, "Error on write, ");
     std::fprintf(run.err, "%s - line %u. Aborting.\n", st.file_name.c_str(),
@@ -285,7 +297,7 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
 
   LineWriter writer{run, out, set.MARGIN + 11,
                     set.dialect == Dialect::kModern ? kBytes.ident : kBytes.letter};
-  const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text);
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text.data());
   int start = 0;
   if (st.opt.opt_brace_graph) {
     int indent = 0;

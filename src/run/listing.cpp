@@ -10,6 +10,7 @@
 #include "analysis/lexer.h"
 #include "config/search.h"
 #include "output/header.h"
+#include "output/listing_buffer.h"
 #include "output/page.h"
 #include "output/render.h"
 #include "platform/clock.h"
@@ -23,6 +24,31 @@
 namespace {
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Reads the next line into `line`: a piece of at most kLinePiece characters,
+// or with `whole` the physical line whatever its length, in further pieces
+// as long as each fills its room. (A piece of exactly its room followed by
+// the line feed is followed by an empty piece, which ends the line too.)
+// False at the end of the file.
+bool read_source_line(TextFile& file, SourceLine& line, bool whole) {
+  std::size_t len = 0;
+  if (!file.read_line(line.text, kLinePiece, len)) return false;
+  if (whole && len == static_cast<std::size_t>(kLinePiece)) {
+    // Pieces of a few pages: a long line costs few reads and few copies.
+    constexpr std::size_t kMore = 4096;
+    std::size_t piece = len;
+    std::size_t room = kLinePiece;
+    while (piece == room) {
+      room = kMore;
+      line.text.reserve(static_cast<int>(len + room + 1), static_cast<int>(len));
+      if (!file.read_line(line.text.data() + len, room, piece)) break;
+      len += piece;
+    }
+  }
+  line.len = static_cast<int>(len);
+  line.text[len] = 0;
+  return true;
+}
 
 }  // namespace
 
@@ -52,6 +78,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
   st.comment_depth = 0;
   st.macro_continues = 0;
   st.macro_line = 0;
+  st.listed_files.clear();
 
   // With a global cross-reference the page numbers and the store run on
   // through every listing of the run.
@@ -126,6 +153,36 @@ bool source_exists(Run& run, const std::string& name) {
          search_finds(name, run.set.SEARCHPATH, false, &run.st.directories);
 }
 
+bool note_listed_include(Run& run, const std::string& name) {
+  ListingState& st = run.st;
+  if (st.listed_files.empty()) return false;
+  std::string path;
+  if (!search_finds(name, "INCLUDE", true, &st.directories, &path) &&
+      !search_finds(name, run.set.SEARCHPATH, false, &st.directories, &path))
+    return false;
+  FileId id;
+  if (!file_id(path, id)) return false;
+  const auto it = st.listed_files.find(id);
+  if (it == st.listed_files.end()) return false;
+  // A file still being read is a cycle, refused as such by process_file.
+  for (const FileLevel* open : st.open_levels)
+    if (same_file(open->host_path, path)) return false;
+  // The line goes where the include's lines would have gone: under the
+  // "#include" line, not at all while the source is not printed.
+  if (!st.list_source) return true;
+  ListingBuffer out(run.out);
+  print_margin(run, out);
+  char note[64];
+  const int n = std::snprintf(note, sizeof note, ": listed before, page %03d, line %u",
+                              static_cast<int>(it->second.page), static_cast<unsigned>(it->second.line));
+  out.put("           ", 11);
+  out.put(name.data(), name.size());
+  out.put(note, static_cast<std::size_t>(n));
+  new_line(run, out);
+  out.flush();
+  return true;
+}
+
 void close_source(Run& run, TextFile& file) {
   if (!file.is_open()) return;
   if (!file.close()) report(run, kUhOh, "Warning: unable to properly close a file.\n");
@@ -151,6 +208,18 @@ void process_file(Run& run, const std::string& name) {
     }
   }
 
+  // Modern dialect: an include file is listed once; its place is taken at
+  // its first line and fixed by its first printed one.
+  if (run.set.dialect == Dialect::kModern && st.include_depth != 0) {
+    FileId id;
+    if (file_id(level->host_path, id)) {
+      ListedPlace& place = st.listed_files[id];
+      place.page = st.page_number;
+      place.line = static_cast<LineCount>(st.listing_line + 1);
+      level->place = &place;
+    }
+  }
+
   TextFile* const outer = st.source_file;
   st.source_file = file.get();
   st.open_levels.push_back(level.get());
@@ -165,10 +234,8 @@ void process_file(Run& run, const std::string& name) {
 
   SourceLine& line = level->line;
   LineCount file_line = 1;
-  std::size_t len = 0;
-  while (st.source_file->read_line(line.text, kLinePiece, len)) {
-    line.len = static_cast<int>(len);
-    line.text[len] = 0;
+  const bool whole_lines = run.set.dialect == Dialect::kModern;
+  while (read_source_line(*st.source_file, line, whole_lines)) {
     ++st.listing_line;
     ++st.lines_read;
     process_line(run, line, file_line);
@@ -213,6 +280,7 @@ void process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   level.has_unmarked = st.opt.opt_highlight && pass_two &&
                        std::memchr(line.text, '#', static_cast<std::size_t>(line.len)) != nullptr;
   if (level.has_unmarked) {
+    level.unmarked.text.reserve(line.text.capacity(), 0);
     std::memcpy(level.unmarked.text, line.text, static_cast<std::size_t>(line.len) + 1);
     level.unmarked.len = line.len;
   }
@@ -220,7 +288,14 @@ void process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   const int read_len = line.len;
   expand_tabs(run, line);
   if (level.has_unmarked) expand_tabs(run, level.unmarked);
-  if (st.list_source) render_line(run, line, file_line);
+  if (st.list_source) {
+    render_line(run, line, file_line);
+    if (level.place) {
+      level.place->page = st.printed_page;
+      level.place->line = st.listing_line;
+      level.place = nullptr;
+    }
+  }
   if (st.error_count >= 0 && pass_two)
     directive_pass(run, line, 2, line.len == read_len ? &level.line_map : nullptr);
 }

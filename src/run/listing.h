@@ -35,6 +35,12 @@ void report_open_failure(Run& run, const std::string& name);
 // open). Reports nothing.
 bool source_exists(Run& run, const std::string& name);
 
+// Modern dialect: when the include file that the name finds was listed in
+// place before in this listing (and is not being read now), prints one line
+// that says where (unless the source is not being printed) and gives true;
+// the include is then done. False otherwise: the include goes ahead.
+bool note_listed_include(Run& run, const std::string& name);
+
 // Closes the stream; a failed close is a warning.
 void close_source(Run& run, TextFile& file);
 

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/lexer.h"
@@ -27,12 +29,63 @@ inline constexpr int kLinePiece = 197;
 // tab yields at most TABSTOPS (10 at most) blanks. Nothing is ever cut.
 inline constexpr int kLineBufferSize = kLinePiece * 10 + 8;
 
+// The text of a source line: held in place, in room for a piece of
+// kLinePiece characters and its tab expansion, unless a longer line (the
+// modern dialect reads a physical line whole) asks for more, which comes
+// from the heap and stays for the lines after it. It reads as a char
+// pointer to the first character, so the pipeline indexes it like the
+// array it mostly is.
+// Invariant: data() has room for capacity() bytes, of which the first
+// kLineBufferSize at least.
+class LineText {
+ public:
+  LineText() = default;
+  LineText(const LineText& other) { *this = other; }
+  LineText& operator=(const LineText& other) {
+    if (this != &other) {
+      reserve(other.capacity_, 0);
+      std::memcpy(data(), other.data(), static_cast<std::size_t>(other.capacity_));
+    }
+    return *this;
+  }
+
+  // One conversion only (a const and a non-const one would make `text + i`
+  // ambiguous); a const line's text is read, never written, by the steps.
+  operator char*() const { return data(); }
+  char* data() const { return heap_ ? heap_.get() : const_cast<char*>(inline_); }
+  int capacity() const { return capacity_; }
+
+  // Makes room for at least n bytes, keeping the first `keep`. Doubles, so
+  // a line that grows piece by piece costs few copies.
+  void reserve(int n, int keep) {
+    if (n <= capacity_) return;
+    int grown = capacity_ * 2;
+    if (grown < n) grown = n;
+    std::unique_ptr<char[]> block(new char[static_cast<std::size_t>(grown)]);
+    std::memcpy(block.get(), data(), static_cast<std::size_t>(keep));
+    heap_ = std::move(block);
+    capacity_ = grown;
+  }
+
+ private:
+  char inline_[kLineBufferSize];
+  std::unique_ptr<char[]> heap_;
+  int capacity_ = kLineBufferSize;
+};
+
 // One source line as the pipeline carries it. The text is held with its
 // length, so a NUL byte in the source is an ordinary (control) character;
 // text[len] is always 0 for the convenience of readers.
 struct SourceLine {
-  char text[kLineBufferSize];
+  LineText text;
   int len = 0;
+};
+
+// Where an include file was listed in place: the page and listing line of
+// its first printed line (of its first line, while none is printed).
+struct ListedPlace {
+  std::int32_t page = 0;
+  std::uint16_t line = 0;
 };
 
 // The buffers of one level of file nesting: the line being processed, its
@@ -47,6 +100,9 @@ struct FileLevel {
   LineLexMap pass_map;
   LineLexMap line_map;  // the current line's, from its one lexical scan
   std::string host_path;  // the file this level reads, as opened
+  // Modern dialect: the place of this include file, still to be fixed by
+  // its first printed line.
+  ListedPlace* place = nullptr;
 };
 
 // A stack of heading texts (title, subtitle, author). The header shows the
@@ -115,6 +171,11 @@ struct ListingState {
   // The levels of files being read, the main file first: an include that
   // names a file already in this chain is not listed again.
   std::vector<FileLevel*> open_levels;
+  // Modern dialect: the include files listed in place in this listing,
+  // each listed once. Node-based, so a level's place pointer stays valid.
+  std::unordered_map<FileId, ListedPlace, FileIdHash> listed_files;
+  // The page the last printed source line began on.
+  std::int32_t printed_page = 0;
   // Buffers for routines called outside any file level (tests call the
   // pipeline's steps directly).
   std::unique_ptr<FileLevel> loose_level;
