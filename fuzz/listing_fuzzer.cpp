@@ -7,7 +7,7 @@
 //   byte 2   WIDTH = 40 + byte       byte 3  LENGTH = byte
 //   byte 4   MARGIN = byte % 40 - 4  byte 5  DEPTH = byte % 40
 //   byte 6   TABSTOPS = byte % 13 - 1
-//   byte 7   the set of control sequences (byte % 4)
+//   byte 7   the set of control sequences (byte % 4); 4 DIALECT = "MODERN"
 //   byte 8   with an include file: its length, taken from the end
 //   the rest main.c (and inc.h)
 //
@@ -95,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int width = 40 + data[2], length = data[3];
   const int margin = data[4] % 40 - 4, depth = data[5] % 40, tabstops = data[6] % 13 - 1;
   const SequenceSet& set = kSets[data[7] % 4];
+  const bool modern = (data[7] & 4) != 0;
   std::string_view source(reinterpret_cast<const char*>(data) + 9, size - 9);
   std::string_view include;
   if (more & 8) {
@@ -105,8 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   char config[512];
   std::snprintf(config, sizeof config,
-                "WIDTH = %d; LENGTH = %d; MARGIN = %d; DEPTH = %d; TABSTOPS = %d;\n%s%s", width, length,
-                margin, depth, tabstops, (more & 4) ? "DOUBLESTRIKE = yes;\n" : "", set.config);
+                "WIDTH = %d; LENGTH = %d; MARGIN = %d; DEPTH = %d; TABSTOPS = %d;\n%s%s%s", width, length,
+                margin, depth, tabstops, (more & 4) ? "DOUBLESTRIKE = yes;\n" : "",
+                modern ? "DIALECT = \"MODERN\";\n" : "", set.config);
   fuzz::write_file("TR.CNF", config);
   fuzz::write_file("xfilter.tr", (more & 64) ? "!*\nmain()\n" : "");
   fuzz::write_file("main.c", source);
@@ -172,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   f.brace_graph = (sw & 2) != 0;
   f.highlight = (sw & 1) != 0;
   f.doublestrike = (more & 4) != 0;
+  f.modern = modern;
   f.initialize = set.initialize;
   f.normal = set.normal;
   f.bdark = f.doublestrike ? "" : set.bdark;
@@ -202,9 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   std::vector<ExpectedLine> expected;
   for (int copy = listings_of(" Printing file MAIN.C\n"); copy > 0; --copy)
-    append_expected(expected, source, "MAIN.C", stops);
+    append_expected(expected, source, "MAIN.C", stops, modern);
   for (int copy = second ? listings_of(" Printing file INC.H\n") : 0; copy > 0; --copy)
-    append_expected(expected, include, "INC.H", stops);
+    append_expected(expected, include, "INC.H", stops, modern);
   const std::string why = check_nothing_lost(listing, f, expected);
   fuzz::require(why.empty(), "a line of the source is not in the listing", why);
   return 0;
