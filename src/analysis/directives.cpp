@@ -258,14 +258,12 @@ bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap
     int end = 0;
     char word[kLongestName + 1];
     int code = 0;
-    if (!modern) {
-      code = classify_at(text, len, i, end, word);
-    } else if (ch == '#' && i + 1 < len && is_blank(text[i + 1])) {
+    if (modern && ch == '#' && i + 1 < len && is_blank(text[i + 1])) {
       code = spaced_hash_directive(text, len, i, end);
     } else {
       code = classify_at(text, len, i, end, word);
-      // Prose is no directive, and an unknown word no mistake.
-      if (ch == '.' && (code == kDirectiveUnknown || !stands_alone(text, len, i, end))) continue;
+      // Modern dialect: prose is no directive, and an unknown word no mistake.
+      if (modern && ch == '.' && (code == kDirectiveUnknown || !stands_alone(text, len, i, end))) continue;
     }
     if (code == kDirectiveNone) continue;
     // A macro continued by backslashes keeps its first line's brace depth

@@ -155,40 +155,14 @@ void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, bool* 
     scan<false>(text, len, c, NoRecord{});
 }
 
-void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
-  ListingState& st = run.st;
-  st.line_start_comment_depth = st.comment_depth;
-  st.line_start_brace_depth = st.brace_depth;
+namespace {
 
-  LexCounters c;
-  bool line_comment = false;
-  if (map) {
-    // The map's last change holds the counters at the end of the line.
-    map->build(run, line.text, line.len);
-    c = map->at(line.len);
-    line_comment = map->ends_in_line_comment();
-  } else {
-    c.brace = st.brace_depth;
-    c.comment = st.comment_depth;
-    c.quotes = 0;
-    lex_scan(line.text, line.len, c, run.set.dialect, &line_comment);
-  }
-  // A line comment ends with its line.
-  if (line_comment) c.comment = 0;
+// The end of the line's scan: the depths stored, then the repairs, so that
+// one bad line does not spoil the rest of the listing.
+void store_and_repair(Run& run, const LexCounters& c) {
+  ListingState& st = run.st;
   st.brace_depth = c.brace;
   st.comment_depth = c.comment;
-
-  // The lines that continue a "#define" keep the brace depth the macro's
-  // first line began with (directive pass 1 restores it on that line): a
-  // macro body of several lines that opens and closes braces never moves
-  // the nesting, and its closing lines draw no "extra }" warning.
-  st.macro_line = st.macro_continues;
-  if (st.macro_line) {
-    st.brace_depth = st.line_start_brace_depth;
-    st.macro_continues = ends_in_backslash(line.text, line.len);
-  }
-
-  // Repairs, so that one bad line does not spoil the rest of the listing.
   if (st.comment_depth < 0) {
     warn(run, "Apparent extra */ in source, listing line ");
     st.comment_depth = 0;
@@ -198,6 +172,60 @@ void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
     st.brace_depth = 0;
   }
   if (c.quotes != 0) warn(run, "Apparent mismatched quotes in source, listing line ");
+}
+
+// The modern dialect's line: a line comment ends with the line, and the
+// lines that continue a "#define" keep the brace depth the macro's first
+// line began with (directive pass 1 restores it on that line): a macro
+// body of several lines that opens and closes braces never moves the
+// nesting, and its closing lines draw no "extra }" warning. Out of line,
+// so that the classic path stays as short as it was.
+[[gnu::noinline]] void update_modern(Run& run, const SourceLine& line, LineLexMap* map) {
+  ListingState& st = run.st;
+  LexCounters c;
+  bool line_comment = false;
+  if (map) {
+    map->build(run, line.text, line.len);
+    c = map->at(line.len);
+    line_comment = map->ends_in_line_comment();
+  } else {
+    c.brace = st.brace_depth;
+    c.comment = st.comment_depth;
+    c.quotes = 0;
+    lex_scan(line.text, line.len, c, Dialect::kModern, &line_comment);
+  }
+  if (line_comment) c.comment = 0;
+  st.macro_line = st.macro_continues;
+  if (st.macro_line) {
+    c.brace = st.line_start_brace_depth;
+    st.macro_continues = ends_in_backslash(line.text, line.len);
+  }
+  store_and_repair(run, c);
+}
+
+}  // namespace
+
+void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
+  ListingState& st = run.st;
+  st.line_start_comment_depth = st.comment_depth;
+  st.line_start_brace_depth = st.brace_depth;
+  if (run.set.dialect == Dialect::kModern) {
+    update_modern(run, line, map);
+    return;
+  }
+
+  LexCounters c;
+  if (map) {
+    // The map's last change holds the counters at the end of the line.
+    map->build(run, line.text, line.len);
+    c = map->at(line.len);
+  } else {
+    c.brace = st.brace_depth;
+    c.comment = st.comment_depth;
+    c.quotes = 0;
+    lex_scan(line.text, line.len, c);
+  }
+  store_and_repair(run, c);
 }
 
 LexCounters lexical_state_at(const Run& run, const char* text, int position) {
@@ -240,11 +268,19 @@ void LineLexMap::build(const Run& run, const char* text, int len) {
   // or before it (the map always has room for one).
   changes_[0] = Change{0, c.brace, c.comment, c.quotes};
   count_ = 1;
+  // The counters go to the modern scan by value: their address taken here
+  // would keep the classic scan's counters out of registers.
+  if (run.set.dialect == Dialect::kModern) {
+    build_modern(text, c);
+    return;
+  }
+  scan<false>(text, len_, c, LexMapRecorder{*this});
+}
+
+// Out of line, so that the classic scan keeps the code it had.
+[[gnu::noinline]] void LineLexMap::build_modern(const char* text, LexCounters c) {
   line_comment_ = false;
-  if (run.set.dialect == Dialect::kModern)
-    scan<true>(text, len_, c, LexMapRecorder{*this}, &line_comment_);
-  else
-    scan<false>(text, len_, c, LexMapRecorder{*this});
+  scan<true>(text, len_, c, LexMapRecorder{*this}, &line_comment_);
 }
 
 LexCounters LineLexMap::at(int position) const {

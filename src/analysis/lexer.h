@@ -104,6 +104,8 @@ class LineLexMap {
     changes_[count_++] = Change{position, c.brace, c.comment, c.quotes};
   }
   void grow();
+  // The modern dialect's scan into the map, from the counters c.
+  void build_modern(const char* text, LexCounters c);
 
   Change inline_[kCapacity];
   Change* changes_ = inline_;

@@ -44,15 +44,15 @@ class LineText {
   LineText& operator=(const LineText& other) {
     if (this != &other) {
       reserve(other.capacity_, 0);
-      std::memcpy(data(), other.data(), static_cast<std::size_t>(other.capacity_));
+      std::memcpy(p_, other.p_, static_cast<std::size_t>(other.capacity_));
     }
     return *this;
   }
 
   // One conversion only (a const and a non-const one would make `text + i`
   // ambiguous); a const line's text is read, never written, by the steps.
-  operator char*() const { return data(); }
-  char* data() const { return heap_ ? heap_.get() : const_cast<char*>(inline_); }
+  operator char*() const { return p_; }
+  char* data() const { return p_; }
   int capacity() const { return capacity_; }
 
   // Makes room for at least n bytes, keeping the first `keep`. Doubles, so
@@ -62,14 +62,19 @@ class LineText {
     int grown = capacity_ * 2;
     if (grown < n) grown = n;
     std::unique_ptr<char[]> block(new char[static_cast<std::size_t>(grown)]);
-    std::memcpy(block.get(), data(), static_cast<std::size_t>(keep));
+    std::memcpy(block.get(), p_, static_cast<std::size_t>(keep));
     heap_ = std::move(block);
+    p_ = heap_.get();
     capacity_ = grown;
   }
 
  private:
   char inline_[kLineBufferSize];
   std::unique_ptr<char[]> heap_;
+  // inline_ or heap_; a pointer rather than a test, since every step reads
+  // the text through it. Copying a line copies its text, so p_ never points
+  // into another line.
+  char* p_ = inline_;
   int capacity_ = kLineBufferSize;
 };
 
