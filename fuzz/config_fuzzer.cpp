@@ -37,7 +37,7 @@ void check_sequence(const ControlSequence& seq, int capacity) {
 void load_and_check(const ConfigKeyword* table, int short_text, int short_seq) {
   auto run = std::make_unique<Run>();
   fuzz::MemoryStream out, err;
-  run->out = out.file();
+  run->listing_to(out.file());
   run->err = err.file();
 
   const int whole = load_config(*run, "fz.cnf", table, true);

@@ -94,7 +94,7 @@ void load_and_compare(std::string_view data, int alloc_limit) {
 
   auto run = std::make_unique<Run>();
   fuzz::MemoryStream out, err;
-  run->out = out.file();
+  run->listing_to(out.file());
   run->err = err.file();
   run->st.filter.alloc_limit = alloc_limit;
   const int loaded = load_filter(*run);

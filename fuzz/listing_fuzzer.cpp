@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto run = std::make_unique<Run>();
   fuzz::MemoryStream out, err;
-  run->out = out.file();
+  run->listing_to(out.file());
   run->err = err.file();
   const int status = run_arguments(*run, args);
   const std::string_view listing = out.text();
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (((data[0] ^ data[size - 1]) & 7) == 0) {
     auto again = std::make_unique<Run>();
     fuzz::MemoryStream out2, err2;
-    again->out = out2.file();
+    again->listing_to(out2.file());
     again->err = err2.file();
     run_arguments(*again, args);
     fuzz::require(out2.text() == listing && err2.text() == messages,

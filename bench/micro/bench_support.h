@@ -78,18 +78,19 @@ struct BenchRun {
   std::FILE* sink = std::fopen("/dev/null", "w");
 
   BenchRun() {
-    run.out = sink;
+    run.listing_to(sink);
     run.err = sink;
     run.set.WIDTH = 130;
     run.set.LENGTH = 61;
     run.st.file_name = "SAMPLE.H";
     run.st.date_text = "01/01/26";
     run.st.lzero = 1;
-    run.st.page_number = 1;
+    run.page.page_number = 1;
     run.st.list_source = 1;
     compose_header(run);
   }
   ~BenchRun() {
+    run.listing.flush();
     if (sink) std::fclose(sink);
   }
   BenchRun(const BenchRun&) = delete;

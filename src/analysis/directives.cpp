@@ -62,7 +62,7 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
   ListingState& st = run.st;
   const int page_width = run.set.WIDTH - run.set.MARGIN;
   switch (code) {
-    case kDirectivePage: st.page_after_pending = 1; break;
+    case kDirectivePage: run.page.page_after_pending = true; break;
     case kDirectiveTitle: push_text(st.title_stack, text, page_width); break;
     case kDirectiveSubtitle: push_text(st.subtitle_stack, text, page_width); break;
     case kDirectiveList: st.list_source = 1; break;

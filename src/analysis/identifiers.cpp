@@ -124,7 +124,8 @@ void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
     } else {
       st.xref.in_function = 1;
       begin_function(ls.run, name);
-      if (!seen_hash && st.opt.page_before_function && !st.at_page_top) st.page_before_pending = 1;
+      if (!seen_hash && st.opt.page_before_function && !ls.run.page.at_page_top)
+        ls.run.page.page_before_pending = true;
     }
   }
   record_reference(ls.run, name, called ? 1 : 0, ls.file_line, before.brace);
@@ -280,8 +281,8 @@ void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_li
   // The line began inside braces and ends outside all of them: whatever was
   // open at file scope (a body, a struct, an initialiser) is closed.
   if (st.line_start_brace_depth != 0 && st.brace_depth == 0) {
-    if (st.xref.in_function && st.opt.page_after_function && !st.at_page_top)
-      st.page_after_pending = 1;
+    if (st.xref.in_function && st.opt.page_after_function && !run.page.at_page_top)
+      run.page.page_after_pending = true;
     st.xref.in_function = 0;
     st.current_function.clear();
   }

@@ -2,45 +2,52 @@
 
 #include <cstdint>
 
-#include "output/listing_buffer.h"
 #include "run/context.h"
 
-void draw_brace_graph(Run& run, int count) {
-  ListingBuffer out(run.out);
-  draw_brace_graph(run, count, out);
-}
+namespace {
 
-void draw_brace_graph(Run& run, int count, ListingBuffer& out) {
-  Settings& set = run.set;
-  const int s = run.st.line_start_brace_depth;
-  const int e = run.st.brace_depth;
-  // The graph widens for good when a line ends as deep as it is wide, so
-  // the line's deepest corner always has a cell to its right.
-  if (e >= set.DEPTH) set.DEPTH = e + 1;
-
+// The cells into out, a TextDevice (the printer's bytes, with every call
+// inline) or the ListingWriter of any other device.
+template <class Out>
+void draw(Out& out, std::int32_t width, int s, int e, int count) {
   std::int32_t cells = 0;
   // Levels that run through the line, from the left.
   if (s > 0) {
     const int through = s < e ? s : e;
-    out.repeat(set.VLINE, through);
+    out.repeat(Sequence::VLine, through);
     cells += through;
   }
   // Levels the line opens or closes, as corners right of them.
   if (e > s) {
-    out.repeat(set.TCRNR, e - s);
+    out.repeat(Sequence::TopCorner, e - s);
     cells += e - s;
   } else if (e < s) {
-    out.repeat(set.BCRNR, s - e);
+    out.repeat(Sequence::BottomCorner, s - e);
     cells += s - e;
   }
   // A line whose depth changes draws a stroke from its corners to the text;
   // one whose depth stays shows blanks.
   const bool stroke = e != s;
-  const std::int64_t fill = (set.DEPTH > cells ? set.DEPTH - cells : 0) + (count > 0 ? count : 0);
+  const std::int64_t fill = (width > cells ? width - cells : 0) + (count > 0 ? count : 0);
   if (stroke) {
-    out.repeat(set.HLINE, static_cast<long>(fill));
+    out.repeat(Sequence::HLine, static_cast<long>(fill));
   } else {
     out.blanks(static_cast<long>(fill));
   }
-  out.put(static_cast<unsigned char>(' '));
+  out.text(' ');
+}
+
+}  // namespace
+
+int draw_brace_graph(Run& run, int start, int end, int count) {
+  std::int32_t& width = run.page.graph_width;
+  if (width < run.set.DEPTH) width = run.set.DEPTH;
+  // The graph widens for good when a line ends as deep as it is wide, so
+  // the line's deepest corner always has a cell to its right.
+  if (end >= width) width = end + 1;
+  if (TextDevice* text = run.listing.text_device())
+    draw(*text, width, start, end, count);
+  else
+    draw(run.listing, width, start, end, count);
+  return width;
 }

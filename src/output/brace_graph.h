@@ -3,13 +3,10 @@
 #pragma once
 
 struct Run;
-class ListingBuffer;
 
-// Writes DEPTH cells (more when the line starts deeper), count cells for the
-// indentation, and a blank; raises DEPTH first when the line ends as deep
-// as the graph is wide.
-void draw_brace_graph(Run& run, int count);
-
-// The same cells, put into the caller's buffer (the renderer collects a
-// whole line before writing it).
-void draw_brace_graph(Run& run, int count, ListingBuffer& out);
+// Writes the graph's cells for a line that starts at brace depth start and
+// ends at depth end: the run's graph width in cells (more when the line
+// starts deeper), count cells for the indentation, and a blank. Widens the
+// graph first, for good, when the line ends as deep as the graph is wide.
+// Gives the graph's width in cells as drawn.
+int draw_brace_graph(Run& run, int start, int end, int count);

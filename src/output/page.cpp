@@ -1,91 +1,96 @@
 #include "output/page.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "output/header.h"
-#include "output/listing_buffer.h"
 #include "run/context.h"
 
 namespace {
 
-constexpr char kBlanks[] =
-    "                                                                "
-    "                                                                ";
-constexpr int kBlankRun = sizeof kBlanks - 1;
+// s left-aligned in width columns ("%-*s"): a longer text is kept whole.
+void put_left(ListingWriter& out, const std::string& s, int width) {
+  out.text(s);
+  out.blanks(width - static_cast<long>(s.size()));
+}
+
+// s right-aligned in width columns ("%*s").
+void put_right(ListingWriter& out, const std::string& s, int width) {
+  out.blanks(width - static_cast<long>(s.size()));
+  out.text(s);
+}
 
 // The author line: the author text left-aligned in the left half, the
 // function being listed right-aligned in the right half. Texts too long for
 // their half are printed whole.
 void print_author_line(Run& run) {
   ListingState& st = run.st;
+  ListingWriter& out = run.listing;
   const std::string& author = stack_top(st.author_stack);
   print_margin(run);
   const int h = (run.set.WIDTH - run.set.MARGIN) / 2;
-  if (!author.empty()) {
-    const std::string left = "Author: " + author + " ";
-    std::fprintf(run.out, "%-*s", h, left.c_str());
-  } else {
-    std::fprintf(run.out, "%*s", h, "");
-  }
-  if (!st.current_function.empty()) {
-    const std::string right = "function " + st.current_function + "()";
-    std::fprintf(run.out, "%*s", h, right.c_str());
-  }
-  std::fputc('\n', run.out);
-  ++st.page_line;
+  if (!author.empty())
+    put_left(out, "Author: " + author + " ", h);
+  else
+    out.blanks(h);
+  if (!st.current_function.empty()) put_right(out, "function " + st.current_function + "()", h);
+  out.line_end();
+  ++run.page.page_line;
 }
 
 void print_heading_line(Run& run, const std::string& text) {
   if (text.empty()) return;
   print_margin(run);
-  std::fwrite(text.data(), 1, text.size(), run.out);
-  std::fputc('\n', run.out);
-  ++run.st.page_line;
+  run.listing.text(text);
+  run.listing.line_end();
+  ++run.page.page_line;
+}
+
+// The header line: header_format (composed by compose_header: a format with
+// exactly two text conversions, every '%' of the texts in it doubled) with
+// the include marker and the file name. Formatted on the stack: a header
+// is written for every page, and a line of a page's width fits.
+void put_header_line(const Run& run, ListingWriter& out) {
+  const bool in_include = run.st.include_depth > 1;
+  const char* const a = in_include ? "Include file" : "";
+  const char* const b = in_include ? run.st.file_name.c_str() : "";
+  const char* const format = run.st.header_format.c_str();
+  char line[512];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  const int n = std::snprintf(line, sizeof line, format, a, b);
+  if (n < 0) return;
+  if (static_cast<std::size_t>(n) < sizeof line) {
+    out.text(line, static_cast<std::size_t>(n));
+    return;
+  }
+  // A long file name: the whole line, on the heap.
+  std::string whole(static_cast<std::size_t>(n), '\0');
+  std::snprintf(whole.data(), whole.size() + 1, format, a, b);
+#pragma GCC diagnostic pop
+  out.text(whole);
 }
 
 }  // namespace
 
-void write_blanks(Run& run, int n) {
-  while (n > 0) {
-    const int chunk = n < kBlankRun ? n : kBlankRun;
-    std::fwrite(kBlanks, 1, static_cast<std::size_t>(chunk), run.out);
-    n -= chunk;
-  }
-}
-
-void write_sequence(Run& run, const ControlSequence& seq) {
-  if (seq.length > 0) std::fwrite(seq.bytes, 1, static_cast<std::size_t>(seq.length), run.out);
-}
+void write_blanks(Run& run, int n) { run.listing.blanks(n); }
 
 void print_margin(Run& run) {
-  ListingBuffer out(run.out);
-  print_margin(run, out);
-}
-
-void print_margin(Run& run, ListingBuffer& out) {
-  run.st.at_page_top = 0;
-  if (run.st.page_line >= run.set.LENGTH) {
-    out.flush();
+  run.page.at_page_top = false;
+  if (run.page.page_line >= run.set.LENGTH) {
     eject_page(run);
     print_header(run);
   }
-  out.blanks(run.set.MARGIN);
+  run.listing.blanks(run.set.MARGIN);
 }
 
 void new_line(Run& run) {
-  ListingBuffer out(run.out);
-  new_line(run, out);
-}
-
-void new_line(Run& run, ListingBuffer& out) {
-  run.st.at_page_top = 0;
-  out.put(static_cast<unsigned char>('\n'));
-  ++run.st.page_line;
+  run.page.at_page_top = false;
+  run.listing.line_end();
+  ++run.page.page_line;
   // Only a second line end on a full page breaks it here; a line end that
   // makes the page exactly full leaves the break to the next margin.
-  if (run.st.page_line > run.set.LENGTH) {
-    out.flush();
+  if (run.page.page_line > run.set.LENGTH) {
     eject_page(run);
     print_header(run);
   }
@@ -94,43 +99,41 @@ void new_line(Run& run, ListingBuffer& out) {
 void print_header(Run& run) {
   ListingState& st = run.st;
   if (st.suppress_pages) return;
-  st.page_line = 0;
+  run.page.page_line = 0;
   print_margin(run);
-  const bool in_include = st.include_depth > 1;
-  // header_format is composed by compose_header: a format with exactly two
-  // text conversions, every '%' of the texts in it doubled.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  std::fprintf(run.out, st.header_format.c_str(), in_include ? "Include file" : "",
-               in_include ? st.file_name.c_str() : "");
-#pragma GCC diagnostic pop
-  std::fputc('\n', run.out);
-  ++st.page_line;
+  put_header_line(run, run.listing);
+  run.listing.line_end();
+  ++run.page.page_line;
   if (!stack_top(st.author_stack).empty() || !st.current_function.empty()) print_author_line(run);
   print_heading_line(run, stack_top(st.title_stack));
   print_heading_line(run, stack_top(st.subtitle_stack));
-  std::fputc('\n', run.out);
-  ++st.page_line;
+  run.listing.line_end();
+  ++run.page.page_line;
 }
 
 void eject_page(Run& run) {
   ListingState& st = run.st;
+  PageState& page = run.page;
+  ListingWriter& out = run.listing;
   // Nothing at all for a page that holds nothing: no empty page is printed.
-  if (st.suppress_pages || st.page_line == 0) return;
-  while (st.page_line < run.set.LENGTH) {
-    std::fputc('\n', run.out);
-    ++st.page_line;
+  if (st.suppress_pages || page.page_line == 0) return;
+  while (page.page_line < run.set.LENGTH) {
+    out.line_end();
+    ++page.page_line;
   }
-  std::fputc('\n', run.out);
-  write_blanks(run, run.set.WIDTH - 8);
-  std::fprintf(run.out, st.lzero ? "%s %03d%c" : "%s %3d%c", "Page", st.page_number, 12);
-  ++st.page_number;
-  st.page_line = 0;
-  st.at_page_top = 1;
+  out.line_end();
+  out.blanks(run.set.WIDTH - 8);
+  char footer[32];
+  const int n = std::snprintf(footer, sizeof footer, st.lzero ? "Page %03d" : "Page %3d", page.page_number);
+  out.text(footer, static_cast<std::size_t>(n));
+  out.page_end(page.page_number);
+  ++page.page_number;
+  page.page_line = 0;
+  page.at_page_top = true;
 }
 
 void begin_section(Run& run) {
-  if (run.st.page_line == 0)
+  if (run.page.page_line == 0)
     print_header(run);
   else
     new_line(run);

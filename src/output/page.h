@@ -1,26 +1,37 @@
 // The page engine. Everything that reaches the listing passes through these
-// operations; together they keep the page position in the listing state and
-// break pages lazily: when body lines fill a page, the next page and its
-// header begin only when the next line is begun.
+// operations and the run's ListingWriter; together they keep the page
+// position in PageState and break pages lazily: when body lines fill a
+// page, the next page and its header begin only when the next line is begun.
 #pragma once
 
-struct Run;
-struct ControlSequence;
-class ListingBuffer;
+#include <cstdint>
 
-// Writes the sequence's bytes; an empty or negative-length sequence nothing.
-void write_sequence(Run& run, const ControlSequence& seq);
+struct Run;
+
+// The state of the page being filled, owned by the page engine and the
+// renderer. Invariants: page_line counts the lines written on the current
+// page (0: the page has not begun); at_page_top holds from a page end until
+// the next line is begun; graph_width is 0 until the brace graph first draws,
+// then at least DEPTH.
+struct PageState {
+  // The number the next footer prints; with a global cross-reference it runs
+  // on through every listing of the run.
+  std::int32_t page_number = 0;
+  std::int32_t page_line = 0;
+  bool at_page_top = false;
+  // Page ends asked for by the current line (directives, function starts and
+  // ends): before it is printed, and after.
+  bool page_before_pending = false;
+  bool page_after_pending = false;
+  // The brace graph's width in cells: DEPTH, widened for good (for the rest
+  // of the run) when a line ends as deep as the graph is wide.
+  std::int32_t graph_width = 0;
+};
+
 // Begins a listing line: the page-full test, then MARGIN blanks.
 void print_margin(Run& run);
 // Ends a listing line and counts it; breaks the page when it overflows.
 void new_line(Run& run);
-
-// The same two for a line collected in a buffer (the renderer writes a
-// source line in one piece): the page test and the counting as above, the
-// blanks or the line end put into out. A page end and the next header are
-// written to the stream after out has been flushed, so the order is kept.
-void print_margin(Run& run, ListingBuffer& out);
-void new_line(Run& run, ListingBuffer& out);
 // Prints the header lines of a new page (nothing while pages are suppressed).
 void print_header(Run& run);
 // Fills the page, prints the footer and the form feed. Does nothing while

@@ -7,14 +7,15 @@
 #include <memory>
 
 #include "output/brace_graph.h"
-#include "output/listing_buffer.h"
 #include "output/page.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 
 namespace {
 
-constexpr char kBackspace = 8;
+// The prefix "%5u/%-4u " takes this many columns for numbers of up to five
+// and four digits; continuation lines are indented by as many blanks.
+constexpr int kPrefixColumns = 11;
 
 // What each byte of a line is to the renderer. A byte with bit 7 set and low
 // seven bits of 0x41 or more is a keyword mark (the first letter of a
@@ -133,12 +134,10 @@ int format_prefix(char* buf, unsigned listing_line, unsigned file_line) {
 }
 
 // The walk over the text of one line, with the column count and the keyword
-// flag that a wrap has to know about. The pieces of a physical line are
-// collected in `out` and written at its end; the buffer is flushed before
-// the page engine writes (at a wrap), so the order is kept.
+// flag that a wrap has to know about.
 struct LineWriter {
   Run& run;
-  ListingBuffer& out;
+  ListingWriter& out;
   std::int32_t column;
   const bool* keyword_goes_on;  // kBytes.letter, or kBytes.ident (modern)
   bool keyword = false;
@@ -146,18 +145,17 @@ struct LineWriter {
   // The continuation of a wrapped line: the margin, blanks under the prefix
   // and, with the graph, the vertical lines of the depth the line ends at.
   void wrap() {
-    Settings& set = run.set;
-    if (keyword) out.put(set.EDARK);
-    new_line(run, out);
-    print_margin(run, out);
-    out.put("           ", 11);
-    column = set.MARGIN + 11;
+    const Settings& set = run.set;
+    if (keyword) out.sequence(Sequence::EndDark);
+    new_line(run);
+    print_margin(run);
+    out.text("           ", kPrefixColumns);
+    column = set.MARGIN + kPrefixColumns;
     if (run.st.opt.opt_brace_graph) {
-      run.st.line_start_brace_depth = run.st.brace_depth;
-      draw_brace_graph(run, 0, out);
-      column += set.DEPTH + 1;
+      const int depth = run.st.brace_depth;
+      column += draw_brace_graph(run, depth, depth, 0) + 1;
     }
-    if (keyword) out.put(set.BDARK);
+    if (keyword) out.sequence(Sequence::BeginDark);
   }
 
   void advance() {
@@ -176,42 +174,40 @@ struct LineWriter {
             int room = set.WIDTH - column;
             if (room < 1) room = 1;
             const int n = 1 + plain_run(text + i + 1, (room < len - i ? room : len - i) - 1);
-            out.put(text + i, static_cast<std::size_t>(n));
+            out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(n));
             i += n;
             column += n - 1;
             advance();
             continue;
           }
-          out.put(b);
-          if (set.DOUBLESTRIKE) {
-            out.put(static_cast<unsigned char>(kBackspace));
-            out.put(b);
-          }
+          if (set.DOUBLESTRIKE)
+            out.overstrike(static_cast<char>(b));
+          else
+            out.text(static_cast<char>(b));
           break;
         case kMark:
           keyword = true;
           if (set.DOUBLESTRIKE) {
-            out.put(static_cast<unsigned char>(b & 0x7f));
-            out.put(static_cast<unsigned char>(kBackspace));
+            out.overstrike(static_cast<char>(b & 0x7f));
           } else {
-            out.put(set.BDARK);
+            out.sequence(Sequence::BeginDark);
+            out.text(static_cast<char>(b & 0x7f));
           }
-          out.put(static_cast<unsigned char>(b & 0x7f));
           break;
         case kHigh:
-          out.put(b);
+          out.text(static_cast<char>(b));
           break;
         case kControl:
-          out.put(set.BCNTL);
-          out.put(static_cast<unsigned char>(b + 64));
-          out.put(set.ECNTL);
+          out.sequence(Sequence::BeginControl);
+          out.text(static_cast<char>(b + 64));
+          out.sequence(Sequence::EndControl);
           break;
       }
       ++i;
       advance();
       // A keyword goes on while letters follow; anything else closes it.
       if (keyword && !(i < len && keyword_goes_on[text[i]])) {
-        out.put(set.EDARK);
+        out.sequence(Sequence::EndDark);
         keyword = false;
       }
     }
@@ -262,32 +258,43 @@ void expand_tabs(const Run& run, SourceLine& line) {
   line.text[out] = 0;
 }
 
+void render_note(Run& run, std::string_view text) {
+  print_margin(run);
+  run.listing.blanks(kPrefixColumns);
+  run.listing.text(text);
+  new_line(run);
+}
+
 void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
   ListingState& st = run.st;
+  PageState& page = run.page;
   const Settings& set = run.set;
+  ListingWriter& out = run.listing;
 
-  if (st.page_before_pending) {
-    if (!st.at_page_top) eject_page(run);
-    st.page_after_pending = 0;
+  if (page.page_before_pending) {
+    if (!page.at_page_top) eject_page(run);
+    page.page_after_pending = false;
   }
-  if (st.page_line < 1) print_header(run);
+  if (page.page_line < 1) print_header(run);
   if (st.announce_file) {
     print_margin(run);
-    std::fprintf(run.out, "%s:", st.file_name.c_str());
+    out.text(st.file_name);
+    out.text(':');
     new_line(run);
     st.announce_file = 0;
   }
 
-  // The margin and the prefix go out in one write, the one write of a
-  // source line that is checked: a listing that cannot be written is
-  // abandoned here. The rest of the line is collected and written at its end.
-  ListingBuffer out(run.out);
-  print_margin(run, out);
+  // The margin and the prefix go out with everything before them in one
+  // write, the one write of a source line that is checked: a listing that
+  // cannot be written is abandoned here. The rest of the line waits in the
+  // device for the next write.
+  print_margin(run);
+  out.device().source_line(st.listing_line);
   char prefix[32];
   const int prefix_len = format_prefix(prefix, st.listing_line, file_line);
-  out.put(prefix, static_cast<std::size_t>(prefix_len));
-  st.printed_page = st.page_number;
-  if (!out.flush() || std::ferror(run.out)) {
+  out.text(prefix, static_cast<std::size_t>(prefix_len));
+  st.printed_page = run.page.page_number;
+  if (!out.flush()) {
     report(run, kUhOh, "Error on write, ");
     std::fprintf(run.err, "%s - line %u. Aborting.\n", st.file_name.c_str(),
                  static_cast<unsigned>(st.listing_line));
@@ -295,7 +302,7 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
     return;
   }
 
-  LineWriter writer{run, out, set.MARGIN + 11,
+  LineWriter writer{run, out, set.MARGIN + kPrefixColumns,
                     set.dialect == Dialect::kModern ? kBytes.ident : kBytes.letter};
   const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text.data());
   int start = 0;
@@ -305,13 +312,11 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
       indent += text[start] == '\t' ? set.TABSTOPS : 1;
       ++start;
     }
-    draw_brace_graph(run, indent, out);
-    writer.column += set.DEPTH + 1 + indent;
+    writer.column += draw_brace_graph(run, st.line_start_brace_depth, st.brace_depth, indent) + 1 + indent;
   }
   writer.write_text(text + start, line.len - start);
 
-  new_line(run, out);
-  out.flush();
-  if (st.page_after_pending) eject_page(run);
+  new_line(run);
+  if (page.page_after_pending) eject_page(run);
   st.source_printed = 1;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct Run;
 struct SourceLine;
@@ -11,6 +12,11 @@ struct SourceLine;
 // Replaces the tabs of the line by blanks, in place; tab stops lie every
 // TABSTOPS columns of the source text. The buffer always has room.
 void expand_tabs(const Run& run, SourceLine& line);
+
+// Prints a line of the listing that is no source line (the place of an
+// include file listed before): behind the margin, under the text of the
+// source lines, with no numbers and no graph.
+void render_note(Run& run, std::string_view text);
 
 // Prints the line. A failed write of the prefix abandons the listing.
 void render_line(Run& run, const SourceLine& line, std::uint16_t file_line);

@@ -1,21 +1,38 @@
-// The run context: the one ListingState, the one Settings, and the two
-// streams every routine writes to. The program uses standard output and
-// standard error; a test builds its own Run over memory streams.
+// The run context: the one ListingState, the one Settings, the two streams
+// every routine writes to, and the listing's device with the page engine's
+// state. The program uses standard output and standard error; a test builds
+// its own Run over memory streams (listing_to).
 #pragma once
 
 #include <cstdio>
 
 #include "config/settings.h"
+#include "output/listing_writer.h"
+#include "output/page.h"
+#include "output/text_device.h"
 #include "run/state.h"
 
 struct Run {
   ListingState st;
+  // Loaded at start-up (prepare_run); read-only afterwards.
   Settings set = default_settings();
-  std::FILE* out = stdout;  // the listing (and the usage text)
+  std::FILE* out = stdout;  // the listing's stream (and the usage text)
   std::FILE* err = stderr;  // every message
+
+  // The printer device over `out`, and the writer every listing write goes
+  // through (to the printer device unless another one is put in its place).
+  TextDevice text_device{stdout, set};
+  ListingWriter listing{text_device};
+  PageState page;
 
   // Set by finish_run (and print_usage): the run is over and every caller
   // returns at once; exit_status is what the process ends with.
   bool ended = false;
   int exit_status = 0;
+
+  // Sends the listing (from now on) to another stream.
+  void listing_to(std::FILE* stream) {
+    out = stream;
+    text_device.rebind(stream);
+  }
 };

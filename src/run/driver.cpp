@@ -73,7 +73,7 @@ int run_arguments(Run& run, const std::vector<std::string>& args) {
 
   print_sign_on(run);
   prepare_run(run);
-  write_sequence(run, run.set.INITIALIZE);
+  run.listing.sequence(Sequence::Initialize);
 
   int listing_number = 0;
   bool files_seen = false;
@@ -111,10 +111,10 @@ int run_arguments(Run& run, const std::vector<std::string>& args) {
     list_xref(run);
     xref_reported_write_error = st.error_count < 0 && st.error_count != errors_before;
   }
-  write_sequence(run, run.set.NORMAL);
+  run.listing.sequence(Sequence::Normal);
 
   // A listing that could not be written must not end as a success.
-  if (std::fflush(run.out) != 0 || std::ferror(run.out)) {
+  if (!run.listing.device().finish()) {
     if (!xref_reported_write_error) report(run, kUhOh, "Error on write, aborting.\n");
     finish_run(run, 1);
     return run.exit_status;
@@ -143,6 +143,7 @@ int run_main(int argc, char** argv) {
 
   auto run = std::make_unique<Run>();
   const int status = run_arguments(*run, args);
+  run->listing.flush();
   std::fflush(stdout);
   std::fflush(stderr);
   return status;

@@ -10,7 +10,6 @@
 #include "analysis/lexer.h"
 #include "config/search.h"
 #include "output/header.h"
-#include "output/listing_buffer.h"
 #include "output/page.h"
 #include "output/render.h"
 #include "platform/clock.h"
@@ -66,12 +65,12 @@ void get_run_date(Run& run) {
 
 void begin_listing(Run& run, std::string& arg, int listing_number) {
   ListingState& st = run.st;
-  st.page_line = 0;
+  run.page.page_line = 0;
   st.listing_line = 0;
   st.lines_read = 0;
   st.include_depth = 0;
   st.error_count = 0;
-  st.at_page_top = 0;
+  run.page.at_page_top = false;
   st.line_start_brace_depth = 0;
   st.brace_depth = 0;
   st.line_start_comment_depth = 0;
@@ -83,7 +82,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
   // With a global cross-reference the page numbers and the store run on
   // through every listing of the run.
   if (!st.opt.xref_global || listing_number == 1) {
-    st.page_number = 1;
+    run.page.page_number = 1;
     reset_xref_store(run);
   }
 
@@ -123,6 +122,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
 
   compose_header(run);
   std::fprintf(run.err, " Printing file %s\n", st.file_name.c_str());
+  run.listing.device().listing_begins(st.file_name);
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
   std::fflush(run.err);
@@ -170,16 +170,10 @@ bool note_listed_include(Run& run, const std::string& name) {
   // The line goes where the include's lines would have gone: under the
   // "#include" line, not at all while the source is not printed.
   if (!st.list_source) return true;
-  ListingBuffer out(run.out);
-  print_margin(run, out);
-  char note[64];
-  const int n = std::snprintf(note, sizeof note, ": listed before, page %03d, line %u",
-                              static_cast<int>(it->second.page), static_cast<unsigned>(it->second.line));
-  out.put("           ", 11);
-  out.put(name.data(), name.size());
-  out.put(note, static_cast<std::size_t>(n));
-  new_line(run, out);
-  out.flush();
+  char place[64];
+  std::snprintf(place, sizeof place, ": listed before, page %03d, line %u",
+                static_cast<int>(it->second.page), static_cast<unsigned>(it->second.line));
+  render_note(run, name + place);
   return true;
 }
 
@@ -214,7 +208,7 @@ void process_file(Run& run, const std::string& name) {
     FileId id;
     if (file_id(level->host_path, id)) {
       ListedPlace& place = st.listed_files[id];
-      place.page = st.page_number;
+      place.page = run.page.page_number;
       place.line = static_cast<LineCount>(st.listing_line + 1);
       level->place = &place;
     }
@@ -224,11 +218,13 @@ void process_file(Run& run, const std::string& name) {
   st.source_file = file.get();
   st.open_levels.push_back(level.get());
 
-  if (st.include_depth != 0) {
-    if (st.opt.page_before_include && !st.at_page_top)
+  const bool include = st.include_depth != 0;
+  if (include) {
+    if (st.opt.page_before_include && !run.page.at_page_top)
       eject_page(run);
     else
       begin_section(run);
+    run.listing.device().include_begins(name);
   }
   ++st.include_depth;
 
@@ -248,8 +244,9 @@ void process_file(Run& run, const std::string& name) {
   st.source_file = outer;
   --st.include_depth;
 
-  if (st.include_depth != 0) {
-    if (st.opt.page_after_include && !st.at_page_top)
+  if (include) {
+    run.listing.device().include_ends();
+    if (st.opt.page_after_include && !run.page.at_page_top)
       eject_page(run);
     else
       begin_section(run);
@@ -258,8 +255,8 @@ void process_file(Run& run, const std::string& name) {
 
 void process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   ListingState& st = run.st;
-  st.page_after_pending = 0;
-  st.page_before_pending = 0;
+  run.page.page_after_pending = false;
+  run.page.page_before_pending = false;
   // The line feed is already cut: lines arrive from the reader without it.
 
   // One scan of the line gives the depths and the lexical map that the

@@ -136,14 +136,11 @@ struct ListingState {
   // --- listing (set at every listing start) ---
   // Negative: the listing is abandoned; the magnitude counts the errors.
   std::int32_t error_count = 0;
-  std::int32_t page_number = 0;
   LineCount listing_line = 0;
   // Lines read in this listing, never wrapping: whether the listing has any
   // line at all must not depend on the 16-bit count.
   std::uint64_t lines_read = 0;
   int include_depth = 0;
-  std::int32_t page_line = 0;
-  int at_page_top = 0;
   // Depths keep their historical 16-bit width; the tracker repairs a
   // negative value at the end of each line.
   std::int16_t comment_depth = 0;
@@ -165,10 +162,6 @@ struct ListingState {
   int show_function = 0;
   int source_printed = 0;
   std::string header_format;
-
-  // --- line (cleared at every line start) ---
-  int page_before_pending = 0;
-  int page_after_pending = 0;
 
   // --- the open source file ---
   TextFile* source_file = nullptr;  // the stream of the innermost level, or none

@@ -714,7 +714,7 @@ void record_reference(Run& run, std::string_view name, int kind, std::uint16_t f
   if (index == kXrefNone) return;
   XrefReference& ref = t.refs[index];
   ref.listing_line = st.listing_line;
-  ref.page = st.page_number;
+  ref.page = run.page.page_number;
   ref.context = context;
 }
 

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "output/header.h"
-#include "output/listing_buffer.h"
 #include "output/page.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
@@ -31,8 +30,8 @@ int format_unsigned(char* buf, unsigned v) {
 }
 
 // The text left-aligned in width columns ("%-*s"): the text, then blanks.
-void put_left(ListingBuffer& out, std::string_view text, int width) {
-  out.put(text.data(), text.size());
+void put_left(ListingWriter& out, std::string_view text, int width) {
+  out.text(text.data(), text.size());
   out.blanks(width - static_cast<int>(text.size()));
 }
 
@@ -81,30 +80,27 @@ char* put_function_part(char* p, const char* function, std::size_t function_len)
 }
 
 // A continuation line: the margin, then blanks under the name field.
-void continue_line(Run& run, ListingBuffer& out) {
-  new_line(run, out);
-  print_margin(run, out);
+void continue_line(Run& run, ListingWriter& out) {
+  new_line(run);
+  print_margin(run);
   out.blanks(kNameColumns);
 }
 
 // One reference line into out. The margin and the name field are handed to
-// the stream at once, and that write is the one checked (the stream's error
-// flag keeps an earlier failure, as of the previous line's rest, which
-// waits in out until then). Gives false when it failed.
+// the device with everything before them, and that write is the one checked
+// (the stream's error flag keeps an earlier failure). Gives false when it
+// failed.
 bool put_reference(Run& run, const XrefReference& ref, const std::string& name_field,
-                   ListingBuffer& out) {
+                   ListingWriter& out) {
   ListingState& st = run.st;
-  if (st.page_line == 0) {
-    out.flush();
-    print_header(run);
-  }
-  print_margin(run, out);
+  if (run.page.page_line == 0) print_header(run);
+  print_margin(run);
 
   const int name_len = static_cast<int>(name_field.size());
   const bool long_name = name_len > kNameColumns;
   if (!long_name) out.blanks(kNameColumns - name_len);
-  out.put(name_field.data(), name_field.size());
-  if (!out.flush() || std::ferror(run.out)) {
+  out.text(name_field.data(), name_field.size());
+  if (!out.flush()) {
     report(run, kUhOh, "Error on write, aborting.\n");
     count_error(run, true);
     return false;
@@ -122,28 +118,34 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   if ((st.source_printed ? 105 : 85) < width && file_len <= 64 && function_len <= 64) {
     char text[256];
     char* p = text;
-    if (st.source_printed) p = put_page_part(p, ref);
+    if (st.source_printed) {
+      out.device().reference(ref.page, ref.listing_line);
+      p = put_page_part(p, ref);
+    }
     p = put_file_part(p, file, file_len, ref.file_line);
     p = function ? put_function_part(p, function, function_len) : put_text(p, " defined", 8);
-    out.put(text, static_cast<std::size_t>(p - text));
-    new_line(run, out);
+    out.text(text, static_cast<std::size_t>(p - text));
+    new_line(run);
     return true;
   }
 
   char text[48];
   // "page %03d, line %-6s" of the page and "%u;" of the listing line.
-  if (st.source_printed) out.put(text, static_cast<std::size_t>(put_page_part(text, ref) - text));
+  if (st.source_printed) {
+    out.device().reference(ref.page, ref.listing_line);
+    out.text(text, static_cast<std::size_t>(put_page_part(text, ref) - text));
+  }
 
   // Narrow pages: up to 75 columns (55 without the page and line part) the
   // file part goes onto a continuation line, up to 105 (85) the function
   // part too.
   if ((st.source_printed ? 75 : 55) >= width) continue_line(run, out);
   // " file %-13s line %-4u" of the file name with a ',' behind it.
-  out.put(" file ", 6);
-  out.put(file, file_len);
-  out.put(',');
+  out.text(" file ", 6);
+  out.text(file, file_len);
+  out.text(',');
   out.blanks(13 - static_cast<long>(file_len) - 1);
-  out.put(" line ", 6);
+  out.text(" line ", 6);
   char line[8];
   const int line_len = format_unsigned(line, ref.file_line);
   put_left(out, std::string_view(line, static_cast<std::size_t>(line_len)), 4);
@@ -151,12 +153,12 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
 
   // " in function %-20s", or " defined" outside every function body.
   if (function) {
-    out.put(" in function ", 13);
+    out.text(" in function ", 13);
     put_left(out, std::string_view(function, function_len), 20);
   } else {
-    out.put(" defined", 8);
+    out.text(" defined", 8);
   }
-  new_line(run, out);
+  new_line(run);
   return true;
 }
 
@@ -172,7 +174,8 @@ bool list_section(Run& run, int kind) {
 
   std::string subtitle;
   std::string name_field;
-  ListingBuffer out(run.out);
+  ListingWriter& out = run.listing;
+  out.device().xref_begins(kind == 1 ? "Functions" : "Variables and Constants");
   for (std::uint32_t s = store.xref_head; s != kXrefNone;) {
     const XrefSymbol& sym = xref_symbol(store, s);
     s = sym.next;
@@ -201,7 +204,6 @@ bool list_section(Run& run, int kind) {
       name_field.clear();
     }
   }
-  out.flush();
   if (st.opt.xref_mode < 0) warn_xref_incomplete(run);
   eject_page(run);
   return true;
@@ -209,19 +211,13 @@ bool list_section(Run& run, int kind) {
 
 }  // namespace
 
-int print_reference(Run& run, const XrefReference& ref, const std::string& name_field) {
-  ListingBuffer out(run.out);
-  return put_reference(run, ref, name_field, out) ? 1 : 0;
-}
-
 void warn_xref_incomplete(Run& run) {
   const int width = run.set.WIDTH - run.set.MARGIN;
   new_line(run);  // a blank line under the last reference
   // From the first column: the centring spans the page without its margin.
-  std::fputs(center_text("Warning: Cross-reference storage space was exhausted,", width).c_str(),
-             run.out);
+  run.listing.text(center_text("Warning: Cross-reference storage space was exhausted,", width));
   new_line(run);
-  std::fputs(center_text("cross-reference may be incomplete.", width).c_str(), run.out);
+  run.listing.text(center_text("cross-reference may be incomplete.", width));
   new_line(run);
 }
 
@@ -231,11 +227,11 @@ void list_xref(Run& run) {
 
   // The cross-reference has pages of its own, even when the source had none.
   st.suppress_pages = 0;
-  st.at_page_top = 1;
+  run.page.at_page_top = true;
   st.current_function.clear();
   push_text(st.author_stack, "0", 5);
-  st.page_after_pending = 0;
-  st.page_before_pending = 0;
+  run.page.page_after_pending = false;
+  run.page.page_before_pending = false;
   push_text(st.title_stack, "|Cross-reference listing", run.set.WIDTH - run.set.MARGIN);
   std::fputc('\n', run.err);
 

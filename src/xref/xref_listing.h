@@ -7,7 +7,6 @@
 #include <string>
 
 struct Run;
-struct XrefReference;
 
 // Prints the cross-reference and releases the store. Does nothing when the
 // store is empty or while xref_global is set. The magnitude of xref_mode
@@ -15,11 +14,6 @@ struct XrefReference;
 // negative mode adds the exhaustion warning to each. A failed write of a
 // name field abandons the listing and leaves the store as it is.
 void list_xref(Run& run);
-
-// Prints one reference line behind the name field (blank for all but a
-// symbol's first reference). Gives 1, or 0 when the name field could not be
-// written (reported, and the listing abandoned).
-int print_reference(Run& run, const XrefReference& ref, const std::string& name_field);
 
 // Prints the two centred lines that say the store ran out of memory.
 void warn_xref_incomplete(Run& run);

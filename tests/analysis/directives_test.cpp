@@ -79,7 +79,7 @@ TEST_F(Directives, PassTwoIgnoresThePassOneDirectives) {
   read("/* .title X .page .list .noinclude .nolzero .functions .xyz */");
   pass(2);
   EXPECT_TRUE(t.run.st.title_stack.empty());
-  EXPECT_EQ(t.run.st.page_after_pending, 0);
+  EXPECT_EQ(t.run.page.page_after_pending, 0);
   EXPECT_EQ(t.run.st.list_source, 0);
   EXPECT_EQ(t.run.st.list_includes, 1);
   EXPECT_EQ(t.run.st.lzero, 1);
@@ -96,7 +96,7 @@ TEST_F(Directives, TitleTakesTheRestOfTheLineWithoutTheCommentEnd) {
 TEST_F(Directives, TwoDirectivesOnOneLineBothAct) {
   both("/* .title Release .page */");
   EXPECT_EQ(t.run.st.title_stack, (TextStack{"Release .page"}));
-  EXPECT_EQ(t.run.st.page_after_pending, 1);
+  EXPECT_EQ(t.run.page.page_after_pending, 1);
 }
 
 TEST_F(Directives, DirectivesAreNotCaseSensitive) {
@@ -108,26 +108,26 @@ TEST_F(Directives, DirectivesAreNotCaseSensitive) {
 
 TEST_F(Directives, PageAtCommentDepthTwoDoesNothing) {
   both("/* outer /* .page */ */");
-  EXPECT_EQ(t.run.st.page_after_pending, 0);
+  EXPECT_EQ(t.run.page.page_after_pending, 0);
   both("/* outer */ /* .page */");
-  EXPECT_EQ(t.run.st.page_after_pending, 1);
+  EXPECT_EQ(t.run.page.page_after_pending, 1);
 }
 
 TEST_F(Directives, DotWordsOutsideCommentsAreNotDirectives) {
   both("x.page = y.title;");
-  EXPECT_EQ(t.run.st.page_after_pending, 0);
+  EXPECT_EQ(t.run.page.page_after_pending, 0);
   EXPECT_TRUE(t.run.st.title_stack.empty());
 }
 
 TEST_F(Directives, DirectiveOnALineInsideAMultiLineComment) {
   t.run.st.comment_depth = 1;
   both("   .page");
-  EXPECT_EQ(t.run.st.page_after_pending, 1);
+  EXPECT_EQ(t.run.page.page_after_pending, 1);
 }
 
 TEST_F(Directives, WordEndsAtTheFirstNonLetter) {
   both("/*.page*/");
-  EXPECT_EQ(t.run.st.page_after_pending, 1);
+  EXPECT_EQ(t.run.page.page_after_pending, 1);
   both("/* .title2 x */");  // the word is .title, its text "2 x"
   EXPECT_EQ(t.run.st.title_stack, (TextStack{"2 x"}));
 }
@@ -192,7 +192,7 @@ TEST_F(Directives, HashIncludeIsClassifiedAndDoesNothingYet) {
   EXPECT_EQ(t.err(), "");
   EXPECT_EQ(t.out(), "");
   EXPECT_EQ(t.run.st.error_count, 0);
-  EXPECT_EQ(t.run.st.page_after_pending, 1);  // the search goes on after it
+  EXPECT_EQ(t.run.page.page_after_pending, 1);  // the search goes on after it
 }
 
 TEST_F(Directives, AuthorIsFittedToTheLeftHalfOfItsLine) {
@@ -276,7 +276,7 @@ TEST_F(Directives, FlagDirectives) {
 
 TEST_F(Directives, LineWithoutCandidatesChangesNothing) {
   both("int main(void) { return 0; }");
-  EXPECT_EQ(t.run.st.page_after_pending, 0);
+  EXPECT_EQ(t.run.page.page_after_pending, 0);
   EXPECT_EQ(t.err(), "");
 }
 

@@ -29,7 +29,7 @@ class IdentifierScanTest : public ::testing::Test {
   IdentifierScanTest() {
     st().opt.xref_mode = 3;
     st().show_function = 1;
-    st().page_number = 1;
+    t_.run.page.page_number = 1;
     st().file_name = "A.C";
     renew_xref_file_name(t_.run);
   }
@@ -42,8 +42,8 @@ class IdentifierScanTest : public ::testing::Test {
     ++st().listing_line;
     ++st().lines_read;
     ++file_line_;
-    st().page_before_pending = 0;
-    st().page_after_pending = 0;
+    t_.run.page.page_before_pending = 0;
+    t_.run.page.page_after_pending = 0;
     std::memcpy(line_->text, text.data(), text.size());
     line_->text[text.size()] = 0;
     line_->len = static_cast<int>(text.size());
@@ -105,14 +105,14 @@ TEST_F(IdentifierScanTest, KAndRHeaderBeginsADefinitionAndItsBodyEndsIt) {
   feed("f(a, b)");
   EXPECT_EQ(store().in_function, 1);
   EXPECT_EQ(st().current_function, "f");
-  EXPECT_EQ(st().page_before_pending, 1);
+  EXPECT_EQ(t_.run.page.page_before_pending, 1);
   feed("int a, b;");  // parameter declarations: outside braces, no function
-  EXPECT_EQ(st().page_before_pending, 0);
+  EXPECT_EQ(t_.run.page.page_before_pending, 0);
   feed("{");
   feed("  return g(a) + b;");
-  EXPECT_EQ(st().page_after_pending, 0);
+  EXPECT_EQ(t_.run.page.page_after_pending, 0);
   feed("}");
-  EXPECT_EQ(st().page_after_pending, 1);
+  EXPECT_EQ(t_.run.page.page_after_pending, 1);
   EXPECT_EQ(store().in_function, 0);
   EXPECT_EQ(st().current_function, "");
   // The call inside the body is a function reference tagged with f; f's own
@@ -133,7 +133,7 @@ TEST_F(IdentifierScanTest, OneLineFunctionStaysOpenUntilALineLeavesTheOutermostB
   feed("int f(void) { return y; }");
   EXPECT_EQ(store().in_function, 1);  // the line began at depth 0: no end check
   EXPECT_EQ(st().current_function, "f");
-  EXPECT_EQ(st().page_after_pending, 0);
+  EXPECT_EQ(t_.run.page.page_after_pending, 0);
   feed("int x;");
   EXPECT_EQ(store().in_function, 1);
   EXPECT_EQ(st().current_function, "f");
@@ -144,7 +144,7 @@ TEST_F(IdentifierScanTest, OneLineFunctionStaysOpenUntilALineLeavesTheOutermostB
   feed("};");
   EXPECT_EQ(store().in_function, 0);
   EXPECT_EQ(st().current_function, "");
-  EXPECT_EQ(st().page_after_pending, 1);  // in_function was still set from f
+  EXPECT_EQ(t_.run.page.page_after_pending, 1);  // in_function was still set from f
   EXPECT_EQ(symbols(), (Strings{"f/1 1", "m/0 4:f()", "s/0 3", "x/0 2", "y/0 1:f()"}));
 }
 
@@ -172,10 +172,10 @@ TEST_F(IdentifierScanTest, BlanksBeforeTheParenthesisStillMakeACall) {
 TEST_F(IdentifierScanTest, PageBeforeADefinitionOnlyWhenThePageHasBegun) {
   st().opt.page_before_function = 1;
   feed("int g(void)");
-  EXPECT_EQ(st().page_before_pending, 1);
-  st().at_page_top = 1;
+  EXPECT_EQ(t_.run.page.page_before_pending, 1);
+  t_.run.page.at_page_top = 1;
   feed("int h(void)");
-  EXPECT_EQ(st().page_before_pending, 0);
+  EXPECT_EQ(t_.run.page.page_before_pending, 0);
   EXPECT_EQ(st().current_function, "h");
 }
 
@@ -184,7 +184,7 @@ TEST_F(IdentifierScanTest, MacroWithParametersIsADefinitionWithoutAPageEnd) {
   feed("#define max(a, b) ((a) > (b) ? (a) : (b))");
   EXPECT_EQ(store().in_function, 1);
   EXPECT_EQ(st().current_function, "max");
-  EXPECT_EQ(st().page_before_pending, 0);
+  EXPECT_EQ(t_.run.page.page_before_pending, 0);
   EXPECT_EQ(symbols(), (Strings{"a/0 1", "b/0 1", "max/1 1"}));
 }
 
@@ -247,7 +247,7 @@ TEST_F(IdentifierScanTest, WithoutCrossReferenceDefinitionsAreStillRecognised) {
   feed("int f(int a)");
   EXPECT_EQ(store().in_function, 1);
   EXPECT_EQ(st().current_function, "f");
-  EXPECT_EQ(st().page_before_pending, 1);
+  EXPECT_EQ(t_.run.page.page_before_pending, 1);
   EXPECT_STREQ(xref_function_text(store(), store().xref_function_name), "f()");
   EXPECT_EQ(symbols(), Strings{});
 }
@@ -264,13 +264,13 @@ TEST_F(IdentifierScanTest, AfterMemoryRanOutNothingIsOfferedOrRecognised) {
   feed("int f(int a)");
   EXPECT_EQ(store().in_function, 0);
   EXPECT_EQ(st().current_function, "");
-  EXPECT_EQ(st().page_before_pending, 0);
+  EXPECT_EQ(t_.run.page.page_before_pending, 0);
   feed("{");
   store().in_function = 1;
   st().opt.page_after_function = 1;
   feed("}");
   EXPECT_EQ(store().in_function, 1);  // no end check either
-  EXPECT_EQ(st().page_after_pending, 0);
+  EXPECT_EQ(t_.run.page.page_after_pending, 0);
   EXPECT_EQ(symbols(), Strings{});
 }
 
@@ -296,7 +296,7 @@ Strings trace(int mode, const Strings& lines, bool with_map = false, bool all_ki
     ++st.listing_line;
     ++st.lines_read;
     ++n;
-    st.page_before_pending = st.page_after_pending = 0;
+    t.run.page.page_before_pending = t.run.page.page_after_pending = false;
     std::memcpy(line->text, text.data(), text.size());
     line->text[text.size()] = 0;
     line->len = static_cast<int>(text.size());
@@ -304,8 +304,8 @@ Strings trace(int mode, const Strings& lines, bool with_map = false, bool all_ki
     update_lexical_state(t.run, *line, with_map ? &map : nullptr);
     scan_identifiers(t.run, line->text, line->len, n, with_map ? &map : nullptr);
     out.push_back(std::to_string(n) + ": in " + std::to_string(st.xref.in_function) + " fn " +
-                  st.current_function + " before " + std::to_string(st.page_before_pending) +
-                  " after " + std::to_string(st.page_after_pending) + " name " +
+                  st.current_function + " before " + std::to_string(t.run.page.page_before_pending) +
+                  " after " + std::to_string(t.run.page.page_after_pending) + " name " +
                   xref_function_text(st.xref, st.xref.xref_function_name));
   }
   const XrefStore& store = st.xref;

@@ -15,10 +15,10 @@ namespace {
 std::string graph(int s, int e, int count, int depth = 8, int* depth_after = nullptr) {
   TestRun t;
   t.run.set.DEPTH = depth;
-  t.run.st.line_start_brace_depth = static_cast<std::int16_t>(s);
-  t.run.st.brace_depth = static_cast<std::int16_t>(e);
-  draw_brace_graph(t.run, count);
-  if (depth_after) *depth_after = t.run.set.DEPTH;
+  const int width = draw_brace_graph(t.run, s, e, count);
+  EXPECT_EQ(width, t.run.page.graph_width);
+  EXPECT_EQ(t.run.set.DEPTH, depth);  // the configuration stays as it was
+  if (depth_after) *depth_after = width;
   return t.out();
 }
 
@@ -113,7 +113,8 @@ TEST_F(GraphRender, ContinuationShowsTheDepthTheLineEndsAt) {
   // and the rest.
   EXPECT_EQ(render("{ abcdefghijk", 0, 1),
             "      1/1    ,---- { abcdefghi\n" + std::string(13, ' ') + "|     jk\n");
-  EXPECT_EQ(t.run.st.line_start_brace_depth, 1);
+  // The graph is drawn from the depths given; the lexical state stays as it was.
+  EXPECT_EQ(t.run.st.line_start_brace_depth, 0);
 }
 
 }  // namespace

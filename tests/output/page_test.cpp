@@ -26,7 +26,7 @@ void start_listing(Run& run, const Geometry& g, const std::string& file = "X.C")
   set_geometry(run, g);
   run.st.file_name = file;
   run.st.date_text = kTestDate;
-  run.st.page_number = 1;
+  run.page.page_number = 1;
   run.st.lzero = 1;
   compose_header(run);
 }
@@ -34,9 +34,9 @@ void start_listing(Run& run, const Geometry& g, const std::string& file = "X.C")
 // One body line as the renderer makes it: the header when the page has not
 // begun, the margin, the text, the line end.
 void body_line(Run& run, const std::string& text) {
-  if (run.st.page_line == 0) print_header(run);
+  if (run.page.page_line == 0) print_header(run);
   print_margin(run);
-  std::fputs(text.c_str(), run.out);
+  run.listing.text(text);
   new_line(run);
 }
 
@@ -52,15 +52,15 @@ TEST(PageEngine, BodyThatFillsThePageBreaksLazily) {
   const std::string hdr = header_line(kSmall, kTestDate, "X.C");
   // Header and blank line take 2 of the 10 lines: 8 body lines fill page 1.
   for (const char* text : {"a", "b", "c", "d", "e", "f", "g", "h"}) body_line(t.run, text);
-  EXPECT_EQ(t.run.st.page_line, 10);
+  EXPECT_EQ(t.run.page.page_line, 10);
   EXPECT_EQ(t.out(), hdr + "\n\n" + "  a\n  b\n  c\n  d\n  e\n  f\n  g\n  h\n");
   body_line(t.run, "i");
   eject_page(t.run);
   EXPECT_EQ(t.out(),
             page(kSmall, {hdr}, margin_lines(kSmall, {"a", "b", "c", "d", "e", "f", "g", "h"}), 1) +
                 page(kSmall, {hdr}, margin_lines(kSmall, {"i"}), 2));
-  EXPECT_EQ(t.run.st.page_number, 3);
-  EXPECT_EQ(t.run.st.at_page_top, 1);
+  EXPECT_EQ(t.run.page.page_number, 3);
+  EXPECT_EQ(t.run.page.at_page_top, 1);
 }
 
 TEST(PageEngine, LastLineFillingItsPageLeavesNoEmptyPage) {
@@ -71,7 +71,7 @@ TEST(PageEngine, LastLineFillingItsPageLeavesNoEmptyPage) {
   eject_page(t.run);  // nothing on the page: no second footer
   const std::string hdr = header_line(kSmall, kTestDate, "X.C");
   EXPECT_EQ(t.out(), page(kSmall, {hdr}, margin_lines(kSmall, std::vector<std::string>(8, "x")), 1));
-  EXPECT_EQ(t.run.st.page_number, 2);
+  EXPECT_EQ(t.run.page.page_number, 2);
 }
 
 TEST(PageEngine, EjectOfAPageThatHoldsNothingDoesNothing) {
@@ -79,8 +79,8 @@ TEST(PageEngine, EjectOfAPageThatHoldsNothingDoesNothing) {
   start_listing(t.run, kSmall);
   eject_page(t.run);
   EXPECT_EQ(t.out(), "");
-  EXPECT_EQ(t.run.st.page_number, 1);
-  EXPECT_EQ(t.run.st.at_page_top, 0);
+  EXPECT_EQ(t.run.page.page_number, 1);
+  EXPECT_EQ(t.run.page.at_page_top, 0);
 }
 
 TEST(PageEngine, SecondLineEndOnAFullPageMovesTheFooterDown) {
@@ -106,8 +106,8 @@ TEST(PageEngine, SuppressedPagesPrintNoHeadersNoFootersAndKeepCounting) {
   std::string expected;
   for (int i = 0; i < 12; ++i) expected += "  x\n";
   EXPECT_EQ(t.out(), expected);
-  EXPECT_EQ(t.run.st.page_line, 12);
-  EXPECT_EQ(t.run.st.page_number, 1);
+  EXPECT_EQ(t.run.page.page_line, 12);
+  EXPECT_EQ(t.run.page.page_number, 1);
 }
 
 TEST(PageEngine, FooterNumbersWithAndWithoutLeadingZeros) {
@@ -123,7 +123,7 @@ TEST(PageEngine, FooterNumbersWithAndWithoutLeadingZeros) {
   for (const auto& c : cases) {
     TestRun t;
     start_listing(t.run, kSmall);
-    t.run.st.page_number = c.page;
+    t.run.page.page_number = c.page;
     t.run.st.lzero = c.lzero;
     body_line(t.run, "x");
     t.clear();
@@ -169,7 +169,7 @@ TEST(PageEngine, AuthorLineHalves) {
     t.run.st.current_function = c.function;
     print_header(t.run);
     EXPECT_EQ(t.out(), header_line(g, kTestDate, "X.C") + "\n" + c.line + "\n\n") << c.author;
-    EXPECT_EQ(t.run.st.page_line, 3);
+    EXPECT_EQ(t.run.page.page_line, 3);
   }
 }
 
@@ -181,7 +181,7 @@ TEST(PageEngine, TitleAndSubtitleLinesAndEmptyTopTexts) {
   t.run.st.subtitle_stack = {"Sub", ""};  // an empty top hides the line
   print_header(t.run);
   EXPECT_EQ(t.out(), header_line(g, kTestDate, "X.C") + "\n    Main loop\n\n");
-  EXPECT_EQ(t.run.st.page_line, 3);
+  EXPECT_EQ(t.run.page.page_line, 3);
 }
 
 TEST(PageEngine, BeginSectionPrintsTheHeaderOnAPageNotBegun) {
@@ -192,7 +192,7 @@ TEST(PageEngine, BeginSectionPrintsTheHeaderOnAPageNotBegun) {
   EXPECT_EQ(t.out(), hdr + "\n\n");
   begin_section(t.run);
   EXPECT_EQ(t.out(), hdr + "\n\n\n");
-  EXPECT_EQ(t.run.st.page_line, 3);
+  EXPECT_EQ(t.run.page.page_line, 3);
 }
 
 TEST(PageEngine, ControlSequencesWriteTheirCountedBytes) {
@@ -202,11 +202,14 @@ TEST(PageEngine, ControlSequencesWriteTheirCountedBytes) {
   seq.bytes[0] = 27;
   seq.bytes[1] = 'G';
   seq.bytes[2] = 'x';
-  write_sequence(t.run, seq);
+  t.run.set.INITIALIZE = seq;
+  t.run.listing.sequence(Sequence::Initialize);
   seq.length = 0;
-  write_sequence(t.run, seq);
+  t.run.set.INITIALIZE = seq;
+  t.run.listing.sequence(Sequence::Initialize);
   seq.length = -3;
-  write_sequence(t.run, seq);
+  t.run.set.INITIALIZE = seq;
+  t.run.listing.sequence(Sequence::Initialize);
   EXPECT_EQ(t.out(), "\x1bG");
 }
 

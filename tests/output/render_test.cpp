@@ -24,7 +24,7 @@ struct RenderTest : ::testing::Test {
     t.run.st.file_name = "X.C";
     t.run.st.date_text = kTestDate;
     t.run.st.lzero = 1;
-    t.run.st.page_number = 1;
+    t.run.page.page_number = 1;
     compose_header(t.run);
     print_header(t.run);
     t.clear();
@@ -124,18 +124,18 @@ TEST_F(RenderTest, AnnouncementLineBeforeTheFirstLineOfAFile) {
 }
 
 TEST_F(RenderTest, PageEndBeforeWinsOverPageEndAfter) {
-  t.run.st.page_before_pending = 1;
-  t.run.st.page_after_pending = 1;
+  t.run.page.page_before_pending = 1;
+  t.run.page.page_after_pending = 1;
   const std::string out = render("x");
   const std::string hdr = header_line(Geometry{30, 50, 2}, kTestDate, "X.C");
   // The page that the header began is ended, the line starts a new page,
   // and no page end follows it.
   EXPECT_EQ(out, footer(Geometry{30, 50, 2}, 2, 1) + hdr + "\n\n" + "      1/1    x\n");
-  EXPECT_EQ(t.run.st.page_after_pending, 0);
+  EXPECT_EQ(t.run.page.page_after_pending, 0);
 }
 
 TEST_F(RenderTest, PageEndAfterTheLine) {
-  t.run.st.page_after_pending = 1;
+  t.run.page.page_after_pending = 1;
   EXPECT_EQ(render("x"), "      1/1    x\n" + footer(Geometry{30, 50, 2}, 3, 1));
 }
 
@@ -144,14 +144,14 @@ TEST_F(RenderTest, FailedPrefixWriteAbandonsTheListing) {
   ASSERT_NE(full, nullptr);
   std::setvbuf(full, nullptr, _IONBF, 0);
   std::FILE* saved = t.run.out;
-  t.run.out = full;
+  t.run.listing_to(full);
   SourceLine line;
   std::strcpy(line.text, "int x;");
   line.len = 6;
   t.run.st.listing_line = 7;
   t.run.st.error_count = 1;
   render_line(t.run, line, 3);
-  t.run.out = saved;
+  t.run.listing_to(saved);
   std::fclose(full);
   EXPECT_EQ(t.err(), "\n** Uh-Oh! Error on write, X.C - line 7. Aborting.\n");
   EXPECT_EQ(t.run.st.error_count, -2);

@@ -8,19 +8,24 @@
 #include <stdexcept>
 
 TestRun::TestRun() {
-  run.out = open_memstream(&out_buf_, &out_len_);
+  std::FILE* const out = open_memstream(&out_buf_, &out_len_);
   run.err = open_memstream(&err_buf_, &err_len_);
-  if (!run.out || !run.err) throw std::runtime_error("open_memstream failed");
+  if (!out || !run.err) throw std::runtime_error("open_memstream failed");
+  run.listing_to(out);
 }
 
 TestRun::~TestRun() {
-  std::fclose(run.out);
+  // What the device still holds goes to the memory stream, which then closes.
+  std::FILE* const out = run.out;
+  run.listing_to(stdout);
+  std::fclose(out);
   std::fclose(run.err);
   free(out_buf_);
   free(err_buf_);
 }
 
 std::string TestRun::out() {
+  run.listing.flush();
   std::fflush(run.out);
   return std::string(out_buf_ + out_mark_, out_len_ - out_mark_);
 }
@@ -31,6 +36,7 @@ std::string TestRun::err() {
 }
 
 void TestRun::clear() {
+  run.listing.flush();
   std::fflush(run.out);
   std::fflush(run.err);
   out_mark_ = out_len_;

@@ -22,7 +22,7 @@ class XrefStoreTest : public ::testing::Test {
  protected:
   XrefStoreTest() {
     st().opt.xref_mode = 3;
-    st().page_number = 1;
+    t_.run.page.page_number = 1;
     enter_file("A.C");
     at(1);
   }
@@ -195,7 +195,7 @@ TEST_F(XrefStoreTest, ThreeUsesOnOneLineGiveOneReference) {
 
 TEST_F(XrefStoreTest, UsesOnThreeLinesGiveThreeReferencesInLineOrder) {
   offer_at(4, "count", 0);
-  st().page_number = 2;
+  t_.run.page.page_number = 2;
   offer_at(7, "count", 0);
   offer_at(9, "count", 0);
   EXPECT_EQ(refs("count", 0), (Strings{"4/A.C:4 p1 -", "7/A.C:7 p2 -", "9/A.C:9 p2 -"}));

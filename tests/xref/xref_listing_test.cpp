@@ -36,7 +36,7 @@ class XrefListingTest : public ::testing::Test {
     ListingState& s = st();
     s.file_name = "A.C";
     s.date_text = kTestDate;
-    s.page_number = 1;
+    t_.run.page.page_number = 1;
     s.lzero = 1;
     s.source_printed = 1;
     s.suppress_pages = 1;  // as under -S: the cross-reference has pages all the same
@@ -59,7 +59,7 @@ class XrefListingTest : public ::testing::Test {
   void ref(unsigned n, const std::string& name, int kind, int page = 1) {
     st().listing_line = static_cast<LineCount>(n);
     st().lines_read = n;
-    st().page_number = page;
+    t_.run.page.page_number = page;
     record_reference(t_.run, name, kind, static_cast<std::uint16_t>(n), 0);
   }
   // The same inside the body of function f.
@@ -122,7 +122,7 @@ TEST_F(XrefListingTest, FunctionsThenVariablesEachOnPagesOfTheirOwn) {
   ref_in("main", 4, "f", 1);
   ref(3, "main", 1);
   ref_in("main", 4, "count", 0);
-  st().page_number = 7;
+  t_.run.page.page_number = 7;
   list_xref(t_.run);
 
   const std::string functions = page_of(
@@ -137,7 +137,7 @@ TEST_F(XrefListingTest, FunctionsThenVariablesEachOnPagesOfTheirOwn) {
       8);
   EXPECT_EQ(t_.out(), functions + variables);
   EXPECT_EQ(t_.err(), kErrBoth);
-  EXPECT_EQ(st().page_number, 9);
+  EXPECT_EQ(t_.run.page.page_number, 9);
   EXPECT_EQ(st().suppress_pages, 0);
   EXPECT_EQ(st().xref.xref_head, kXrefNone);  // released
   EXPECT_EQ(st().xref.xref_count, 0u);
@@ -146,7 +146,7 @@ TEST_F(XrefListingTest, FunctionsThenVariablesEachOnPagesOfTheirOwn) {
 TEST_F(XrefListingTest, WithoutPrintedSourceTheLinesHoldNoPageAndLine) {
   st().source_printed = 0;
   ref(12, "v", 0, 3);
-  st().page_number = 1;
+  t_.run.page.page_number = 1;
   list_xref(t_.run);
   EXPECT_EQ(t_.out(),
             page_of("Variables and Constants - \"v\"",
@@ -157,7 +157,7 @@ TEST_F(XrefListingTest, ListingLineFieldAndFileFieldKeepTheirWidthsWhenFull) {
   st().file_name = "LONGNAME.EXT";  // 12 characters: with its ',' it fills 13 columns
   renew_xref_file_name(t_.run);
   ref(65535, "v", 0, 123);
-  st().page_number = 1;
+  t_.run.page.page_number = 1;
   list_xref(t_.run);
   EXPECT_EQ(t_.out(),
             page_of("Variables and Constants - \"v\"",
@@ -322,7 +322,7 @@ TEST_F(XrefListingTest, EmptyStorePrintsNothingAndChangesNothing) {
   EXPECT_EQ(st().suppress_pages, 1);
   EXPECT_TRUE(st().title_stack.empty());
   EXPECT_TRUE(st().author_stack.empty());
-  EXPECT_EQ(st().page_number, 1);
+  EXPECT_EQ(t_.run.page.page_number, 1);
 }
 
 TEST_F(XrefListingTest, NothingWhileTheGlobalFlagIsSet) {
@@ -351,9 +351,9 @@ TEST_F(XrefListingTest, FailedWriteOfTheNameFieldAbandonsTheListing) {
   ASSERT_NE(full, nullptr);
   std::setvbuf(full, nullptr, _IONBF, 0);
   std::FILE* kept = t_.run.out;
-  t_.run.out = full;
+  t_.run.listing_to(full);
   list_xref(t_.run);
-  t_.run.out = kept;
+  t_.run.listing_to(kept);
   std::fclose(full);
   EXPECT_EQ(t_.err(), "\nListing function cross-reference.\nListing variable cross-reference.\n"
                       "\n** Uh-Oh! Error on write, aborting.\n");

@@ -1,0 +1,59 @@
+// The output seam: the listing as a stream of events that a device turns
+// into a document. The page engine, the renderer, the brace graph and the
+// cross-reference listing decide everything about content and layout and
+// hand the result on as these events; the printer device (text_device.h)
+// writes the bytes a line printer takes, another device may draw the same
+// events. The events and their meaning are shared by every device.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The configured control sequences the listing writes, by name. The text
+// device writes the Settings' bytes for each; the PDF device draws a style
+// or a stroke instead.
+enum class Sequence : std::uint8_t {
+  Initialize, Normal,            // first and last bytes of the run's output
+  BeginDark, EndDark,            // around a highlighted keyword (-H)
+  BeginControl, EndControl,      // around the letter that shows a control character
+  HLine, VLine, TopCorner, BottomCorner,  // one brace-graph cell each (one column)
+};
+
+// A device receives the listing as a stream of events in the order the
+// listing writes them. It decides nothing about content: every choice of
+// what is listed, where lines wrap and where pages end is made before.
+class ListingDevice {
+ public:
+  virtual ~ListingDevice() = default;
+  // Listing text: blanks and characters, bytes >= 0x80 as they stand.
+  // Never holds '\n', '\f' or the bytes of a control sequence.
+  virtual void text(const char* bytes, std::size_t n) = 0;
+  virtual void sequence(Sequence s) = 0;
+  // DOUBLESTRIKE: the character c printed twice over (text device: c BS c).
+  virtual void overstrike(char c) = 0;
+  virtual void line_end() = 0;                  // '\n'
+  // The form feed after the footer; page_number is the number the footer
+  // printed.
+  virtual void page_end(std::int32_t page_number) = 0;
+
+  // Structure of the listing, for outlines and links; the text device
+  // ignores them. Called by the listing driver at the moments named.
+  virtual void listing_begins(std::string_view /*file_name*/) {}   // each listing (file argument, each copy)
+  virtual void include_begins(std::string_view /*file_name*/) {}   // an include file is entered (listed in place)
+  virtual void include_ends() {}                               // ... and left
+  // A numbered source line begins on the current row (its prefix is next).
+  virtual void source_line(std::uint16_t /*listing_line*/) {}
+  virtual void xref_begins(std::string_view /*heading*/) {}        // each cross-reference section
+  // The text written next is a reference "page P, line L": a link target.
+  // page is the number as printed (in a global cross-reference, pages run
+  // on through the listings, so the number is unique in the run).
+  virtual void reference(std::int32_t /*page*/, std::uint16_t /*listing_line*/) {}
+
+  // Hands everything on; false when writing failed (then the listing ends
+  // as for any failed write: "Error on write", status 1).
+  virtual bool flush() = 0;
+  virtual bool failed() const = 0;
+  // The end of the run's output (after NORMAL): the PDF device writes its
+  // trailer here.
+  virtual bool finish() { return flush(); }
+};

@@ -1,0 +1,96 @@
+// The one way into the listing's device. Every listing write (page engine,
+// header, renderer, brace graph, cross-reference listing, the run's first
+// and last sequences) goes through a ListingWriter, which hands it to the
+// device as events. For the printer device the writer calls its inline
+// byte operations directly, so a piece of text costs a test and a copy, not
+// a virtual call; any other device receives the virtual events.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "output/device.h"
+#include "output/text_device.h"
+
+// Invariants: device_ is never null; text_ is device_ when the device is the
+// printer device, else null.
+class ListingWriter {
+ public:
+  explicit ListingWriter(TextDevice& device) : text_(&device), device_(&device) {}
+  ListingWriter(const ListingWriter&) = delete;
+  ListingWriter& operator=(const ListingWriter&) = delete;
+
+  // Sends the rest of the listing to another device (which outlives its
+  // use); what the old one holds is handed on first.
+  void use(ListingDevice& device) {
+    device_->flush();
+    device_ = &device;
+    text_ = dynamic_cast<TextDevice*>(&device);
+  }
+  ListingDevice& device() const { return *device_; }
+  // The printer device when it is the one in use, else null: a routine that
+  // writes many small pieces may work on it directly (the brace graph).
+  TextDevice* text_device() const { return text_; }
+
+  void text(const char* p, std::size_t n) {
+    if (text_)
+      text_->put(p, n);
+    else
+      device_->text(p, n);
+  }
+  void text(std::string_view s) { text(s.data(), s.size()); }
+  void text(char c) {
+    if (text_)
+      text_->put(static_cast<unsigned char>(c));
+    else
+      device_->text(&c, 1);
+  }
+  // n blanks (nothing for n <= 0).
+  void blanks(long n) {
+    if (text_)
+      text_->blanks(n);
+    else
+      device_blanks(n);
+  }
+  void sequence(Sequence s) {
+    if (text_)
+      text_->put_sequence(s);
+    else
+      device_->sequence(s);
+  }
+  // count copies of a sequence (nothing for count <= 0).
+  void repeat(Sequence s, long count) {
+    if (text_) {
+      text_->repeat(s, count);
+      return;
+    }
+    for (long i = 0; i < count; ++i) device_->sequence(s);
+  }
+  void overstrike(char c) {
+    if (text_)
+      text_->put_overstrike(static_cast<unsigned char>(c));
+    else
+      device_->overstrike(c);
+  }
+  void line_end() {
+    if (text_)
+      text_->put(static_cast<unsigned char>('\n'));
+    else
+      device_->line_end();
+  }
+  void page_end(std::int32_t page_number) { device_->page_end(page_number); }
+
+  // Hands everything on; false when a write failed.
+  bool flush() { return device_->flush(); }
+
+ private:
+  void device_blanks(long n) {
+    static constexpr char kBlanks[] = "                                                                ";
+    constexpr long kRun = sizeof kBlanks - 1;
+    for (; n > 0; n -= kRun) device_->text(kBlanks, static_cast<std::size_t>(n < kRun ? n : kRun));
+  }
+
+  TextDevice* text_;
+  ListingDevice* device_;
+};

@@ -1,0 +1,171 @@
+// The printer device: the listing's events as the bytes a line printer
+// takes. Text goes out as it stands, a sequence as the configured bytes, an
+// overstrike as c BS c, a line end as LF and a page end as FF. Bytes are
+// collected in one block and handed to the stream in one write: a source
+// line with the brace graph and highlighted keywords is made of dozens of
+// pieces of one or two bytes, and a stream call per piece costs more than
+// the bytes themselves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "config/settings.h"
+#include "output/device.h"
+
+// Invariants: used_ <= kSize; the bytes of bytes_[0..used_) have not reached
+// the stream yet, and reach it before any later byte. The settings are read
+// at each event, so a device made before the configuration is loaded writes
+// the loaded sequences.
+class TextDevice final : public ListingDevice {
+ public:
+  // Writes to out with the control sequences of set, which outlives the
+  // device. Fails only through the stream (see flush).
+  TextDevice(std::FILE* out, const Settings& set) : out_(out), set_(&set) {}
+  // What is still collected goes out; the stream is not touched otherwise
+  // (its owner may have closed it after the last flush).
+  ~TextDevice() override {
+    if (used_ != 0) flush();
+  }
+  TextDevice(const TextDevice&) = delete;
+  TextDevice& operator=(const TextDevice&) = delete;
+
+  // Hands what is collected to the old stream, then writes to out.
+  void rebind(std::FILE* out) {
+    flush();
+    out_ = out;
+  }
+  std::FILE* stream() const { return out_; }
+
+  // --- the events, for the virtual interface ---
+  void text(const char* bytes, std::size_t n) override { put(bytes, n); }
+  void sequence(Sequence s) override { put(bytes_of(s)); }
+  void overstrike(char c) override { put_overstrike(static_cast<unsigned char>(c)); }
+  void line_end() override { put(static_cast<unsigned char>('\n')); }
+  void page_end(std::int32_t) override { put(static_cast<unsigned char>('\f')); }
+  // True when every byte so far reached the stream and the stream shows no
+  // error (a failure in an earlier write shows in its error flag).
+  bool flush() override {
+    const std::size_t n = used_;
+    used_ = 0;
+    const bool wrote = n == 0 || std::fwrite(bytes_, 1, n, out_) == n;
+    return wrote && !std::ferror(out_);
+  }
+  bool failed() const override { return std::ferror(out_) != 0; }
+  // The stream itself is flushed too: the end of the run must know whether
+  // the listing reached its destination.
+  bool finish() override {
+    const bool ok = flush();
+    return std::fflush(out_) == 0 && ok && !std::ferror(out_);
+  }
+
+  // --- the same, inline, for the listing's hot path (ListingWriter) ---
+  void put(unsigned char c) {
+    if (used_ == kSize) flush();
+    bytes_[used_++] = c;
+  }
+
+  // n bytes from p; a piece larger than the block goes out directly.
+  void put(const void* p, std::size_t n) {
+    if (n > kSize - used_) {
+      flush();
+      if (n >= kSize) {
+        std::fwrite(p, 1, n, out_);
+        return;
+      }
+    }
+    std::memcpy(bytes_ + used_, p, n);
+    used_ += n;
+  }
+
+  // A control sequence's bytes; an empty or negative-length one puts nothing.
+  void put(const ControlSequence& s) {
+    if (s.length <= 0) return;
+    const std::size_t n = static_cast<std::size_t>(s.length);
+    if (n <= kShort && kSize - used_ >= kShort) {
+      // Most sequences are a byte or two, put for every graph cell and
+      // around every keyword: a fixed-size copy (the sequence's array is
+      // longer than kShort) costs less than a call. The bytes beyond n are
+      // scratch, overwritten by what comes next.
+      std::memcpy(bytes_ + used_, s.bytes, kShort);
+      used_ += n;
+      return;
+    }
+    put(s.bytes, n);
+  }
+
+  void put_sequence(Sequence s) { put(bytes_of(s)); }
+  void text(char c) { put(static_cast<unsigned char>(c)); }
+
+  // count copies of a sequence.
+  void repeat(Sequence which, long count) {
+    const ControlSequence& s = bytes_of(which);
+    if (s.length <= 0) return;
+    if (s.length == 1) {
+      fill(s.bytes[0], count);
+      return;
+    }
+    for (long i = 0; i < count; ++i) put(s);
+  }
+
+  // The character twice over: c, a backspace, c.
+  void put_overstrike(unsigned char c) {
+    if (kSize - used_ < 3) flush();
+    bytes_[used_] = c;
+    bytes_[used_ + 1] = kBackspace;
+    bytes_[used_ + 2] = c;
+    used_ += 3;
+  }
+
+  // n copies of the byte c (nothing for n <= 0).
+  void fill(unsigned char c, long n) {
+    while (n > 0) {
+      if (used_ == kSize) flush();
+      const std::size_t room = kSize - used_;
+      const std::size_t k = static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
+      std::memset(bytes_ + used_, c, k);
+      used_ += k;
+      n -= static_cast<long>(k);
+    }
+  }
+
+  // n blanks (nothing for n <= 0).
+  void blanks(long n) {
+    if (n > 0 && static_cast<std::size_t>(n) <= kShort && kSize - used_ >= kShort) {
+      // A margin or a short fill, as above.
+      std::memset(bytes_ + used_, ' ', kShort);
+      used_ += static_cast<std::size_t>(n);
+      return;
+    }
+    fill(static_cast<unsigned char>(' '), n);
+  }
+
+  // The configured bytes of a sequence.
+  const ControlSequence& bytes_of(Sequence s) const { return set_->*kSequences[static_cast<int>(s)]; }
+
+ private:
+  static constexpr unsigned char kBackspace = 8;
+  // Holds a wrapped line's worth of pieces in most listings; a line of many
+  // long control sequences is simply written in several blocks.
+  static constexpr std::size_t kSize = 4096;
+  // What the fixed-size copies of short pieces move at once.
+  static constexpr std::size_t kShort = 16;
+  static_assert(sizeof(ControlSequence::bytes) >= kShort);
+
+  // The setting that holds each sequence, in the order of Sequence.
+  static constexpr ControlSequence Settings::*kSequences[] = {
+      &Settings::INITIALIZE, &Settings::NORMAL, &Settings::BDARK, &Settings::EDARK,
+      &Settings::BCNTL,      &Settings::ECNTL,  &Settings::HLINE, &Settings::VLINE,
+      &Settings::TCRNR,      &Settings::BCRNR,
+  };
+  static_assert(sizeof kSequences / sizeof kSequences[0] ==
+                    static_cast<std::size_t>(Sequence::BottomCorner) + 1,
+                "one setting for every sequence");
+
+  std::FILE* out_;
+  const Settings* set_;
+  std::size_t used_ = 0;
+  unsigned char bytes_[kSize];
+};
