@@ -262,23 +262,30 @@ void LineLexMap::grow() {
 }
 
 void LineLexMap::build(const Run& run, const char* text, int len) {
+  // Two functions of their own: a test of the dialect inside the scan's
+  // function costs the classic scan registers (and about 2 % of a listing's
+  // instructions), a call a few instructions a line.
+  if (run.set.dialect == Dialect::kModern)
+    build_modern(run, text, len);
+  else
+    build_classic(run, text, len);
+}
+
+[[gnu::noinline]] void LineLexMap::build_classic(const Run& run, const char* text, int len) {
   len_ = len < 0 ? 0 : len;
   LexCounters c = line_start(run);
   // Position 0 always opens the first change, so every position has one at
   // or before it (the map always has room for one).
   changes_[0] = Change{0, c.brace, c.comment, c.quotes};
   count_ = 1;
-  // The counters go to the modern scan by value: their address taken here
-  // would keep the classic scan's counters out of registers.
-  if (run.set.dialect == Dialect::kModern) {
-    build_modern(text, c);
-    return;
-  }
   scan<false>(text, len_, c, LexMapRecorder{*this});
 }
 
-// Out of line, so that the classic scan keeps the code it had.
-[[gnu::noinline]] void LineLexMap::build_modern(const char* text, LexCounters c) {
+[[gnu::noinline]] void LineLexMap::build_modern(const Run& run, const char* text, int len) {
+  len_ = len < 0 ? 0 : len;
+  LexCounters c = line_start(run);
+  changes_[0] = Change{0, c.brace, c.comment, c.quotes};
+  count_ = 1;
   line_comment_ = false;
   scan<true>(text, len_, c, LexMapRecorder{*this}, &line_comment_);
 }

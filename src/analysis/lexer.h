@@ -104,8 +104,9 @@ class LineLexMap {
     changes_[count_++] = Change{position, c.brace, c.comment, c.quotes};
   }
   void grow();
-  // The modern dialect's scan into the map, from the counters c.
-  void build_modern(const char* text, LexCounters c);
+  // build in each dialect.
+  void build_classic(const Run& run, const char* text, int len);
+  void build_modern(const Run& run, const char* text, int len);
 
   Change inline_[kCapacity];
   Change* changes_ = inline_;
