@@ -51,10 +51,16 @@ void switch_to_include(Run& run, const char* text, int len) {
   // the includer stays open where it stands (a header's many missing system
   // includes cost no reopening).
   const bool found = source_exists(run, name);
-  if (found) close_source(run, includer);
+  // Standard input cannot be opened again: it stays open, where it stands,
+  // while its include is read.
+  const bool keep_open = !includer.reopenable();
+  if (found && !keep_open) close_source(run, includer);
 
   const std::string kept = st.file_name;
+  const std::string kept_place = st.file_place;
   st.file_name = name;
+  // An include is told apart by its name as written, directory part and all.
+  st.file_place.clear();
   std::fprintf(run.err, "Including file %s\n", st.file_name.c_str());
   renew_xref_file_name(run);
   st.announce_file = 1;
@@ -66,10 +72,11 @@ void switch_to_include(Run& run, const char* text, int len) {
     report_open_failure(run, st.file_name);
 
   st.file_name = kept;
+  st.file_place = kept_place;
   renew_xref_file_name(run);
   st.announce_file = 1;
 
-  if (!found) {
+  if (!found || keep_open) {
     if (st.error_count >= 0) std::fprintf(run.err, " Resuming file %s\n", st.file_name.c_str());
     return;
   }

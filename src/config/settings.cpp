@@ -139,6 +139,7 @@ Settings default_settings() {
   s.VLINE = sequence_of({124});
   s.TCRNR = sequence_of({44});
   s.BCRNR = sequence_of({96});
+  s.FORMFEED = sequence_of({12});
   return s;
 }
 
@@ -162,7 +163,9 @@ const ConfigKeyword config_keywords[] = {
     {"BCRNR", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::BCRNR, nullptr},
     {"SEARCHPATH", 'A', "", kSearchPathSize, nullptr, nullptr, nullptr, &Settings::SEARCHPATH},
     {"DOUBLESTRIKE", 'B', "", 0, &Settings::DOUBLESTRIKE, nullptr, nullptr, nullptr},
-    // Last, so that every abbreviation of the rows above keeps its row.
+    // Rows added later stand behind the older ones, so that every word that
+    // selected a keyword before still selects it.
+    {"FORMFEED", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::FORMFEED, nullptr},
     {"DIALECT", 'A', "", kSearchPathSize, nullptr, nullptr, nullptr, &Settings::DIALECT},
     {nullptr, '\0', "", 0, nullptr, nullptr, nullptr, nullptr},
 };

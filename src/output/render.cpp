@@ -265,7 +265,7 @@ void render_note(Run& run, std::string_view text) {
   new_line(run);
 }
 
-void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
+std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
   ListingState& st = run.st;
   PageState& page = run.page;
   const Settings& set = run.set;
@@ -289,17 +289,19 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
   // cannot be written is abandoned here. The rest of the line waits in the
   // device for the next write.
   print_margin(run);
+  // The margin has made any page end that was due: the first row stands on
+  // this page, however far a wrap carries the rest.
+  const std::int32_t first_row_page = page.page_number;
   out.device().source_line(st.listing_line);
   char prefix[32];
   const int prefix_len = format_prefix(prefix, st.listing_line, file_line);
   out.text(prefix, static_cast<std::size_t>(prefix_len));
-  st.printed_page = run.page.page_number;
   if (!out.flush()) {
     report(run, kUhOh, "Error on write, ");
     std::fprintf(run.err, "%s - line %u. Aborting.\n", st.file_name.c_str(),
                  static_cast<unsigned>(st.listing_line));
     count_error(run, true);
-    return;
+    return 0;
   }
 
   LineWriter writer{run, out, set.MARGIN + kPrefixColumns,
@@ -319,4 +321,5 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
   new_line(run);
   if (page.page_after_pending) eject_page(run);
   st.source_printed = 1;
+  return first_row_page;
 }

@@ -1,6 +1,7 @@
 // The printer device: the listing's events as the bytes a line printer
 // takes. Text goes out as it stands, a sequence as the configured bytes, an
-// overstrike as c BS c, a line end as LF and a page end as FF. Bytes are
+// overstrike as c BS c, a line end as LF and a page end as FF (or the
+// FORMFEED setting's bytes, which a screen profile sets). Bytes are
 // collected in one block and handed to the stream in one write: a source
 // line with the brace graph and highlighted keywords is made of dozens of
 // pieces of one or two bytes, and a stream call per piece costs more than
@@ -44,7 +45,8 @@ class TextDevice final : public ListingDevice {
   void sequence(Sequence s) override { put(bytes_of(s)); }
   void overstrike(char c) override { put_overstrike(static_cast<unsigned char>(c)); }
   void line_end() override { put(static_cast<unsigned char>('\n')); }
-  void page_end(std::int32_t) override { put(static_cast<unsigned char>('\f')); }
+  // The form feed, or the bytes the configuration puts in its place.
+  void page_end(std::int32_t) override { put(set_->FORMFEED); }
   // True when every byte so far reached the stream and the stream shows no
   // error (a failure in an earlier write shows in its error flag).
   bool flush() override {

@@ -21,6 +21,16 @@ class TextFile {
   bool open(const std::string& host_path);
   bool is_open() const { return file_ != nullptr; }
 
+  // Reads standard input from where it stands, closing any file open
+  // before. Standard input is never closed: close() only lets go of it, so
+  // that a later open finds it where this reading left it (at its end).
+  // False when its first read fails (a directory) or no read block can be
+  // had.
+  bool open_standard_input();
+  // Whether the stream can be opened again by its path: not so for
+  // standard input, which a reader must keep open to go on with it.
+  bool reopenable() const { return !standard_input_; }
+
   // Reads the next piece of a line into buf, as fgets would with room for
   // max characters: at most max bytes (1 <= max <= 65535; a larger max reads
   // as 65535), stopping after a LF, which
@@ -46,6 +56,9 @@ class TextFile {
 
  private:
   bool fill(std::size_t want);
+  // The common part of the two opens: the first block read, the stream
+  // given up when that read fails.
+  bool start_reading();
 
   std::FILE* file_ = nullptr;
   char* buf_ = nullptr;
@@ -53,4 +66,5 @@ class TextFile {
   std::size_t end_ = 0;   // bytes valid in buf_
   long base_ = 0;         // file offset of buf_[0]
   bool eof_ = false;      // the file has no byte behind buf_[end_ - 1]
+  bool standard_input_ = false;  // file_ is stdin, which is never closed
 };

@@ -63,7 +63,7 @@ void get_run_date(Run& run) {
   run.st.date_text = text;
 }
 
-void begin_listing(Run& run, std::string& arg, int listing_number) {
+void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument kind) {
   ListingState& st = run.st;
   run.page.page_line = 0;
   st.listing_line = 0;
@@ -94,19 +94,27 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
   get_run_date(run);
   if (run.ended) return;
 
-  // Only the backslash separates directories: a drive prefix or a slash
-  // stays in the name part.
-  const std::size_t slash = arg.rfind('\\');
-  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  if (name_start == arg.size()) {
-    report(run, kWhat, "Lots of path but no file to list! ");
-    count_error(run, false);
-    return;
-  }
-  if (arg.find('.', name_start) == std::string::npos) arg += ".c";
+  if (kind == FileArgument::kStandardInput) {
+    st.file_name = kStandardInputName;
+    st.file_place.clear();
+  } else {
+    // The name part follows the last directory separator: the backslash of
+    // DOS names and the slash of this host's own. A drive prefix stays in it.
+    const std::size_t slash = arg.find_last_of("\\/");
+    const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+    if (name_start == arg.size()) {
+      report(run, kWhat, "Lots of path but no file to list! ");
+      count_error(run, false);
+      return;
+    }
+    // A name found on disk is the file's own: nothing is appended to it.
+    if (kind == FileArgument::kTyped && arg.find('.', name_start) == std::string::npos) arg += ".c";
 
-  st.file_name.assign(arg, name_start, std::string::npos);
-  for (char& c : st.file_name) c = ascii_upper(c);
+    st.file_name.assign(arg, name_start, std::string::npos);
+    for (char& c : st.file_name) c = ascii_upper(c);
+    st.file_place = arg;
+    for (char& c : st.file_place) c = ascii_upper(c);
+  }
 
   renew_xref_file_name(run);
 
@@ -182,13 +190,21 @@ void close_source(Run& run, TextFile& file) {
   if (!file.close()) report(run, kUhOh, "Warning: unable to properly close a file.\n");
 }
 
-void process_file(Run& run, const std::string& name) {
+void process_file(Run& run, const std::string& name, bool standard_input) {
   ListingState& st = run.st;
   // Each level of include nesting has its own file and buffers, on the heap
   // so that deep nesting does not exhaust the stack.
   auto level = std::make_unique<FileLevel>();
   auto file = std::make_unique<TextFile>();
-  if (!open_source(run, *file, name, &level->host_path)) return;
+  if (standard_input) {
+    // Standard input has no path: no include can be the same file.
+    if (!file->open_standard_input()) {
+      report_open_failure(run, name);
+      return;
+    }
+  } else if (!open_source(run, *file, name, &level->host_path)) {
+    return;
+  }
 
   // An include of a file that is already being read would nest without end
   // (two headers that include each other): it is not listed again, and the
@@ -286,9 +302,13 @@ void process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   expand_tabs(run, line);
   if (level.has_unmarked) expand_tabs(run, level.unmarked);
   if (st.list_source) {
-    render_line(run, line, file_line);
-    if (level.place) {
-      level.place->page = st.printed_page;
+    // The line's references name the page on which it was printed; a line
+    // that is not printed leaves them the page current when it was scanned.
+    const std::int32_t page = render_line(run, line, file_line);
+    if (page != 0) xref_settle_line_page(run, page);
+    // An include file's place is that of its first printed line.
+    if (page != 0 && level.place) {
+      level.place->page = page;
       level.place->line = st.listing_line;
       level.place = nullptr;
     }
@@ -304,11 +324,11 @@ void end_listing(Run& run) {
   std::fprintf(run.err, "\a  Done listing %s\n\n", run.st.file_name.c_str());
 }
 
-int list_file(Run& run, std::string& arg, int listing_number) {
+int list_file(Run& run, std::string& arg, int listing_number, FileArgument kind) {
   ListingState& st = run.st;
-  begin_listing(run, arg, listing_number);
+  begin_listing(run, arg, listing_number, kind);
   if (run.ended || st.error_count != 0) return st.error_count;
-  process_file(run, arg);
+  process_file(run, arg, kind == FileArgument::kStandardInput);
   if (run.ended || st.error_count < 0) return st.error_count;
   // Whether the listing has lines at all; the 16-bit listing_line would say
   // no for a file of exactly 65 536 lines.

@@ -155,6 +155,10 @@ struct ListingState {
   std::string current_function;
   std::string date_text;
   std::string file_name;  // upper case, no directory; held whole
+  // What tells the file apart from others of the same name in a global
+  // cross-reference: the file argument whole, in upper case, or the
+  // include name; "" stands for file_name.
+  std::string file_place;
   int lzero = 0;
   int list_includes = 0;
   int suppress_pages = 0;
@@ -172,8 +176,6 @@ struct ListingState {
   // Modern dialect: the include files listed in place in this listing,
   // each listed once. Node-based, so a level's place pointer stays valid.
   std::unordered_map<FileId, ListedPlace, FileIdHash> listed_files;
-  // The page the last printed source line began on.
-  std::int32_t printed_page = 0;
   // Buffers for routines called outside any file level (tests call the
   // pipeline's steps directly).
   std::unique_ptr<FileLevel> loose_level;

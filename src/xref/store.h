@@ -48,7 +48,10 @@ struct XrefSymbol {
 struct XrefReference {
   std::uint32_t next = kXrefNone;     // the next reference of the same symbol
   std::uint32_t context = kXrefNone;  // the file and function in force (see xref_reference_file)
-  std::int32_t page = 0;              // page_number when the line was scanned
+  // The page on which the line's first row was printed (settled by
+  // xref_settle_line_page); for a line that was not printed, page_number
+  // when the line was scanned.
+  std::int32_t page = 0;
   std::uint16_t listing_line = 0;     // listing_line of the line
   std::uint16_t file_line = 0;        // the line's number within its own file
 };
@@ -68,6 +71,8 @@ struct XrefStore {
   // function last defined; kXrefNone when the copy could not be made.
   std::uint32_t xref_file_name = kXrefNone;
   std::uint32_t xref_function_name = kXrefNone;
+  // The place key of the file being read (see renew_xref_file_name).
+  std::uint32_t xref_file_place = kXrefNone;
 
   // For tests: how many more blocks xref_alloc may hand out before it fails
   // as if the heap were exhausted; negative: no limit. Nothing resets it.
@@ -93,9 +98,14 @@ void reset_xref_store(Run& run);
 // force.
 void release_xref_store(Run& run);
 
-// xref_file_name takes file_name, held whole; none when it could not be
-// stored. Called at every listing start and on entering and leaving an
-// include file: each call begins a new span of lines.
+// xref_file_name takes file_name, held whole, and xref_file_place the
+// listing state's file_place (file_name when that is empty): the text that
+// tells two files apart in a global cross-reference, which records a
+// place (place key and file line) once. The name shown drops a directory
+// part, so two files of one name in two directories show alike but keep
+// their places apart. Either is none when it could not be stored. Called at
+// every listing start and on entering and leaving an include file: each
+// call begins a new span of lines.
 void renew_xref_file_name(Run& run);
 
 // xref_function_name takes name followed by "()"; none when it could not
@@ -108,6 +118,15 @@ void renew_xref_function_name(Run& run, std::string_view name);
 // xref_mode is 0 or negative.
 void record_reference(Run& run, std::string_view name, int kind, std::uint16_t file_line,
                       int brace_depth_at_name);
+
+// The references recorded for the line being listed (the current span and
+// lines_read) take page as their page: the line has just been printed, and
+// its first row stands on that page. References are recorded when the line
+// is scanned, before it is printed, and the page may end in between (a page
+// that is full ends only when its next line begins, and a page end forced
+// before the line is made when it is printed). Does nothing when no
+// reference of the line was recorded.
+void xref_settle_line_page(Run& run, std::int32_t page);
 
 // The symbol of that name and kind, created and linked into its place when
 // missing; kXrefNone when memory ran out (the list is then unchanged).
