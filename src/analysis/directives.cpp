@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "analysis/byte_search.h"
-#include "analysis/includes.h"
 #include "analysis/lexer.h"
 #include "output/header.h"
 #include "run/context.h"
@@ -92,29 +91,12 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
   }
 }
 
-// text: the rest of the line behind the word, at the same place in the line
-// as it stood before keyword marking (the marks are no part of an include
-// name: "#include <float.h>" names FLOAT.H under -H too).
-void pass_two(Run& run, int code, std::string_view text) {
-  ListingState& st = run.st;
-  switch (code) {
-    // Acts after its own line was printed, so the .nolist line shows.
-    case kDirectiveNolist: st.list_source = 0; break;
-    case kDirectiveHashInclude:
-      // The switch changes the line-start snapshots; directive_pass notices
-      // and answers the rest of the line from the include file's last line.
-      if (st.list_includes) switch_to_include(run, text.data(), static_cast<int>(text.size()));
-      break;
-    default: break;  // acted in pass 1, or not a directive
-  }
-}
-
-// The longest directive name: a longer word is the beginning of none.
-constexpr std::size_t kLongestName = [] {
+constexpr std::size_t kLongestName = kLongestDirective;
+static_assert([] {
   std::size_t n = 0;
   for (const DirectiveName& d : kDirectiveNames) n = d.name.size() > n ? d.name.size() : n;
-  return n;
-}();
+  return n == kLongestDirective;
+}(), "kLongestDirective is the longest name");
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -165,38 +147,22 @@ int spaced_hash_directive(const char* text, int len, int i, int& end) {
   return kDirectiveNone;
 }
 
-// Acts for the pass on the directive of the given code whose word runs from
-// position to end. The texts handed on point into the line itself: a text
-// begins behind its word, and every word before it ends before it, so the
-// lowering of words (the one difference a copy would make) never shows in
-// a text. Only the word of an unknown directive is shown, lowered.
-void handle_directive(Run& run, int code, const char* text, int len, int position, int end,
-                      std::string_view lowered, int pass) {
-  const std::string_view rest(text + end, static_cast<std::size_t>(len - end));
-  if (pass == 1) {
-    std::string long_word;
-    if (code == kDirectiveUnknown && lowered.empty()) {
-      // A word longer than any name: lowered here, whole.
-      long_word.assign(text + position, static_cast<std::size_t>(end - position));
-      for (char& c : long_word) c = lower(c);
-      lowered = long_word;
-    }
-    pass_one(run, code, lowered, rest);
-  } else if (pass == 2) {
-    const FileLevel& level = run.st.level();
-    pass_two(run, code,
-             level.has_unmarked && level.unmarked.len == len
-                 ? std::string_view(level.unmarked.text + end, static_cast<std::size_t>(len - end))
-                 : rest);
+// Acts in pass 1 on a directive whose word runs from d.position to d.end.
+// The text handed on points into the line itself: a text begins behind its
+// word, and every word before it ends before it, so the lowering of words
+// (the one difference a copy would make) never shows in a text. Only the
+// word of an unknown directive is shown, lowered.
+void act_in_pass_one(Run& run, const DirectiveAt& d, const char* text, int len) {
+  const std::string_view rest(text + d.end, static_cast<std::size_t>(len - d.end));
+  std::string_view lowered = d.word();
+  std::string long_word;
+  if (d.code == kDirectiveUnknown && lowered.empty()) {
+    // A word longer than any name: lowered here, whole.
+    long_word.assign(text + d.position, static_cast<std::size_t>(d.end - d.position));
+    for (char& c : long_word) c = lower(c);
+    lowered = long_word;
   }
-}
-
-// Whether a map answers for a line of len characters from the line-start
-// snapshots in force now.
-bool map_fits(const Run& run, const LineLexMap& map, int len) {
-  const LexCounters start = map.change_counters(0);
-  return map.length() == len && start.brace == run.st.line_start_brace_depth &&
-         start.comment == run.st.line_start_comment_depth;
+  pass_one(run, d.code, lowered, rest);
 }
 
 }  // namespace
@@ -215,65 +181,91 @@ int classify_directive(std::string_view word) {
   return word[0] == '#' ? kDirectiveNone : kDirectiveUnknown;
 }
 
-bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map) {
-  const int len = line.len;
-  const char* const text = line.text;
+void DirectiveScan::begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch,
+                          Dialect dialect) {
+  dialect_ = dialect;
+  text_ = text;
+  len_ = len;
+  next_ = 0;
+  line_map_ = line_map;
+  scratch_ = scratch;
+  map_ = nullptr;
+}
+
+bool DirectiveScan::next(const LexCounters& start, DirectiveAt& d) {
   // The candidates: every '#' and '.'. Most lines hold neither and cost one
   // search and no more.
   static constexpr unsigned char kCandidateBytes[] = {'#', '.'};
   static constexpr ByteSet<2> kCandidates(kCandidateBytes);
-  const int first = find_any_of(text, 0, len, kCandidates);
-  if (first >= len) return false;
-
-  // The map belongs to the file level, since pass 2 recurses into an
-  // include file while this line is still being searched.
-  FileLevel& level = run.st.level();
-  const bool modern = run.set.dialect == Dialect::kModern;
-
-  // The map of the line: the caller's while it fits the snapshots in force,
-  // else one built here at the first candidate, and built again if a
-  // directive changed the snapshots (an include switch leaves those of the
-  // include file's last line), so every answer is what lexical_state_at
-  // would give at that moment.
-  const LineLexMap* map = nullptr;
-  std::int16_t map_brace = 0, map_comment = 0;
-  bool pass_two_work = false;
-
-  for (int i = first; i < len; i = find_any_of(text, i + 1, len, kCandidates)) {
-    const char ch = text[i];
-    if (!map || map_brace != run.st.line_start_brace_depth ||
-        map_comment != run.st.line_start_comment_depth) {
-      map_brace = run.st.line_start_brace_depth;
-      map_comment = run.st.line_start_comment_depth;
-      if (line_map && map_fits(run, *line_map, len)) {
-        map = line_map;
+  for (int i = find_any_of(text_, next_, len_, kCandidates); i < len_;
+       i = find_any_of(text_, i + 1, len_, kCandidates)) {
+    next_ = i + 1;
+    if (!map_ || map_brace_ != start.brace || map_comment_ != start.comment) {
+      map_brace_ = start.brace;
+      map_comment_ = start.comment;
+      const LexCounters given = line_map_ ? line_map_->change_counters(0) : LexCounters{};
+      if (line_map_ && line_map_->length() == len_ && given.brace == start.brace &&
+          given.comment == start.comment) {
+        map_ = line_map_;
       } else {
-        level.pass_map.build(run, text, len);
-        map = &level.pass_map;
+        scratch_->build(start, text_, len_, dialect_);
+        map_ = scratch_;
       }
     }
-    // Every candidate is examined, also those inside an earlier directive's
-    // word or text, so several directives on a line act in their order.
-    if (!is_directive_start(ch, map->at(i))) continue;
+    if (!is_directive_start(text_[i], map_->at(i))) continue;
     int end = 0;
     char word[kLongestName + 1];
     int code = 0;
-    if (modern && ch == '#' && i + 1 < len && is_blank(text[i + 1])) {
-      code = spaced_hash_directive(text, len, i, end);
+    if (dialect_ == Dialect::kModern && text_[i] == '#' && i + 1 < len_ && is_blank(text_[i + 1])) {
+      code = spaced_hash_directive(text_, len_, i, end);
     } else {
-      code = classify_at(text, len, i, end, word);
+      code = classify_at(text_, len_, i, end, word);
       // Modern dialect: prose is no directive, and an unknown word no mistake.
-      if (modern && ch == '.' && (code == kDirectiveUnknown || !stands_alone(text, len, i, end))) continue;
+      if (dialect_ == Dialect::kModern && text_[i] == '.' &&
+          (code == kDirectiveUnknown || !stands_alone(text_, len_, i, end)))
+        continue;
     }
     if (code == kDirectiveNone) continue;
-    // A macro continued by backslashes keeps its first line's brace depth
-    // to its last line (the lexer holds it there on the lines that follow).
-    if (modern && pass == 1 && code == kDirectiveHashDefine && ends_in_backslash(text, len))
-      run.st.macro_continues = 1;
     const std::size_t n = static_cast<std::size_t>(end - i);
-    handle_directive(run, code, text, len, i, end,
-                     n <= kLongestName ? std::string_view(word, n) : std::string_view(), pass);
-    if (code == kDirectiveNolist || code == kDirectiveHashInclude) pass_two_work = true;
+    d.code = code;
+    d.position = i;
+    d.end = end;
+    d.lowered_len = n <= kLongestName ? n : 0;
+    std::memcpy(d.lowered, word, d.lowered_len);
+    return true;
+  }
+  next_ = len_;
+  return false;
+}
+
+void act_in_pass_two(Run& run, const DirectiveAt& d) {
+  // Acts after its own line was printed, so the .nolist line shows.
+  if (d.code == kDirectiveNolist) run.st.list_source = 0;
+}
+
+bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map) {
+  // The scratch map belongs to the file level, so that a line's scan never
+  // shares one with another level's.
+  DirectiveScan scan;
+  scan.begin(line.text, line.len, line_map, &run.st.level().pass_map, run.set.dialect);
+  bool pass_two_work = false;
+  DirectiveAt d;
+  LexCounters start;
+  for (;;) {
+    start.brace = run.st.line_start_brace_depth;
+    start.comment = run.st.line_start_comment_depth;
+    if (!scan.next(start, d)) break;
+    if (pass == 1) {
+      act_in_pass_one(run, d, line.text, line.len);
+      // A macro continued by backslashes keeps its first line's brace depth
+      // to its last line (the lexer holds it there on the lines that follow).
+      if (d.code == kDirectiveHashDefine && run.set.dialect == Dialect::kModern &&
+          ends_in_backslash(line.text, line.len))
+        run.st.macro_continues = 1;
+    }
+    else if (pass == 2)
+      act_in_pass_two(run, d);
+    if (d.code == kDirectiveNolist || d.code == kDirectiveHashInclude) pass_two_work = true;
   }
   return pass_two_work;
 }

@@ -6,9 +6,11 @@
 
 #include <string_view>
 
+#include "analysis/lexer.h"
+#include "config/settings.h"
+
 struct Run;
 struct SourceLine;
-class LineLexMap;
 
 // The number classification gives a directive word.
 enum DirectiveCode : int {
@@ -30,14 +32,68 @@ enum DirectiveCode : int {
   kDirectiveNolzero = 14,
 };
 
+// The longest directive name: a longer word is the beginning of none.
+inline constexpr std::size_t kLongestDirective = 12;
+
+// One directive start of a line: its code (never kDirectiveNone), where its
+// word begins and where it ends, and the word lowered (empty for a word
+// longer than any name).
+struct DirectiveAt {
+  int code = kDirectiveNone;
+  int position = 0;
+  int end = 0;
+  char lowered[kLongestDirective + 1] = {};
+  std::size_t lowered_len = 0;
+  std::string_view word() const { return {lowered, lowered_len}; }
+};
+
+// The directive starts of one line, one at a time, in the order they stand;
+// the line is not changed. Every '#' and '.' is a candidate, also those
+// inside an earlier directive's word or text, so several directives on a
+// line act in their order. Whether a candidate starts a directive is asked
+// of the line's lexical map from the line-start snapshots in force when it
+// is reached (an include listed between two directives of a line leaves
+// those of its own last line): the caller's map while it fits them, else
+// one built into scratch, and built again whenever they change.
+// Invariants: next_ is the position the next search starts from; map_ is
+// null or a map of the line from the snapshots (map_brace_, map_comment_).
+class DirectiveScan {
+ public:
+  // Starts at the beginning of text[0..len), which outlives the scan, as do
+  // line_map (may be null) and scratch; the dialect decides which '#' and
+  // '.' words are directives.
+  void begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch, Dialect dialect);
+  // The next directive start into d, given the line-start snapshots in
+  // force now (brace and comment of start). False when the line holds no
+  // more.
+  bool next(const LexCounters& start, DirectiveAt& d);
+
+ private:
+  const char* text_ = nullptr;
+  int len_ = 0;
+  int next_ = 0;
+  const LineLexMap* line_map_ = nullptr;
+  LineLexMap* scratch_ = nullptr;
+  Dialect dialect_ = Dialect::kClassic;
+  const LineLexMap* map_ = nullptr;
+  std::int16_t map_brace_ = 0;
+  std::int16_t map_comment_ = 0;
+};
+
 // Finds every directive start of the line and acts on each for the given
-// pass (1 or 2), in the order they stand; the line is not changed. line_map, when
-// given, is the lexical map of this line, used while it fits the line-start
-// snapshots in force (else the pass builds its own). Gives whether the line
-// holds a directive that acts in pass 2 (".nolist" or "#include"): when
-// pass 1 finds none, pass 2 of the same line has nothing to do.
+// pass (1 or 2), in the order they stand; the line is not changed. line_map,
+// when given, is the lexical map of this line, used while it fits the
+// line-start snapshots in force (else the pass builds its own). Pass 2 acts
+// on ".nolist" only: an "#include" is listed by the listing driver, which
+// walks pass 2 of a line itself. Gives whether the line holds a directive
+// that acts in pass 2 (".nolist" or "#include"): when pass 1 finds none,
+// pass 2 of the same line has nothing to do.
 bool directive_pass(Run& run, const SourceLine& line, int pass,
                     const LineLexMap* line_map = nullptr);
+
+// Acts on one directive of the line for pass 2, but for "#include" (see
+// directive_pass).
+void act_in_pass_two(Run& run, const DirectiveAt& d);
 
 // Gives the code of a lower-cased word (its '.' or '#' included): the first
 // name of the table that begins with the word.

@@ -1,9 +1,12 @@
-// Listing an "#include" file in place, behind the line that names it.
+// The file an "#include" line names.
 #pragma once
 
-struct Run;
+#include <string>
 
-// text: the rest of the "#include" line behind the directive word. Lists the
-// named file through the per-file routine, then reopens the including file
-// and positions it after the "#include" line.
-void switch_to_include(Run& run, const char* text, int len);
+// text: the rest of the "#include" line behind the directive word. Gives
+// the name upper-cased: from the first letter of the text up to the first
+// '"', '>' or space character. What stands before the first letter (the
+// quote or angle bracket, a relative prefix such as ..\, a digit) is
+// dropped; a directory part after it is kept. A text without a letter
+// names nothing: the name is empty.
+std::string include_name(const char* text, int len);

@@ -262,18 +262,23 @@ void LineLexMap::grow() {
 }
 
 void LineLexMap::build(const Run& run, const char* text, int len) {
+  build(line_start(run), text, len, run.set.dialect);
+}
+
+void LineLexMap::build(const LexCounters& start, const char* text, int len, Dialect dialect) {
   // Two functions of their own: a test of the dialect inside the scan's
   // function costs the classic scan registers (and about 2 % of a listing's
   // instructions), a call a few instructions a line.
-  if (run.set.dialect == Dialect::kModern)
-    build_modern(run, text, len);
+  if (dialect == Dialect::kModern)
+    build_modern(start, text, len);
   else
-    build_classic(run, text, len);
+    build_classic(start, text, len);
 }
 
-[[gnu::noinline]] void LineLexMap::build_classic(const Run& run, const char* text, int len) {
+[[gnu::noinline]] void LineLexMap::build_classic(const LexCounters& start, const char* text, int len) {
   len_ = len < 0 ? 0 : len;
-  LexCounters c = line_start(run);
+  LexCounters c = start;
+  c.quotes = 0;
   // Position 0 always opens the first change, so every position has one at
   // or before it (the map always has room for one).
   changes_[0] = Change{0, c.brace, c.comment, c.quotes};
@@ -281,9 +286,10 @@ void LineLexMap::build(const Run& run, const char* text, int len) {
   scan<false>(text, len_, c, LexMapRecorder{*this});
 }
 
-[[gnu::noinline]] void LineLexMap::build_modern(const Run& run, const char* text, int len) {
+[[gnu::noinline]] void LineLexMap::build_modern(const LexCounters& start, const char* text, int len) {
   len_ = len < 0 ? 0 : len;
-  LexCounters c = line_start(run);
+  LexCounters c = start;
+  c.quotes = 0;
   changes_[0] = Change{0, c.brace, c.comment, c.quotes};
   count_ = 1;
   line_comment_ = false;

@@ -66,6 +66,9 @@ class LineLexMap {
   LineLexMap& operator=(const LineLexMap&) = delete;
 
   void build(const Run& run, const char* text, int len);
+  // The same from given line-start counters (their quote count is not used:
+  // a line starts outside every string), in the given dialect.
+  void build(const LexCounters& start, const char* text, int len, Dialect dialect);
   // The counters just before text[position]; position is held to 0..len.
   LexCounters at(int position) const;
   // The length of the text the map was built from.
@@ -105,8 +108,8 @@ class LineLexMap {
   }
   void grow();
   // build in each dialect.
-  void build_classic(const Run& run, const char* text, int len);
-  void build_modern(const Run& run, const char* text, int len);
+  void build_classic(const LexCounters& start, const char* text, int len);
+  void build_modern(const LexCounters& start, const char* text, int len);
 
   Change inline_[kCapacity];
   Change* changes_ = inline_;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "output/brace_graph.h"
+#include "output/decimal.h"
 #include "output/page.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
@@ -78,52 +79,21 @@ int plain_run(const unsigned char* p, int max) {
   return n;
 }
 
-// The digit pairs 00 to 99, for writing numbers two digits at a time.
-constexpr struct DigitPairs {
-  char text[200];
-  constexpr DigitPairs() : text() {
-    for (int v = 0; v < 100; ++v) {
-      text[2 * v] = static_cast<char>('0' + v / 10);
-      text[2 * v + 1] = static_cast<char>('0' + v % 10);
-    }
-  }
-} kPairs;
-
-int decimal_length(unsigned v) {
-  int n = 1;
-  for (; v >= 100; v /= 100) n += 2;
-  return v >= 10 ? n + 1 : n;
-}
-
-// Writes the n decimal digits of v (n from decimal_length) at p.
-void put_decimal(char* p, unsigned v, int n) {
-  char* q = p + n;
-  for (; v >= 100; v /= 100) {
-    q -= 2;
-    std::memcpy(q, kPairs.text + 2 * (v % 100), 2);
-  }
-  if (v >= 10) {
-    std::memcpy(q - 2, kPairs.text + 2 * v, 2);
-  } else {
-    q[-1] = static_cast<char>('0' + v);
-  }
-}
-
 // The prefix "%5u/%-4u ": the listing line number right-aligned in five
 // columns, a slash, the file line number left-aligned in four, a blank.
 // Formatted by hand: it is written for every line.
 int format_prefix(char* buf, unsigned listing_line, unsigned file_line) {
   int len = 0;
-  int n = decimal_length(listing_line);
+  int n = decimal::length(listing_line);
   if (n < 5) {
     std::memset(buf, ' ', 5);
     len = 5 - n;
   }
-  put_decimal(buf + len, listing_line, n);
+  decimal::put(buf + len, listing_line, n);
   len += n;
   buf[len++] = '/';
-  n = decimal_length(file_line);
-  put_decimal(buf + len, file_line, n);
+  n = decimal::length(file_line);
+  decimal::put(buf + len, file_line, n);
   len += n;
   if (n < 4) {
     std::memset(buf + len, ' ', 4);

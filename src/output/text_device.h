@@ -52,7 +52,7 @@ class TextDevice final : public ListingDevice {
   bool flush() override {
     const std::size_t n = used_;
     used_ = 0;
-    const bool wrote = n == 0 || std::fwrite(bytes_, 1, n, out_) == n;
+    const bool wrote = n == 0 || write_out(bytes_, n) == n;
     return wrote && !std::ferror(out_);
   }
   bool failed() const override { return std::ferror(out_) != 0; }
@@ -74,7 +74,7 @@ class TextDevice final : public ListingDevice {
     if (n > kSize - used_) {
       flush();
       if (n >= kSize) {
-        std::fwrite(p, 1, n, out_);
+        write_out(p, n);
         return;
       }
     }
@@ -148,6 +148,19 @@ class TextDevice final : public ListingDevice {
   const ControlSequence& bytes_of(Sequence s) const { return set_->*kSequences[static_cast<int>(s)]; }
 
  private:
+  // One block to the stream. The program is single-threaded, and the
+  // stream's lock, taken and released by every fwrite, costs about as much
+  // as copying a source line: where the C library offers the unlocked
+  // write, it is used. Either writes the same bytes and sets the same error
+  // flag.
+  std::size_t write_out(const void* p, std::size_t n) {
+#if defined(__GLIBC__)
+    return fwrite_unlocked(p, 1, n, out_);
+#else
+    return std::fwrite(p, 1, n, out_);
+#endif
+  }
+
   static constexpr unsigned char kBackspace = 8;
   // Holds a wrapped line's worth of pieces in most listings; a line of many
   // long control sequences is simply written in several blocks.

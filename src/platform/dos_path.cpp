@@ -5,8 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -184,12 +182,4 @@ bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
   const bool same = fs::equivalent(a, b, ec);
   return !ec && same;
-}
-
-bool file_id(const std::string& host_path, FileId& id) {
-  struct stat info {};
-  if (::stat(host_path.c_str(), &info) != 0) return false;
-  id.device = static_cast<std::uint64_t>(info.st_dev);
-  id.inode = static_cast<std::uint64_t>(info.st_ino);
-  return true;
 }

@@ -6,8 +6,6 @@
 // component). A directory never opens: it fails as a missing file does.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,18 +52,3 @@ bool resolve_dos_directory(std::string_view name, std::string& host_path);
 // True when the two host paths name the same file on disk (the same device
 // and inode), whatever the names.
 bool same_file(const std::string& a, const std::string& b);
-
-// What makes a file the same file whatever its name: its device and inode.
-struct FileId {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileId&) const = default;
-};
-struct FileIdHash {
-  std::size_t operator()(const FileId& id) const {
-    return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
-  }
-};
-
-// The identity of the file at the host path; false when it cannot be had.
-bool file_id(const std::string& host_path, FileId& id);

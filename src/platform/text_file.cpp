@@ -1,5 +1,7 @@
 #include "platform/text_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -129,12 +131,29 @@ bool TextFile::read_line(char* buf, std::size_t max, std::size_t& len) {
   return true;
 }
 
+bool path_identity(const std::string& host_path, FileId& id) {
+  struct stat st;
+  if (stat(host_path.c_str(), &st) != 0) return false;
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.inode = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
+bool TextFile::identity(FileId& id) const {
+  if (!file_) return false;
+  struct stat st;
+  if (fstat(fileno(file_), &st) != 0) return false;
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.inode = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
 long TextFile::tell() const { return base_ + static_cast<long>(pos_); }
 
 bool TextFile::seek(long offset) {
   if (!file_ || offset < 0) return false;
-  // A position inside the block needs no system call (an include that
-  // reopens its includer seeks right back to where the block stood).
+  // A position inside the block needs no system call (a reader that goes
+  // back to a place it has just read seeks within the block).
   if (offset >= base_ && offset <= base_ + static_cast<long>(end_)) {
     pos_ = static_cast<std::size_t>(offset - base_);
     return true;

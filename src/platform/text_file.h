@@ -5,8 +5,29 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+
+// What tells two open files apart: the device and the inode of the file
+// behind the stream (two names of one file, a link, give the same).
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+template <>
+struct std::hash<FileId> {
+  std::size_t operator()(const FileId& id) const noexcept {
+    return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+  }
+};
+
+// The identity of the file at a host path, without opening it; false when
+// it cannot be had.
+bool path_identity(const std::string& host_path, FileId& id);
 
 class TextFile {
  public:
@@ -27,9 +48,9 @@ class TextFile {
   // False when its first read fails (a directory) or no read block can be
   // had.
   bool open_standard_input();
-  // Whether the stream can be opened again by its path: not so for
-  // standard input, which a reader must keep open to go on with it.
-  bool reopenable() const { return !standard_input_; }
+  // The identity of the open file into id. False when no file is open or
+  // the system cannot say (id is then unchanged).
+  bool identity(FileId& id) const;
 
   // Reads the next piece of a line into buf, as fgets would with room for
   // max characters: at most max bytes (1 <= max <= 65535; a larger max reads

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "analysis/directives.h"
+#include "analysis/includes.h"
 #include "analysis/identifiers.h"
 #include "analysis/keywords.h"
 #include "analysis/lexer.h"
@@ -156,83 +157,55 @@ void report_open_failure(Run& run, const std::string& name) {
   std::fprintf(run.err, "%s - line %u.\n", name.c_str(), static_cast<unsigned>(run.st.listing_line));
 }
 
-bool source_exists(Run& run, const std::string& name) {
-  return search_finds(name, "INCLUDE", true, &run.st.directories) ||
-         search_finds(name, run.set.SEARCHPATH, false, &run.st.directories);
-}
-
-bool note_listed_include(Run& run, const std::string& name) {
-  ListingState& st = run.st;
-  if (st.listed_files.empty()) return false;
-  std::string path;
-  if (!search_finds(name, "INCLUDE", true, &st.directories, &path) &&
-      !search_finds(name, run.set.SEARCHPATH, false, &st.directories, &path))
-    return false;
-  FileId id;
-  if (!file_id(path, id)) return false;
-  const auto it = st.listed_files.find(id);
-  if (it == st.listed_files.end()) return false;
-  // A file still being read is a cycle, refused as such by process_file.
-  for (const FileLevel* open : st.open_levels)
-    if (same_file(open->host_path, path)) return false;
-  // The line goes where the include's lines would have gone: under the
-  // "#include" line, not at all while the source is not printed.
-  if (!st.list_source) return true;
-  char place[64];
-  std::snprintf(place, sizeof place, ": listed before, page %03d, line %u",
-                static_cast<int>(it->second.page), static_cast<unsigned>(it->second.line));
-  render_note(run, name + place);
-  return true;
-}
-
 void close_source(Run& run, TextFile& file) {
   if (!file.is_open()) return;
   if (!file.close()) report(run, kUhOh, "Warning: unable to properly close a file.\n");
 }
 
-void process_file(Run& run, const std::string& name, bool standard_input) {
+namespace {
+
+// Opens the named file (or standard input) as a new level on top of the
+// open chain, after the search and the refusal of a file that is open in
+// the chain already, and for an include makes the break before it. Gives
+// false, after reporting, when no level was entered.
+bool enter_file(Run& run, const std::string& name, bool standard_input = false) {
   ListingState& st = run.st;
-  // Each level of include nesting has its own file and buffers, on the heap
-  // so that deep nesting does not exhaust the stack.
-  auto level = std::make_unique<FileLevel>();
-  auto file = std::make_unique<TextFile>();
+  // Levels are kept once made: a chain that goes down and up again reuses
+  // the buffers and read block of its deeper levels.
+  if (st.levels_open == st.levels.size()) st.levels.push_back(std::make_unique<FileLevel>());
+  FileLevel& level = *st.levels[st.levels_open];
   if (standard_input) {
-    // Standard input has no path: no include can be the same file.
-    if (!file->open_standard_input()) {
+    if (!level.file.open_standard_input()) {
       report_open_failure(run, name);
-      return;
+      return false;
     }
-  } else if (!open_source(run, *file, name, &level->host_path)) {
-    return;
+  } else if (!open_source(run, level.file, name, nullptr)) {
+    return false;
   }
 
   // An include of a file that is already being read would nest without end
   // (two headers that include each other): it is not listed again, and the
   // includer goes on as after a missing include.
-  for (const FileLevel* open : st.open_levels) {
-    if (same_file(open->host_path, level->host_path)) {
-      file->close();
-      report(run, kWarning, "Recursive include not listed: ");
-      std::fprintf(run.err, "%s - line %u.\n", name.c_str(), static_cast<unsigned>(st.listing_line));
-      return;
-    }
+  level.has_id = level.file.identity(level.id);
+  if (level.has_id && !st.open_files.insert(level.id).second) {
+    level.file.close();
+    report(run, kWarning, "Recursive include not listed: ");
+    std::fprintf(run.err, "%s - line %u.\n", name.c_str(), static_cast<unsigned>(st.listing_line));
+    return false;
   }
-
+  ++st.levels_open;
+  level.file_line = 1;
+  level.pass_two_due = false;
+  level.has_unmarked = false;
+  level.place = nullptr;
   // Modern dialect: an include file is listed once; its place is taken at
   // its first line and fixed by its first printed one.
-  if (run.set.dialect == Dialect::kModern && st.include_depth != 0) {
-    FileId id;
-    if (file_id(level->host_path, id)) {
-      ListedPlace& place = st.listed_files[id];
-      place.page = run.page.page_number;
-      place.line = static_cast<LineCount>(st.listing_line + 1);
-      level->place = &place;
-    }
+  if (run.set.dialect == Dialect::kModern && st.include_depth != 0 && level.has_id) {
+    ListedPlace& place = st.listed_files[level.id];
+    place.page = run.page.page_number;
+    place.line = static_cast<LineCount>(st.listing_line + 1);
+    level.place = &place;
   }
-
-  TextFile* const outer = st.source_file;
-  st.source_file = file.get();
-  st.open_levels.push_back(level.get());
 
   const bool include = st.include_depth != 0;
   if (include) {
@@ -243,33 +216,165 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
     run.listing.device().include_begins(name);
   }
   ++st.include_depth;
+  return true;
+}
 
-  SourceLine& line = level->line;
-  LineCount file_line = 1;
-  const bool whole_lines = run.set.dialect == Dialect::kModern;
-  while (read_source_line(*st.source_file, line, whole_lines)) {
-    ++st.listing_line;
-    ++st.lines_read;
-    process_line(run, line, file_line);
-    ++file_line;
-    if (st.error_count < 0 || run.ended) break;
-  }
+// The includer's name (and place) again after an include, listed or not.
+void resume_includer(Run& run, std::string includer_name, std::string includer_place) {
+  ListingState& st = run.st;
+  st.file_name = std::move(includer_name);
+  st.file_place = std::move(includer_place);
+  renew_xref_file_name(run);
+  st.announce_file = 1;
+  if (st.error_count >= 0) std::fprintf(run.err, " Resuming file %s\n", st.file_name.c_str());
+}
 
-  close_source(run, *st.source_file);
-  st.open_levels.pop_back();
-  st.source_file = outer;
+// Closes the innermost level; after an include, the break behind it and the
+// includer's name again.
+void leave_file(Run& run) {
+  ListingState& st = run.st;
+  FileLevel& level = *st.levels[st.levels_open - 1];
+  close_source(run, level.file);
+  if (level.has_id) st.open_files.erase(level.id);
+  --st.levels_open;
   --st.include_depth;
 
-  if (include) {
+  if (st.include_depth != 0) {
     run.listing.device().include_ends();
     if (st.opt.page_after_include && !run.page.at_page_top)
       eject_page(run);
     else
       begin_section(run);
   }
+  if (st.levels_open > 0) resume_includer(run, std::move(level.includer_name), std::move(level.includer_place));
 }
 
-void process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
+// Modern dialect: when the include file that the name finds was listed in
+// place before in this listing (and is not being read now: that is a cycle,
+// which enter_file refuses), prints one line under the "#include" line that
+// says where, unless the source is not being printed, and gives true; the
+// include is then done, with no messages. False: the include goes ahead.
+bool note_listed_include(Run& run, const std::string& name) {
+  ListingState& st = run.st;
+  if (st.listed_files.empty()) return false;
+  std::string path;
+  if (!search_finds(name, "INCLUDE", true, &st.directories, &path) &&
+      !search_finds(name, run.set.SEARCHPATH, false, &st.directories, &path))
+    return false;
+  FileId id;
+  if (!path_identity(path, id) || st.open_files.count(id) != 0) return false;
+  const auto it = st.listed_files.find(id);
+  if (it == st.listed_files.end()) return false;
+  if (!st.list_source) return true;
+  char place[64];
+  std::snprintf(place, sizeof place, ": listed before, page %03d, line %u",
+                static_cast<int>(it->second.page), static_cast<unsigned>(it->second.line));
+  render_note(run, name + place);
+  return true;
+}
+
+// An "#include" whose name text is text[0..len) while include listing is
+// on: announced, then entered as a new level unless it names nothing, nests
+// too deep, cannot be opened or is open already. Gives true when a level was
+// entered (its lines are read next).
+bool begin_include(Run& run, const char* text, int len) {
+  ListingState& st = run.st;
+  std::string name = include_name(text, len);
+  // A text without a letter names nothing: nothing is opened or reported.
+  if (name.empty()) return false;
+  // Modern dialect: a file is listed once per listing (include guards mean
+  // nothing to a lister); a second include only says where it stands.
+  if (run.set.dialect == Dialect::kModern && note_listed_include(run, name)) return false;
+
+  std::string includer = std::move(st.file_name);
+  std::string includer_place = std::move(st.file_place);
+  st.file_name = std::move(name);
+  // An include is told apart by its name as written, directory part and all.
+  st.file_place.clear();
+  std::fprintf(run.err, "Including file %s\n", st.file_name.c_str());
+  renew_xref_file_name(run);
+  st.announce_file = 1;
+
+  bool entered = false;
+  if (st.include_depth > kMaxIncludeNesting) {
+    report(run, kCant, "Include files nested too deep, not listed: ");
+    count_error(run, false);
+    std::fprintf(run.err, "%s - line %u.\n", st.file_name.c_str(),
+                 static_cast<unsigned>(st.listing_line));
+  } else {
+    entered = enter_file(run, st.file_name);
+  }
+  if (!entered) {
+    resume_includer(run, std::move(includer), std::move(includer_place));
+    return false;
+  }
+  st.level().includer_name = std::move(includer);
+  st.level().includer_place = std::move(includer_place);
+  return true;
+}
+
+// Pass 2 of the level's current line, begun or resumed: ".nolist" acts, an
+// "#include" is listed in place. Gives true when it entered an include: the
+// pass is then suspended, and resumed here when the include ends.
+bool run_pass_two(Run& run, FileLevel& level) {
+  ListingState& st = run.st;
+  const SourceLine& line = level.line;
+  DirectiveAt d;
+  LexCounters start;
+  for (;;) {
+    // The snapshots in force now: an include listed from this line leaves
+    // those of its own last line.
+    start.brace = st.line_start_brace_depth;
+    start.comment = st.line_start_comment_depth;
+    if (!level.pass_two.next(start, d)) break;
+    if (d.code != kDirectiveHashInclude) {
+      act_in_pass_two(run, d);
+      continue;
+    }
+    if (!st.list_includes) continue;
+    // The name is read from the line as it stood before keyword marking
+    // (the marks are no part of it: "#include <float.h>" names FLOAT.H
+    // under -H too), at the same place.
+    const char* const from = level.has_unmarked && level.unmarked.len == line.len
+                                 ? level.unmarked.text
+                                 : line.text;
+    if (begin_include(run, from + d.end, line.len - d.end)) return true;
+  }
+  level.pass_two_due = false;
+  return false;
+}
+
+}  // namespace
+
+void process_file(Run& run, const std::string& name, bool standard_input) {
+  ListingState& st = run.st;
+  if (!enter_file(run, name, standard_input)) return;
+  // The modern dialect reads a physical line whole, however long.
+  const bool whole_lines = run.set.dialect == Dialect::kModern;
+  // The levels form an explicit stack: an include is entered by pushing a
+  // level and left by popping it, so nesting depth costs heap, not stack.
+  while (st.levels_open > 0) {
+    FileLevel& level = st.level();
+    bool entered = false;
+    if (level.pass_two_due) {
+      // Back from an include: the rest of the includer's line.
+      entered = run_pass_two(run, level);
+    } else {
+      if (!read_source_line(level.file, level.line, whole_lines)) {
+        leave_file(run);
+        continue;
+      }
+      ++st.listing_line;
+      ++st.lines_read;
+      entered = process_line(run, level.line, level.file_line);
+    }
+    if (entered) continue;
+    ++level.file_line;
+    if (st.error_count < 0 || run.ended) leave_file(run);
+  }
+}
+
+bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   ListingState& st = run.st;
   run.page.page_after_pending = false;
   run.page.page_before_pending = false;
@@ -313,8 +418,11 @@ void process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
       level.place = nullptr;
     }
   }
-  if (st.error_count >= 0 && pass_two)
-    directive_pass(run, line, 2, line.len == read_len ? &level.line_map : nullptr);
+  if (st.error_count < 0 || !pass_two) return false;
+  level.pass_two_due = true;
+  level.pass_two.begin(line.text, line.len, line.len == read_len ? &level.line_map : nullptr,
+                       &level.pass_map, run.set.dialect);
+  return run_pass_two(run, level);
 }
 
 void end_listing(Run& run) {

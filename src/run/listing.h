@@ -32,9 +32,11 @@ int list_file(Run& run, std::string& arg, int listing_number, FileArgument kind 
 void begin_listing(Run& run, std::string& arg, int listing_number,
                    FileArgument kind = FileArgument::kTyped);
 
-// Lists one file, the main file or an include file (or, for the main file,
-// standard input), reading until its end or until the listing is abandoned.
-// A file that does not open is reported and counted (open_source).
+// Lists the main file of a listing (or, when standard_input, standard
+// input) with the include files it names, each in place, reading until its
+// end or until the listing is abandoned. Every open file is a level of an
+// explicit stack (ListingState::levels), so nesting costs heap, not stack;
+// include files nest at most kMaxIncludeNesting deep.
 void process_file(Run& run, const std::string& name, bool standard_input = false);
 
 // Opens a source or include file by search (INCLUDE, then the SEARCHPATH
@@ -47,21 +49,16 @@ bool open_source(Run& run, TextFile& file, const std::string& name, std::string*
 // listing abandoned), then the name and the listing line.
 void report_open_failure(Run& run, const std::string& name);
 
-// Whether open_source would find a file for the name (it may still fail to
-// open). Reports nothing.
-bool source_exists(Run& run, const std::string& name);
-
-// Modern dialect: when the include file that the name finds was listed in
-// place before in this listing (and is not being read now), prints one line
-// that says where (unless the source is not being printed) and gives true;
-// the include is then done. False otherwise: the include goes ahead.
-bool note_listed_include(Run& run, const std::string& name);
-
 // Closes the stream; a failed close is a warning.
 void close_source(Run& run, TextFile& file);
 
-// The line pipeline, for one line as read (its line feed already cut).
-void process_line(Run& run, SourceLine& line, std::uint16_t file_line);
+// The line pipeline, for one line as read (its line feed already cut), in
+// its fixed order: the lexical state and its warnings, directive pass 1, the
+// identifier scan, keyword marking, tab expansion, rendering, directive pass
+// 2. Gives true when pass 2 entered an include file (only inside
+// process_file): the rest of the pass then waits in the line's level until
+// the include ends.
+bool process_line(Run& run, SourceLine& line, std::uint16_t file_line);
 
 // The end of a listing: the last page end, the cross-reference, the message.
 void end_listing(Run& run);

@@ -10,8 +10,10 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "analysis/directives.h"
 #include "analysis/lexer.h"
 #include "config/filter.h"
 #include "platform/dos_path.h"
@@ -93,18 +95,38 @@ struct ListedPlace {
   std::uint16_t line = 0;
 };
 
-// The buffers of one level of file nesting: the line being processed, its
+// Include files nest at most this deep below the file being listed. Every
+// level keeps its file open (so that a pipe or a FIFO is read once, through)
+// and holds its read block and line buffers, up to about 75 KB: the bound
+// keeps a chain of includes from taking a file descriptor and that memory
+// per level without end, and stays below the usual limit of 1024 open files.
+// An include deeper than this is refused (one error) and the includer goes on.
+inline constexpr int kMaxIncludeNesting = 1000;
+
+// One level of file nesting: the open file, the line being processed, its
 // copy as it stood before keyword marking (for an "#include" name), the
-// line's lexical map and the directive pass's own. They live on the heap,
-// one set per open level, because the second directive pass recurses into
-// include files while its line is still being searched.
+// line's lexical map and the directive scan's own, and where the second
+// directive pass of the line stands while an include it entered is listed.
+// Levels live on the heap, one per open file, so that nesting costs no stack.
 struct FileLevel {
+  TextFile file;
+  FileId id;
+  bool has_id = false;  // the system told the file's identity
   SourceLine line;
   SourceLine unmarked;
   bool has_unmarked = false;
   LineLexMap pass_map;
   LineLexMap line_map;  // the current line's, from its one lexical scan
-  std::string host_path;  // the file this level reads, as opened
+  LineCount file_line = 1;
+  // Pass 2 of the current line: due (set after rendering, when the line
+  // holds ".nolist" or "#include"), and the scan that resumes after an
+  // include that it entered.
+  bool pass_two_due = false;
+  bool pass_two_begun = false;
+  DirectiveScan pass_two;
+  // An include level: the includer's file name, shown again when it ends.
+  std::string includer_name;
+  std::string includer_place;  // and its place (ListingState::file_place)
   // Modern dialect: the place of this include file, still to be fixed by
   // its first printed line.
   ListedPlace* place = nullptr;
@@ -167,22 +189,25 @@ struct ListingState {
   int source_printed = 0;
   std::string header_format;
 
-  // --- the open source file ---
-  TextFile* source_file = nullptr;  // the stream of the innermost level, or none
+  // --- the open source files ---
   int announce_file = 0;
-  // The levels of files being read, the main file first: an include that
-  // names a file already in this chain is not listed again.
-  std::vector<FileLevel*> open_levels;
+  // The levels of files being read, the main file first: the first
+  // levels_open of them; those behind are kept for reuse, their files closed.
+  std::vector<std::unique_ptr<FileLevel>> levels;
+  std::size_t levels_open = 0;
+  // The identities of the open files: an include that names a file already
+  // open in this chain is not listed again.
+  std::unordered_set<FileId> open_files;
   // Modern dialect: the include files listed in place in this listing,
   // each listed once. Node-based, so a level's place pointer stays valid.
-  std::unordered_map<FileId, ListedPlace, FileIdHash> listed_files;
+  std::unordered_map<FileId, ListedPlace> listed_files;
   // Buffers for routines called outside any file level (tests call the
   // pipeline's steps directly).
   std::unique_ptr<FileLevel> loose_level;
 
   // The buffers of the innermost level being read.
   FileLevel& level() {
-    if (!open_levels.empty()) return *open_levels.back();
+    if (levels_open > 0) return *levels[levels_open - 1];
     if (!loose_level) loose_level = std::make_unique<FileLevel>();
     return *loose_level;
   }

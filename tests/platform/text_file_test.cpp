@@ -5,6 +5,7 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -251,6 +252,25 @@ TEST(TextFile, OpenAgainReadsTheNewFileFromItsStart) {
   ASSERT_TRUE(f.read_line(buf, 15, len));
   EXPECT_EQ(std::string(buf, len), "beta");
   EXPECT_FALSE(f.read_line(buf, 15, len));
+}
+
+TEST(TextFile, IdentityIsTheFileWhateverItsName) {
+  ScratchDir dir;
+  dir.write("a.c", "a\n");
+  dir.write("b.c", "a\n");  // the same text in another file
+  ASSERT_EQ(symlink("a.c", "link.c"), 0);
+  TextFile a, b, link;
+  FileId ia, ib, il;
+  EXPECT_FALSE(a.identity(ia));  // nothing open
+  ASSERT_TRUE(a.open("a.c"));
+  ASSERT_TRUE(b.open("b.c"));
+  ASSERT_TRUE(link.open("link.c"));
+  ASSERT_TRUE(a.identity(ia));
+  ASSERT_TRUE(b.identity(ib));
+  ASSERT_TRUE(link.identity(il));
+  EXPECT_EQ(ia, il);
+  EXPECT_FALSE(ia == ib);
+  EXPECT_EQ(std::hash<FileId>{}(ia), std::hash<FileId>{}(il));
 }
 
 }  // namespace

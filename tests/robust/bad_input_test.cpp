@@ -4,14 +4,18 @@
 // choice), goes on with the files after the bad one, neither crashes nor
 // hangs, stays within a bound of time and memory, and ends with the exit
 // status the rules give. Big inputs are made here, when the test runs.
+#include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/common.h"
@@ -108,6 +112,79 @@ std::string random_bytes(std::size_t n, unsigned seed) {
 
 std::string including(const std::string& name) { return "Including file " + name + "\n"; }
 std::string resuming(const std::string& name) { return " Resuming file " + name + "\n"; }
+
+// How deep include files nest before one is refused.
+constexpr int kMaxNesting = 1000;
+
+// A chain of `files` include files under main.c, inc0.h including inc1.h
+// and so on, each with a comment before its include and a variable after.
+// Only the first `listed` can be listed; the include of the next is
+// refused (when there is a next) and the includers go on. Expects the lines
+// and the messages.
+void include_chain(const ScratchDir& dir, Prepared& p, int files, int listed) {
+  dir.write("main.c", "#include \"inc0.h\"\nint main_done;\n");
+  for (int k = 0; k < files; ++k) {
+    const std::string n = std::to_string(k);
+    dir.write("inc" + n + ".h", "/* " + n + " */\n" +
+                                    (k + 1 < files ? "#include \"inc" + std::to_string(k + 1) + ".h\"\n" : "") +
+                                    "int v" + n + ";\n");
+  }
+  p.args = {"main.c"};
+  // The lines in listing order: each include file's first two lines on the
+  // way in, their last lines on the way out.
+  const auto line = [&](unsigned file_line, const std::string& text) {
+    p.lines.push_back({static_cast<unsigned>(p.lines.size() + 1), file_line, "MAIN.C", text});
+  };
+  line(1, "#include \"inc0.h\"");
+  std::string in, out;
+  for (int k = 0; k < listed; ++k) {
+    const std::string n = std::to_string(k);
+    line(1, "/* " + n + " */");
+    line(2, k + 1 < files ? "#include \"inc" + std::to_string(k + 1) + ".h\"" : "int v" + n + ";");
+    in += including("INC" + n + ".H");
+  }
+  const bool refused = listed < files;
+  if (refused) {
+    // The include of the next file, on the listing line just listed.
+    const std::string next = "INC" + std::to_string(listed) + ".H";
+    in += including(next) + "\n** Can't! Include files nested too deep, not listed: " + next + " - line " +
+          std::to_string(p.lines.size()) + ".\n" + resuming("INC" + std::to_string(listed - 1) + ".H");
+    line(3, "int v" + std::to_string(listed - 1) + ";");
+  }
+  for (int k = listed - 2; k >= 0; --k) {
+    line(3, "int v" + std::to_string(k) + ";");
+    out += resuming("INC" + std::to_string(k) + ".H");
+  }
+  line(2, "int main_done;");
+  add_ok(dir, p);
+  p.format.includes = true;
+  p.err = {printing("MAIN.C") + in + out + resuming("MAIN.C") + done("MAIN.C") + (refused ? tally(1) : "") +
+           ok_messages() + kFinished};
+  p.check_lines = true;
+}
+
+// The lines of examples/queue.c with its own header listed in place (the
+// system headers it names are not: include listing is off around them),
+// all shown under the name given; the one line between its .nolist and its
+// .list is read and counted, not listed.
+std::vector<ExpectedLine> queue_lines(const std::string& shown) {
+  const std::string c = read_file(std::string(TARVO_SOURCE_DIR) + "/examples/queue.c");
+  const std::string h = read_file(std::string(TARVO_SOURCE_DIR) + "/examples/queue.h");
+  // The include of queue.h is line 14.
+  std::size_t cut = 0;
+  for (int n = 0; n < 14; ++n) cut = c.find('\n', cut) + 1;
+  std::vector<ExpectedLine> before, header, after;
+  append_expected(before, c.substr(0, cut), shown, 3);
+  append_expected(header, h, shown, 3);
+  append_expected(after, c.substr(cut), shown, 3);
+  for (ExpectedLine& l : after) l.file_line += 14;
+  std::vector<ExpectedLine> all = before;
+  all.insert(all.end(), header.begin(), header.end());
+  all.insert(all.end(), after.begin(), after.end());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i].listing_line = static_cast<unsigned>(i + 1);
+  std::erase_if(all, [](const ExpectedLine& l) { return l.text.starts_with("/* (a long block"); });
+  return all;
+}
 
 const std::vector<BadInput>& cases() {
   static const std::vector<BadInput> all = {
@@ -337,6 +414,66 @@ const std::vector<BadInput>& cases() {
          p.max_rss_mb = 64;
          return p;
        }},
+      {"TwentyThousandNestedIncludes",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         include_chain(dir, p, 20'000, kMaxNesting);
+         // Nesting costs no stack: a small one is enough.
+         p.options.stack_kb = 1024;
+         p.max_seconds = 10;
+         p.max_rss_mb = 96;
+         return p;
+       }},
+      {"PipeAsSourceWithAnInclude",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         dir.write("queue.h", read_file(std::string(TARVO_SOURCE_DIR) + "/examples/queue.h"));
+         p.options.stdin_pipe = true;
+         p.options.stdin_data = read_file(std::string(TARVO_SOURCE_DIR) + "/examples/queue.c");
+         // The pipe is read once, straight through: the include is listed
+         // while the pipe waits, and every line after it follows. It is
+         // opened by a name of its own (a link to the process's standard
+         // input), as a file argument is, not as the argument "-".
+         EXPECT_EQ(symlink("/dev/stdin", (dir.path() + "/in.c").c_str()), 0);
+         p.args = {"in.c"};
+         p.lines = queue_lines("IN.C");
+         add_ok(dir, p);
+         p.format.includes = true;
+         p.err = {printing("IN.C") + including("QUEUE.H") + resuming("IN.C") + done("IN.C") +
+                  ok_messages() + kFinished};
+         p.check_lines = true;
+         return p;
+       }},
+      {"FifoAsSourceWithAnInclude",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         dir.write("queue.h", read_file(std::string(TARVO_SOURCE_DIR) + "/examples/queue.h"));
+         const std::string fifo = dir.path() + "/fifo.c";
+         EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+         signal(SIGPIPE, SIG_IGN);  // a reader that goes early must not end the tests
+         // The writer gives the text once, to the first reader; a second
+         // open of the FIFO would wait for a writer for ever (the run's
+         // timeout then ends it and the case fails).
+         std::thread([fifo, text = read_file(std::string(TARVO_SOURCE_DIR) + "/examples/queue.c")] {
+           const int fd = open(fifo.c_str(), O_WRONLY);
+           if (fd < 0) return;
+           std::size_t at = 0;
+           while (at < text.size()) {
+             const ssize_t n = write(fd, text.data() + at, text.size() - at);
+             if (n <= 0) break;
+             at += static_cast<std::size_t>(n);
+           }
+           close(fd);
+         }).detach();
+         p.args = {"fifo.c"};
+         p.lines = queue_lines("FIFO.C");
+         add_ok(dir, p);
+         p.format.includes = true;
+         p.err = {printing("FIFO.C") + including("QUEUE.H") + resuming("FIFO.C") + done("FIFO.C") +
+                  ok_messages() + kFinished};
+         p.check_lines = true;
+         return p;
+       }},
       {"TwoHeadersIncludeEachOther",
        [](const ScratchDir& dir) {
          Prepared p;
@@ -439,6 +576,9 @@ TEST_P(BadInputTest, RunGoesOnWithinBounds) {
   ProcessOptions o = plain(dir.path());
   for (const auto& e : p.options.env) o.env.push_back(e);
   o.stdout_mode = p.options.stdout_mode;
+  o.stdin_pipe = p.options.stdin_pipe;
+  o.stdin_data = p.options.stdin_data;
+  o.stack_kb = p.options.stack_kb;
   o.timeout_seconds = static_cast<int>(p.max_seconds * kSlower * 3) + 10;
   const ProcessResult r = run_tarvo(p.args, o);
 

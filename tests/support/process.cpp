@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -72,8 +74,18 @@ ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptio
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  int feed[2] = {-1, -1};
+  // A program that ends without reading its input must not end this
+  // process with SIGPIPE.
+  if (options.stdin_pipe) signal(SIGPIPE, SIG_IGN);
   const std::string in_path = options.stdin_path.empty() ? "/dev/null" : options.stdin_path;
-  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+  if (options.stdin_pipe && pipe(feed) == 0) {
+    posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
+    posix_spawn_file_actions_addclose(&actions, feed[0]);
+    posix_spawn_file_actions_addclose(&actions, feed[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+  }
   switch (options.stdout_mode) {
     case StdoutMode::kCapture:
       posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -91,7 +103,32 @@ ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptio
   ProcessResult result;
   pid_t pid = 0;
   const auto started = std::chrono::steady_clock::now();
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+  // The child inherits the stack limit from this process for the spawn.
+  rlimit kept_stack{};
+  const bool limit_stack = options.stack_kb > 0 && getrlimit(RLIMIT_STACK, &kept_stack) == 0;
+  if (limit_stack) {
+    rlimit small = kept_stack;
+    small.rlim_cur = static_cast<rlim_t>(options.stack_kb) * 1024;
+    setrlimit(RLIMIT_STACK, &small);
+  }
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  if (limit_stack) setrlimit(RLIMIT_STACK, &kept_stack);
+  std::thread feeder;
+  if (feed[0] >= 0) {
+    close(feed[0]);
+    // Fed from a thread, so that a program that reads slowly (or not at
+    // all) never blocks the polling below.
+    feeder = std::thread([fd = feed[1], data = options.stdin_data] {
+      std::size_t at = 0;
+      while (at < data.size()) {
+        const ssize_t n = write(fd, data.data() + at, data.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      close(fd);
+    });
+  }
+  if (spawned == 0) {
     int wstatus = 0;
     int waited = 0;
     // Poll so that a hang is a failing test, not a stuck suite. Each poll
@@ -116,6 +153,7 @@ ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptio
       result.status = 128 + WTERMSIG(wstatus);
     }
   }
+  if (feeder.joinable()) feeder.join();
   posix_spawn_file_actions_destroy(&actions);
   result.out = read_file(out_path);
   result.err = read_file(err_path);

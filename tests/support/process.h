@@ -30,6 +30,12 @@ struct ProcessOptions {
   StdoutMode stdout_mode = StdoutMode::kCapture;
   std::string stdin_path;  // the file standard input reads; "" /dev/null
   int timeout_seconds = 120;
+  // Standard input: /dev/null, or (stdin_pipe) a pipe fed stdin_data and
+  // then closed, as a shell pipeline gives it.
+  bool stdin_pipe = false;
+  std::string stdin_data;
+  // The program's stack limit in KB (as ulimit -s); 0 keeps this process's.
+  long stack_kb = 0;
 };
 
 // Runs the tarvo binary of this build with args (argv[0] excluded).
