@@ -293,6 +293,29 @@ bool mark_identifiers(char* text, int from, int to, int len) {
   return true;
 }
 
+// The marking of each part of the line outside comments and strings, in
+// each dialect: two functions, so that the classic loop keeps the code it
+// has always had.
+[[gnu::noinline]] void mark_parts_classic(char* text, int len, const LineLexMap& map) {
+  const int parts = map.change_count();
+  for (int k = 0; k < parts; ++k) {
+    const LexCounters c = map.change_counters(k);
+    if (c.comment != 0 || c.quotes != 0) continue;
+    const int to = k + 1 < parts ? map.change_position(k + 1) : len;
+    mark_words(text, map.change_position(k), to, len);
+  }
+}
+
+[[gnu::noinline]] void mark_parts_modern(char* text, int len, const LineLexMap& map) {
+  const int parts = map.change_count();
+  for (int k = 0; k < parts; ++k) {
+    const LexCounters c = map.change_counters(k);
+    if (c.comment != 0 || c.quotes != 0) continue;
+    const int to = k + 1 < parts ? map.change_position(k + 1) : len;
+    if (!mark_identifiers(text, map.change_position(k), to, len)) break;
+  }
+}
+
 }  // namespace
 
 void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map) {
@@ -318,16 +341,8 @@ void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map) {
   // state each, and a word never spans two (a change falls only behind a
   // byte the lexer acts on, which is no letter). Comments and string bodies
   // are passed over whole.
-  const int parts = map->change_count();
-  const bool modern = run.set.dialect == Dialect::kModern;
-  for (int k = 0; k < parts; ++k) {
-    const LexCounters c = map->change_counters(k);
-    if (c.comment != 0 || c.quotes != 0) continue;
-    const int to = k + 1 < parts ? map->change_position(k + 1) : len;
-    if (!modern) {
-      mark_words(text, map->change_position(k), to, len);
-    } else if (!mark_identifiers(text, map->change_position(k), to, len)) {
-      break;
-    }
-  }
+  if (run.set.dialect == Dialect::kModern)
+    mark_parts_modern(text, len, *map);
+  else
+    mark_parts_classic(text, len, *map);
 }

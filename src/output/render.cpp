@@ -186,46 +186,62 @@ struct LineWriter {
 
 }  // namespace
 
-void expand_tabs(const Run& run, SourceLine& line) {
-  const char* first_tab = static_cast<const char*>(std::memchr(line.text, '\t', line.len));
-  if (!first_tab) return;
-  const int stops = run.set.TABSTOPS;
-  const int start = static_cast<int>(first_tab - line.text);
-  const int tail_len = line.len - start;
-  // The text behind the first tab is rebuilt from a copy. A piece of
-  // kLinePiece characters has room for every byte to become TABSTOPS
-  // blanks; a longer line (read whole) is given the room its tabs need.
-  char short_tail[kLineBufferSize];
-  std::unique_ptr<char[]> long_tail;
-  char* tail = short_tail;
-  if (line.len > kLinePiece) {
-    int tabs = 0;
-    for (int k = start; k < line.len; ++k) tabs += line.text[k] == '\t';
-    line.text.reserve(line.len + tabs * (stops > 1 ? stops - 1 : 0) + 1, line.len);
-    long_tail = std::make_unique<char[]>(static_cast<std::size_t>(tail_len));
-    tail = long_tail.get();
-  }
-  std::memcpy(tail, line.text + start, static_cast<std::size_t>(tail_len));
-  // A tab gives the blanks up to the next stop, at least one; the text
-  // between tabs is copied in runs.
+namespace {
+
+// Rebuilds text[start..len) of the line from tail (a copy of it) with each
+// tab replaced by the blanks up to the next stop (at least one); the text
+// between tabs is copied in runs. The line has room for the result.
+void expand_from(SourceLine& line, int start, const char* tail, int tail_len, int stops) {
+  char* const text = line.text;
   int out = start;
   int i = 0;
   while (i < tail_len) {
     if (tail[i] == '\t') {
       const int blanks = stops - out % stops;
-      std::memset(line.text + out, ' ', static_cast<std::size_t>(blanks));
+      std::memset(text + out, ' ', static_cast<std::size_t>(blanks));
       out += blanks;
       ++i;
       continue;
     }
     const char* next = static_cast<const char*>(std::memchr(tail + i, '\t', tail_len - i));
     const int end = next ? static_cast<int>(next - tail) : tail_len;
-    std::memcpy(line.text + out, tail + i, static_cast<std::size_t>(end - i));
+    std::memcpy(text + out, tail + i, static_cast<std::size_t>(end - i));
     out += end - i;
     i = end;
   }
   line.len = out;
-  line.text[out] = 0;
+  text[out] = 0;
+}
+
+// A line longer than a piece (the modern dialect reads lines whole): given
+// the room its tabs need, and a copy of its tail from the heap.
+[[gnu::noinline]] void expand_long_line(SourceLine& line, int start, int stops) {
+  const int tail_len = line.len - start;
+  int tabs = 0;
+  for (int k = start; k < line.len; ++k) tabs += line.text[k] == '\t';
+  line.text.reserve(line.len + tabs * (stops > 1 ? stops - 1 : 0) + 1, line.len);
+  const std::unique_ptr<char[]> tail(new char[static_cast<std::size_t>(tail_len)]);
+  std::memcpy(tail.get(), line.text + start, static_cast<std::size_t>(tail_len));
+  expand_from(line, start, tail.get(), tail_len, stops);
+}
+
+}  // namespace
+
+void expand_tabs(const Run& run, SourceLine& line) {
+  const char* first_tab = static_cast<const char*>(std::memchr(line.text, '\t', line.len));
+  if (!first_tab) return;
+  const int stops = run.set.TABSTOPS;
+  const int start = static_cast<int>(first_tab - line.text);
+  if (line.len > kLinePiece) {
+    expand_long_line(line, start, stops);
+    return;
+  }
+  // The text behind the first tab is rebuilt from a copy; a piece of
+  // kLinePiece characters has room for every byte to become TABSTOPS blanks.
+  char tail[kLineBufferSize];
+  const int tail_len = line.len - start;
+  std::memcpy(tail, line.text + start, static_cast<std::size_t>(tail_len));
+  expand_from(line, start, tail, tail_len, stops);
 }
 
 void render_note(Run& run, std::string_view text) {
