@@ -51,7 +51,7 @@ void load_and_check(const ConfigKeyword* table, int short_text, int short_seq) {
     fuzz::require(run->st.config_error < 0 && run->st.config_error >= kConfigIllegal,
                   "an error code out of its range");
   }
-  fuzz::require(run->st.config_open == 0, "the configuration file left open");
+  fuzz::require(!run->st.config_file.is_open(), "the configuration file left open");
   fuzz::require(out.text().empty(), "the loader wrote to the listing");
 
   Settings& s = run->set;

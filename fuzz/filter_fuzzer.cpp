@@ -97,11 +97,11 @@ void load_and_compare(std::string_view data, int alloc_limit) {
   run->listing_to(out.file());
   run->err = err.file();
   run->st.filter.alloc_limit = alloc_limit;
-  const int loaded = load_filter(*run);
+  const int loaded = load_filter(run->st.filter);
   fuzz::require(loaded == (m.loaded ? 1 : 0), "load_filter gives the wrong status");
   fuzz::require(err.text().empty() && out.text().empty(), "the filter loader wrote something");
   for (const std::string& name : probes) {
-    const int got = filter_accepts(*run, name);
+    const int got = filter_accepts(run->st.filter, name);
     fuzz::require(got == m.accepts(name), "filter_accepts differs from the file's rules for", name);
   }
 }

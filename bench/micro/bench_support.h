@@ -12,6 +12,7 @@
 #include "analysis/lexer.h"
 #include "output/header.h"
 #include "run/context.h"
+#include "run/line_steps.h"
 #include "run/state.h"
 
 namespace bench {
@@ -65,7 +66,7 @@ struct MappedLines {
   explicit MappedLines(const Run& run) : lines(sample_lines().size()), maps(sample_lines().size()) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       set_line(lines[i], sample_lines()[i]);
-      maps[i].build(run, lines[i].text, lines[i].len);
+      maps[i].build(line_start(run), lines[i].text, lines[i].len);
     }
   }
 };

@@ -6,6 +6,7 @@
 #include "analysis/keywords.h"
 #include "analysis/lexer.h"
 #include "bench_support.h"
+#include "run/line_steps.h"
 
 namespace {
 

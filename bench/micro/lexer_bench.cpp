@@ -6,6 +6,7 @@
 
 #include "analysis/lexer.h"
 #include "bench_support.h"
+#include "run/line_steps.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void BM_LineLexMapBuild(benchmark::State& state) {
   LineLexMap map;
   for (auto _ : state) {
     for (std::string_view l : lines) {
-      map.build(b.run, l.data(), static_cast<int>(l.size()));
+      map.build(line_start(b.run), l.data(), static_cast<int>(l.size()));
       benchmark::DoNotOptimize(map);
     }
   }
@@ -56,7 +57,7 @@ void BM_LineLexMapAt(benchmark::State& state) {
   bench::BenchRun b;
   const std::string_view l = bench::sample_lines()[12];  // strings, escapes, a fake comment
   LineLexMap map;
-  map.build(b.run, l.data(), static_cast<int>(l.size()));
+  map.build(line_start(b.run), l.data(), static_cast<int>(l.size()));
   for (auto _ : state) {
     for (int p = 0; p <= static_cast<int>(l.size()); ++p) benchmark::DoNotOptimize(map.at(p));
   }

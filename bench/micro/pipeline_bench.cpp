@@ -6,6 +6,7 @@
 
 #include "analysis/directives.h"
 #include "bench_support.h"
+#include "run/line_steps.h"
 #include "run/listing.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "analysis/lexer.h"
 #include "bench_support.h"
 #include "output/render.h"
+#include "run/line_steps.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "run/xref_entries.h"
 #include "xref/store.h"
 
 namespace {

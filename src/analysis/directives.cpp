@@ -7,10 +7,7 @@
 
 #include "analysis/byte_search.h"
 #include "analysis/lexer.h"
-#include "output/header.h"
-#include "run/context.h"
-#include "run/diagnostics.h"
-#include "run/state.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -55,41 +52,6 @@ static_assert([] {
   return true;
 }(), "the '#' names close the table");
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-void pass_one(Run& run, int code, std::string_view word, std::string_view text) {
-  ListingState& st = run.st;
-  const int page_width = run.set.WIDTH - run.set.MARGIN;
-  switch (code) {
-    case kDirectivePage: run.page.page_after_pending = true; break;
-    case kDirectiveTitle: push_text(st.title_stack, text, page_width); break;
-    case kDirectiveSubtitle: push_text(st.subtitle_stack, text, page_width); break;
-    case kDirectiveList: st.list_source = 1; break;
-    case kDirectiveInclude: st.list_includes = 1; break;
-    case kDirectiveNoinclude: st.list_includes = 0; break;
-    case kDirectiveFunctions:
-      st.show_function = 1;
-      st.current_function.clear();
-      break;
-    case kDirectiveNofunctions:
-      st.show_function = 0;
-      st.current_function.clear();
-      break;
-    // The author fills the left half of its header line (the function
-    // name takes the right half), behind "Author: ".
-    case kDirectiveAuthor: push_text(st.author_stack, text, page_width / 2 - 8); break;
-    case kDirectiveLzero: st.lzero = 1; break;
-    case kDirectiveNolzero: st.lzero = 0; break;
-    // A macro that expands to a brace must not move the nesting.
-    case kDirectiveHashDefine: st.brace_depth = st.line_start_brace_depth; break;
-    case kDirectiveUnknown:
-      report(run, kWhat, "Unknown directive: ");
-      std::fprintf(run.err, "%.*s - line %u. Ignoring.\n", static_cast<int>(word.size()),
-                   word.data(), static_cast<unsigned>(st.listing_line));
-      break;
-    default: break;  // acts in pass 2, or not a directive
-  }
-}
 
 constexpr std::size_t kLongestName = kLongestDirective;
 static_assert([] {
@@ -98,7 +60,6 @@ static_assert([] {
   return n == kLongestDirective;
 }(), "kLongestDirective is the longest name");
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The code of the word at text[position] (a '#' or '.' and the letters right
 // behind it, lowered), and in end where the word ends. The word is lowered
@@ -106,13 +67,31 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 // character); a longer word is the beginning of no name.
 int classify_at(const char* text, int len, int position, int& end, char (&word)[kLongestName + 1]) {
   end = position + 1;
-  while (end < len && is_letter(text[end])) ++end;
+  while (end < len && ascii::is_letter(text[end])) ++end;
   const std::size_t n = static_cast<std::size_t>(end - position);
   if (n > kLongestName) return text[position] == '#' ? kDirectiveNone : kDirectiveUnknown;
   word[0] = text[position];
-  for (std::size_t k = 1; k < n; ++k) word[k] = lower(text[position + k]);
+  for (std::size_t k = 1; k < n; ++k) word[k] = ascii::to_lower(text[position + k]);
   return classify_directive(std::string_view(word, n));
 }
+
+}  // namespace
+
+int classify_directive(std::string_view word) {
+  if (word.size() <= 1) return kDirectiveNone;  // a lone '#' or '.'
+  // A name can hold the word only when it is as long and agrees in its first
+  // two characters: that test passes over most names without a comparison.
+  // The '#' names close the table, so a '#' word starts the walk there.
+  for (std::size_t k = word[0] == '#' ? kFirstHashName : 0; k < std::size(kDirectiveNames); ++k) {
+    const DirectiveName& d = kDirectiveNames[k];
+    if (d.name.size() >= word.size() && d.name[0] == word[0] && d.name[1] == word[1] &&
+        d.name.starts_with(word))
+      return d.code;
+  }
+  return word[0] == '#' ? kDirectiveNone : kDirectiveUnknown;
+}
+
+namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -135,11 +114,11 @@ int spaced_hash_directive(const char* text, int len, int i, int& end) {
   int j = i + 1;
   while (j < len && is_blank(text[j])) ++j;
   int k = j;
-  while (k < len && is_letter(text[k])) ++k;
+  while (k < len && ascii::is_letter(text[k])) ++k;
   char word[8];
   const int n = k - j;
   if (n != 6 && n != 7) return kDirectiveNone;
-  for (int m = 0; m < n; ++m) word[m] = lower(text[j + m]);
+  for (int m = 0; m < n; ++m) word[m] = ascii::to_lower(text[j + m]);
   const std::string_view w(word, static_cast<std::size_t>(n));
   end = k;
   if (w == "include") return kDirectiveHashInclude;
@@ -147,56 +126,20 @@ int spaced_hash_directive(const char* text, int len, int i, int& end) {
   return kDirectiveNone;
 }
 
-// Acts in pass 1 on a directive whose word runs from d.position to d.end.
-// The text handed on points into the line itself: a text begins behind its
-// word, and every word before it ends before it, so the lowering of words
-// (the one difference a copy would make) never shows in a text. Only the
-// word of an unknown directive is shown, lowered.
-void act_in_pass_one(Run& run, const DirectiveAt& d, const char* text, int len) {
-  const std::string_view rest(text + d.end, static_cast<std::size_t>(len - d.end));
-  std::string_view lowered = d.word();
-  std::string long_word;
-  if (d.code == kDirectiveUnknown && lowered.empty()) {
-    // A word longer than any name: lowered here, whole.
-    long_word.assign(text + d.position, static_cast<std::size_t>(d.end - d.position));
-    for (char& c : long_word) c = lower(c);
-    lowered = long_word;
-  }
-  pass_one(run, d.code, lowered, rest);
-}
-
 }  // namespace
 
-int classify_directive(std::string_view word) {
-  if (word.size() <= 1) return kDirectiveNone;  // a lone '#' or '.'
-  // A name can hold the word only when it is as long and agrees in its first
-  // two characters: that test passes over most names without a comparison.
-  // The '#' names close the table, so a '#' word starts the walk there.
-  for (std::size_t k = word[0] == '#' ? kFirstHashName : 0; k < std::size(kDirectiveNames); ++k) {
-    const DirectiveName& d = kDirectiveNames[k];
-    if (d.name.size() >= word.size() && d.name[0] == word[0] && d.name[1] == word[1] &&
-        d.name.starts_with(word))
-      return d.code;
-  }
-  return word[0] == '#' ? kDirectiveNone : kDirectiveUnknown;
-}
-
 void DirectiveScan::begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch,
-                          Dialect dialect) {
+                          Dialect dialect, int from) {
   dialect_ = dialect;
   text_ = text;
   len_ = len;
-  next_ = 0;
+  next_ = from;
   line_map_ = line_map;
   scratch_ = scratch;
   map_ = nullptr;
 }
 
 bool DirectiveScan::next(const LexCounters& start, DirectiveAt& d) {
-  // The candidates: every '#' and '.'. Most lines hold neither and cost one
-  // search and no more.
-  static constexpr unsigned char kCandidateBytes[] = {'#', '.'};
-  static constexpr ByteSet<2> kCandidates(kCandidateBytes);
   for (int i = find_any_of(text_, next_, len_, kCandidates); i < len_;
        i = find_any_of(text_, i + 1, len_, kCandidates)) {
     next_ = i + 1;
@@ -238,34 +181,10 @@ bool DirectiveScan::next(const LexCounters& start, DirectiveAt& d) {
   return false;
 }
 
-void act_in_pass_two(Run& run, const DirectiveAt& d) {
-  // Acts after its own line was printed, so the .nolist line shows.
-  if (d.code == kDirectiveNolist) run.st.list_source = 0;
-}
-
-bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map) {
-  // The scratch map belongs to the file level, so that a line's scan never
-  // shares one with another level's.
-  DirectiveScan scan;
-  scan.begin(line.text, line.len, line_map, &run.st.level().pass_map, run.set.dialect);
-  bool pass_two_work = false;
-  DirectiveAt d;
-  LexCounters start;
-  for (;;) {
-    start.brace = run.st.line_start_brace_depth;
-    start.comment = run.st.line_start_comment_depth;
-    if (!scan.next(start, d)) break;
-    if (pass == 1) {
-      act_in_pass_one(run, d, line.text, line.len);
-      // A macro continued by backslashes keeps its first line's brace depth
-      // to its last line (the lexer holds it there on the lines that follow).
-      if (d.code == kDirectiveHashDefine && run.set.dialect == Dialect::kModern &&
-          ends_in_backslash(line.text, line.len))
-        run.st.macro_continues = 1;
-    }
-    else if (pass == 2)
-      act_in_pass_two(run, d);
-    if (d.code == kDirectiveNolist || d.code == kDirectiveHashInclude) pass_two_work = true;
-  }
-  return pass_two_work;
+std::string DirectiveAt::word_of(const char* text) const {
+  if (lowered_len != 0 || code != kDirectiveUnknown) return std::string(word());
+  // A word longer than any name: lowered here, whole.
+  std::string whole(text + position, static_cast<std::size_t>(end - position));
+  for (char& c : whole) c = ascii::to_lower(c);
+  return whole;
 }

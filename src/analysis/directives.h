@@ -4,13 +4,12 @@
 // analysed further and printed, pass 2 after it has been printed.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "analysis/byte_search.h"
 #include "analysis/lexer.h"
 #include "config/settings.h"
-
-struct Run;
-struct SourceLine;
 
 // The number classification gives a directive word.
 enum DirectiveCode : int {
@@ -45,6 +44,9 @@ struct DirectiveAt {
   char lowered[kLongestDirective + 1] = {};
   std::size_t lowered_len = 0;
   std::string_view word() const { return {lowered, lowered_len}; }
+  // The word as a message shows it: lowered, whole also when it is longer
+  // than any name (text: the line the scan found it in).
+  std::string word_of(const char* text) const;
 };
 
 // The directive starts of one line, one at a time, in the order they stand;
@@ -59,16 +61,30 @@ struct DirectiveAt {
 // null or a map of the line from the snapshots (map_brace_, map_comment_).
 class DirectiveScan {
  public:
-  // Starts at the beginning of text[0..len), which outlives the scan, as do
-  // line_map (may be null) and scratch; the dialect decides which '#' and
-  // '.' words are directives.
-  void begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch, Dialect dialect);
+  // Starts at text[from] (the beginning, or a first candidate already
+  // found) of text[0..len), which outlives the scan, as do line_map (may be
+  // null) and scratch; the dialect decides which '#' and '.' words are
+  // directives.
+  void begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch, Dialect dialect,
+             int from = 0);
+  // The same in the classic dialect.
+  void begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch, int from = 0) {
+    begin(text, len, line_map, scratch, Dialect::kClassic, from);
+  }
+  // Where the first candidate ('#' or '.') of text[0..len) stands; len when
+  // there is none, and then the line holds no directive at all.
+  static int first_candidate(const char* text, int len) { return find_any_of(text, 0, len, kCandidates); }
   // The next directive start into d, given the line-start snapshots in
   // force now (brace and comment of start). False when the line holds no
   // more.
   bool next(const LexCounters& start, DirectiveAt& d);
 
  private:
+  // The candidates: every '#' and '.'. Most lines hold neither and cost one
+  // search and no more.
+  static constexpr unsigned char kCandidateBytes[] = {'#', '.'};
+  static constexpr ByteSet<2> kCandidates{kCandidateBytes};
+
   const char* text_ = nullptr;
   int len_ = 0;
   int next_ = 0;
@@ -79,21 +95,6 @@ class DirectiveScan {
   std::int16_t map_brace_ = 0;
   std::int16_t map_comment_ = 0;
 };
-
-// Finds every directive start of the line and acts on each for the given
-// pass (1 or 2), in the order they stand; the line is not changed. line_map,
-// when given, is the lexical map of this line, used while it fits the
-// line-start snapshots in force (else the pass builds its own). Pass 2 acts
-// on ".nolist" only: an "#include" is listed by the listing driver, which
-// walks pass 2 of a line itself. Gives whether the line holds a directive
-// that acts in pass 2 (".nolist" or "#include"): when pass 1 finds none,
-// pass 2 of the same line has nothing to do.
-bool directive_pass(Run& run, const SourceLine& line, int pass,
-                    const LineLexMap* line_map = nullptr);
-
-// Acts on one directive of the line for pass 2, but for "#include" (see
-// directive_pass).
-void act_in_pass_two(Run& run, const DirectiveAt& d);
 
 // Gives the code of a lower-cased word (its '.' or '#' included): the first
 // name of the table that begins with the word.

@@ -6,29 +6,18 @@
 
 #include "analysis/keywords.h"
 #include "analysis/lexer.h"
-#include "run/context.h"
-#include "run/state.h"
-#include "xref/store.h"
+#include "platform/ascii.h"
 
 namespace {
 
-// Character classes of the scan, ASCII only (bytes of 128 and above belong
-// to none): an identifier begins with a letter or '_' and goes on with
-// letters, digits and '_'; space characters are skipped between a name and
-// its '(' and inside the parenthesis walk.
-enum : std::uint8_t { kIdentStart = 1, kIdentPart = 2, kSpace = 4 };
-
-constexpr std::array<std::uint8_t, 256> kClass = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = kIdentStart | kIdentPart;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = kIdentStart | kIdentPart;
-  t['_'] = kIdentStart | kIdentPart;
-  for (int c = '0'; c <= '9'; ++c) t[c] = kIdentPart;
-  for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[c] = kSpace;
-  return t;
-}();
-
-bool is(char c, std::uint8_t cls) { return (kClass[static_cast<unsigned char>(c)] & cls) != 0; }
+// Character classes of the scan (platform/ascii.h): an identifier begins
+// with a letter or '_' and goes on with letters, digits and '_'; space
+// characters are skipped between a name and its '(' and inside the
+// parenthesis walk.
+using ascii::is;
+using ascii::kIdentPart;
+using ascii::kIdentStart;
+using ascii::kSpace;
 
 int skip_spaces(const char* text, int len, int i) {
   while (i < len && is(text[i], kSpace)) ++i;
@@ -63,32 +52,33 @@ int walk_parentheses(const char* text, int len, int open) {
 // line; without one, the first question rescans the line's prefix and a
 // second one builds the map of the whole line.
 struct LazyLex {
-  LazyLex(const Run& r, const char* t, int n, const LineLexMap* given)
-      : run(r), text(t), len(n), line_map(given) {}
+  LazyLex(const LexCounters& s, const char* t, int n, const LineLexMap* given, Dialect d)
+      : start(s), text(t), len(n), line_map(given), dialect(d) {}
 
-  const Run& run;
+  LexCounters start;
   const char* text;
   int len;
   const LineLexMap* line_map;
+  Dialect dialect;
   int asked = 0;
   LineLexMap map;
 
   LexCounters at(int position) {
     if (line_map) return line_map->at(position);
-    if (asked++ == 0) return lexical_state_at(run, text, position);
-    if (asked == 2) map.build(run, text, len);
+    if (asked++ == 0) return lexical_state_at(start, text, position, dialect);
+    if (asked == 2) map.build(start, text, len, dialect);
     return map.at(position);
   }
 };
 
 // What one scan of a line needs to know as it goes.
 struct LineScan {
-  Run& run;
+  IdentifierSink& sink;
   const char* text;
   int len;
-  std::uint16_t file_line;
   LazyLex lex;
   bool modern;
+  bool macro_line;
 };
 
 // The end of the blanks at text[i] (modern dialect: "# include" is
@@ -99,12 +89,19 @@ int skip_hash_blanks(const char* text, int len, int i, bool modern) {
   return i;
 }
 
+// Where the blanks before text[i] begin (modern dialect), or i itself;
+// at least 1 when i is.
+int skip_back_hash_blanks(const char* text, int i, bool modern) {
+  if (modern)
+    while (i > 1 && (text[i - 1] == ' ' || text[i - 1] == '\t')) --i;
+  return i;
+}
+
 // Step 3 for the identifier text[start..end), whose next character that is
 // not a space stands at p: the tests, a function header at depth 0, and the
-// offer to the store.
+// report of the name.
 void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
              const LexCounters* known = nullptr) {
-  ListingState& st = ls.run.st;
   const std::string_view name(ls.text + start, static_cast<std::size_t>(end - start));
   const bool called = p < ls.len && ls.text[p] == '(';
   const LexCounters before = known ? *known : ls.lex.at(start);
@@ -117,18 +114,11 @@ void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
 
   // A line that continues a macro holds no function header: what looks
   // like one (a call without its ';') is part of the macro's body.
-  if (called && before.brace == 0 && !st.macro_line) {
+  if (called && before.brace == 0 && !ls.macro_line) {
     const int stop = walk_parentheses(ls.text, ls.len, p);
-    if (stop < ls.len && ls.text[stop] == ';') {
-      st.xref.in_function = 0;  // a declaration
-    } else {
-      st.xref.in_function = 1;
-      begin_function(ls.run, name);
-      if (!seen_hash && st.opt.page_before_function && !ls.run.page.at_page_top)
-        ls.run.page.page_before_pending = true;
-    }
+    ls.sink.function_header(name, stop < ls.len && ls.text[stop] == ';', seen_hash);
   }
-  record_reference(ls.run, name, called ? 1 : 0, ls.file_line, before.brace);
+  ls.sink.identifier(name, called, before.brace);
 }
 
 // A '#' at text[i]: notes it, and gives the position after its word, or -1
@@ -140,14 +130,6 @@ int hash_word(const char* text, int len, int i, bool& seen_hash, bool modern) {
   const int end = end_of_word(text, len, from);
   if (std::string_view(text + from, static_cast<std::size_t>(end - from)) == "include") return -1;
   return end;
-}
-
-// Where the blanks before text[i] begin (modern dialect), or i itself;
-// at least 1 when i is.
-int skip_back_hash_blanks(const char* text, int i, bool modern) {
-  if (modern)
-    while (i > 1 && (text[i - 1] == ' ' || text[i - 1] == '\t')) --i;
-  return i;
 }
 
 // The walk over every identifier of text[from..to), in order, all of which
@@ -250,40 +232,14 @@ bool scan_calls(LineScan& ls) {
 
 }  // namespace
 
-void begin_function(Run& run, std::string_view name) {
-  if (run.st.show_function) run.st.current_function.assign(name);
-  // Earlier copies stay: references recorded before point at them.
-  renew_xref_function_name(run, name);
-}
+bool scan_identifiers(const IdentifierScan& in, IdentifierSink& sink) {
+  if (!identifiers_can_matter(in.mode, in.start.brace, in.end_brace, in.text, in.len)) return false;
 
-void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_line,
-                      const LineLexMap* map) {
-  ListingState& st = run.st;
-  // Memory ran out: no identifier is offered and no definition recognised
-  // until a later -C switch.
-  if (st.opt.xref_mode < 0) return;
-  const int mode = st.opt.xref_mode;
-
-  // Without a cross-reference, a line that begins inside braces and holds
-  // no '}' can neither begin a definition (the depth stays above 0) nor end
-  // a body: most lines of a C file cost this test and nothing more.
-  if (mode == 0 && st.line_start_brace_depth > 0 && st.brace_depth != 0 &&
-      !std::memchr(text, '}', static_cast<std::size_t>(len)))
-    return;
-
-  LineScan ls{run, text, len, file_line, LazyLex{run, text, len, map},
-              run.set.dialect == Dialect::kModern};
+  const bool modern = in.dialect == Dialect::kModern;
+  LineScan ls{sink, in.text, in.len, LazyLex{in.start, in.text, in.len, in.map, in.dialect}, modern,
+              in.macro_line};
   // Where no variable is stored, an identifier not followed by '(' has no
   // effect at all: only the calls need looking at.
-  const bool variables = mode == 1 || mode == 3;
-  if (!(variables ? scan_all(ls) : scan_calls(ls))) return;  // ended by "#include"
-
-  // The line began inside braces and ends outside all of them: whatever was
-  // open at file scope (a body, a struct, an initialiser) is closed.
-  if (st.line_start_brace_depth != 0 && st.brace_depth == 0) {
-    if (st.xref.in_function && st.opt.page_after_function && !run.page.at_page_top)
-      run.page.page_after_pending = true;
-    st.xref.in_function = 0;
-    st.current_function.clear();
-  }
+  const bool variables = in.mode == 1 || in.mode == 3;
+  return variables ? scan_all(ls) : scan_calls(ls);
 }

@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "analysis/lexer.h"
-#include "run/context.h"
-#include "run/state.h"
 
 namespace {
 
@@ -318,31 +316,14 @@ bool mark_identifiers(char* text, int from, int to, int len) {
 
 }  // namespace
 
-void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map) {
-  char* const text = line.text;
-  const int len = line.len;
-  // The caller's map when it is the map of this line from the snapshots in
-  // force; else one built here. Marking changes letters only, which mean
-  // nothing to the lexer, so the map stays true while the line is marked.
-  const LineLexMap* map = nullptr;
-  if (line_map && line_map->length() == len) {
-    const LexCounters start = line_map->change_counters(0);
-    if (start.brace == run.st.line_start_brace_depth &&
-        start.comment == run.st.line_start_comment_depth)
-      map = line_map;
-  }
-  LineLexMap own;
-  if (!map) {
-    own.build(run, text, len);
-    map = &own;
-  }
+void mark_keywords(char* text, int len, const LineLexMap& map, Dialect dialect) {
   // Only the parts of the line outside comments and strings can hold a
   // keyword to mark: the map's changes cut the line into parts of one
   // state each, and a word never spans two (a change falls only behind a
   // byte the lexer acts on, which is no letter). Comments and string bodies
   // are passed over whole.
-  if (run.set.dialect == Dialect::kModern)
-    mark_parts_modern(text, len, *map);
+  if (dialect == Dialect::kModern)
+    mark_parts_modern(text, len, map);
   else
-    mark_parts_classic(text, len, *map);
+    mark_parts_classic(text, len, map);
 }

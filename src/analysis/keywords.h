@@ -7,8 +7,6 @@
 
 #include "config/settings.h"
 
-struct Run;
-struct SourceLine;
 class LineLexMap;
 
 // Yes when word is one of the 44 keywords exactly (case-sensitive).
@@ -19,11 +17,10 @@ bool is_modern_keyword(std::string_view word);
 // The keyword test of the dialect.
 bool is_keyword(std::string_view word, Dialect dialect);
 
-// Marks the keywords of the line in place: lower-cased runs of letters, not
-// directly after '#', outside comments and strings; in the modern dialect
-// whole identifiers in their own case, no '#' word and nothing behind an
-// "#include". Runs while the line-start
-// snapshots of the current line are in force. line_map, when given, is the
-// lexical map of this line from those snapshots; else one is built at the
-// first keyword.
-void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map = nullptr);
+// Marks the keywords of text[0..len) in place: lower-cased runs of letters,
+// not directly after '#', outside comments and strings; in the modern
+// dialect whole identifiers in their own case, no '#' word and nothing
+// behind an "#include". map is the lexical map of exactly this text
+// (marking changes letters only, which mean nothing to the lexer, so the
+// map of the line as read serves).
+void mark_keywords(char* text, int len, const LineLexMap& map, Dialect dialect = Dialect::kClassic);

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "analysis/byte_search.h"
-#include "run/context.h"
-#include "run/diagnostics.h"
-#include "run/state.h"
 
 namespace {
 
@@ -130,18 +126,6 @@ void scan(const char* text, int len, LexCounters& c, const Record& record,
   record.at(len, c);
 }
 
-LexCounters line_start(const Run& run) {
-  LexCounters c;
-  c.brace = run.st.line_start_brace_depth;
-  c.comment = run.st.line_start_comment_depth;
-  c.quotes = 0;
-  return c;
-}
-
-void warn(Run& run, const char* text) {
-  report(run, kUhOh, text);
-  std::fprintf(run.err, "%u. Ignoring.\n", static_cast<unsigned>(run.st.listing_line));
-}
 
 }  // namespace
 
@@ -155,85 +139,6 @@ void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, bool* 
     scan<false>(text, len, c, NoRecord{});
 }
 
-namespace {
-
-// The end of the line's scan: the depths stored, then the repairs, so that
-// one bad line does not spoil the rest of the listing.
-void store_and_repair(Run& run, const LexCounters& c) {
-  ListingState& st = run.st;
-  st.brace_depth = c.brace;
-  st.comment_depth = c.comment;
-  if (st.comment_depth < 0) {
-    warn(run, "Apparent extra */ in source, listing line ");
-    st.comment_depth = 0;
-  }
-  if (st.brace_depth < 0) {
-    warn(run, "Apparent extra } in source, listing line ");
-    st.brace_depth = 0;
-  }
-  if (c.quotes != 0) warn(run, "Apparent mismatched quotes in source, listing line ");
-}
-
-// The modern dialect's line: a line comment ends with the line, and the
-// lines that continue a "#define" keep the brace depth the macro's first
-// line began with (directive pass 1 restores it on that line): a macro
-// body of several lines that opens and closes braces never moves the
-// nesting, and its closing lines draw no "extra }" warning. Out of line,
-// so that the classic path stays as short as it was.
-[[gnu::noinline]] void update_modern(Run& run, const SourceLine& line, LineLexMap* map) {
-  ListingState& st = run.st;
-  LexCounters c;
-  bool line_comment = false;
-  if (map) {
-    map->build(run, line.text, line.len);
-    c = map->at(line.len);
-    line_comment = map->ends_in_line_comment();
-  } else {
-    c.brace = st.brace_depth;
-    c.comment = st.comment_depth;
-    c.quotes = 0;
-    lex_scan(line.text, line.len, c, Dialect::kModern, &line_comment);
-  }
-  if (line_comment) c.comment = 0;
-  st.macro_line = st.macro_continues;
-  if (st.macro_line) {
-    c.brace = st.line_start_brace_depth;
-    st.macro_continues = ends_in_backslash(line.text, line.len);
-  }
-  store_and_repair(run, c);
-}
-
-}  // namespace
-
-void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
-  ListingState& st = run.st;
-  st.line_start_comment_depth = st.comment_depth;
-  st.line_start_brace_depth = st.brace_depth;
-  if (run.set.dialect == Dialect::kModern) {
-    update_modern(run, line, map);
-    return;
-  }
-
-  LexCounters c;
-  if (map) {
-    // The map's last change holds the counters at the end of the line.
-    map->build(run, line.text, line.len);
-    c = map->at(line.len);
-  } else {
-    c.brace = st.brace_depth;
-    c.comment = st.comment_depth;
-    c.quotes = 0;
-    lex_scan(line.text, line.len, c);
-  }
-  store_and_repair(run, c);
-}
-
-LexCounters lexical_state_at(const Run& run, const char* text, int position) {
-  LexCounters c = line_start(run);
-  lex_scan(text, position, c, run.set.dialect);
-  return c;
-}
-
 bool ends_in_backslash(const char* text, int len) {
   // Blanks after the backslash are taken as the compilers take them: the
   // line is continued all the same.
@@ -241,8 +146,46 @@ bool ends_in_backslash(const char* text, int len) {
   return len > 0 && text[len - 1] == '\\';
 }
 
-// Tells the map the counters in force just before each position; the map
-// keeps only the positions where they change.
+LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLexMap* map, Dialect dialect,
+                    bool keep_brace) {
+  LexOutcome o;
+  LexCounters& c = o.end;
+  bool line_comment = false;
+  if (map) {
+    map->build(start, text, len, dialect);
+    c = map->at(len);
+    line_comment = map->ends_in_line_comment();
+  } else {
+    c.brace = start.brace;
+    c.comment = start.comment;
+    c.quotes = 0;
+    lex_scan(text, len, c, dialect, &line_comment);
+  }
+  // A line comment ends with its line; a line that continues a macro keeps
+  // the brace depth it began with.
+  if (line_comment) c.comment = 0;
+  if (keep_brace) c.brace = start.brace;
+  // Repaired at the end of each line, so that one fault does not spoil the
+  // depths of every line after it.
+  if (c.comment < 0) {
+    o.extra_comment_end = true;
+    c.comment = 0;
+  }
+  if (c.brace < 0) {
+    o.extra_brace = true;
+    c.brace = 0;
+  }
+  o.open_quote = c.quotes != 0;
+  return o;
+}
+
+LexCounters lexical_state_at(const LexCounters& start, const char* text, int position, Dialect dialect) {
+  LexCounters c = start;
+  c.quotes = 0;
+  lex_scan(text, position, c, dialect);
+  return c;
+}
+
 struct LexMapRecorder {
   LineLexMap& map;
   void at(int position, const LexCounters& c) const { map.add(position, c); }
@@ -259,10 +202,6 @@ void LineLexMap::grow() {
   heap_ = std::move(block);
   changes_ = heap_.get();
   capacity_ = grown;
-}
-
-void LineLexMap::build(const Run& run, const char* text, int len) {
-  build(line_start(run), text, len, run.set.dialect);
 }
 
 void LineLexMap::build(const LexCounters& start, const char* text, int len, Dialect dialect) {
@@ -318,8 +257,8 @@ bool is_directive_start(char ch, const LexCounters& c) {
   return false;
 }
 
-bool is_directive_start(const Run& run, const char* text, int position) {
+bool is_directive_start(const LexCounters& start, const char* text, int position, Dialect dialect) {
   const char ch = text[position];
   if (ch != '#' && ch != '.') return false;
-  return is_directive_start(ch, lexical_state_at(run, text, position));
+  return is_directive_start(ch, lexical_state_at(start, text, position, dialect));
 }

@@ -9,9 +9,6 @@
 
 #include "config/settings.h"
 
-struct Run;
-struct SourceLine;
-
 // The three counters of a scan. Each keeps the 16-bit width of the
 // tracker: a depth wraps like the 16-bit count it has always been.
 struct LexCounters {
@@ -25,8 +22,7 @@ void lex_scan(const char* text, int len, LexCounters& c);
 // The same in the given dialect; line_comment (when given) tells whether
 // the text ends inside a "//" comment (the counters then hold its depth 1,
 // which the end of a line takes away again).
-void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect,
-              bool* line_comment = nullptr);
+void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, bool* line_comment = nullptr);
 
 // Whether the line ends in a backslash (blanks after it allowed): a
 // preprocessor line that goes on on the next line.
@@ -34,17 +30,28 @@ bool ends_in_backslash(const char* text, int len);
 
 class LineLexMap;
 
-// Takes the line-start snapshots, scans the whole line into brace_depth and
-// comment_depth (in the settings' dialect; a line comment ends with the line,
-// and a line that continues a "#define" keeps its starting brace depth),
-// then warns about and repairs an extra */, an extra } and an open quote, in
-// that order. When map is given, the same scan builds it:
-// the map of the line from the snapshots just taken, for the later steps.
-void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map = nullptr);
+// What the scan of one whole line found: the depths at its end, repaired,
+// and the apparent faults, in the order they are to be warned about.
+struct LexOutcome {
+  LexCounters end;               // brace and comment repaired to 0 when negative
+  bool extra_comment_end = false;  // a */ too many: the comment depth fell below 0
+  bool extra_brace = false;        // a } too many: the brace depth fell below 0
+  bool open_quote = false;         // a string or character constant left open
+};
+
+// Scans text[0..len) from the line-start depths of start (its quote count is
+// not used: a line starts outside every string), in the dialect given. When
+// map is given, the same scan builds it: the map of the line from those
+// depths. In the modern dialect a line comment ends with the line;
+// keep_brace (a line that continues a "#define") keeps the brace depth the
+// line began with.
+LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLexMap* map = nullptr,
+                    Dialect dialect = Dialect::kClassic, bool keep_brace = false);
 
 // The counters just before text[position], scanned from the line-start
-// snapshots and a quote count of 0.
-LexCounters lexical_state_at(const Run& run, const char* text, int position);
+// depths of start and a quote count of 0.
+LexCounters lexical_state_at(const LexCounters& start, const char* text, int position,
+                             Dialect dialect = Dialect::kClassic);
 
 // The same answers for every position of a line from one scan: build once,
 // then ask by position. Built from the line-start snapshots in force. The
@@ -65,10 +72,9 @@ class LineLexMap {
   LineLexMap(const LineLexMap&) = delete;
   LineLexMap& operator=(const LineLexMap&) = delete;
 
-  void build(const Run& run, const char* text, int len);
-  // The same from given line-start counters (their quote count is not used:
-  // a line starts outside every string), in the given dialect.
-  void build(const LexCounters& start, const char* text, int len, Dialect dialect);
+  // Builds the map of text[0..len) from the line-start depths of start
+  // (its quote count is not used: a line starts outside every string).
+  void build(const LexCounters& start, const char* text, int len, Dialect dialect = Dialect::kClassic);
   // The counters just before text[position]; position is held to 0..len.
   LexCounters at(int position) const;
   // The length of the text the map was built from.
@@ -121,7 +127,9 @@ class LineLexMap {
 };
 
 // Yes for a '#' at comment depth 0 outside strings, or a '.' at comment
-// depth exactly 1; no for anything else.
-bool is_directive_start(const Run& run, const char* text, int position);
+// depth exactly 1, scanned from the line-start depths of start; no for
+// anything else.
+bool is_directive_start(const LexCounters& start, const char* text, int position,
+                        Dialect dialect = Dialect::kClassic);
 // The same test for a character and the counters just before it.
 bool is_directive_start(char ch, const LexCounters& before);

@@ -5,6 +5,7 @@
 
 #include "config/search.h"
 #include "config/settings.h"
+#include "platform/ascii.h"
 #include "run/context.h"
 
 namespace {
@@ -41,11 +42,10 @@ constexpr ClassTable kClasses = make_class_table();
 
 bool has_class(int c, unsigned char cls) { return (kClasses.bits[c & 0xFF] & cls) != 0; }
 
-int ascii_upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
 int digit_value(int c) {
   if (c >= '0' && c <= '9') return c - '0';
-  return ascii_upper(c) - 'A' + 10;
+  return ascii::to_upper(c) - 'A' + 10;
 }
 
 // Values in the configuration are 16-bit: every sum and product wraps
@@ -107,13 +107,11 @@ void expect_semicolon(Run& run) {
 bool cfg_open(Run& run, const char* file_name) {
   ListingState& st = run.st;
   st.config_pushback = -1;
-  st.config_open = search_open(st.config_file, file_name, "PATH") ? 1 : 0;
-  return st.config_open != 0;
+  return search_open(st.config_file, file_name, "PATH");
 }
 
 void cfg_close(Run& run) {
   run.st.config_file.close();
-  run.st.config_open = 0;
   run.st.config_pushback = -1;
 }
 
@@ -124,7 +122,7 @@ int cfg_next(Run& run) {
     st.config_pushback = -1;
     return c;
   }
-  if (!st.config_open) return 0;
+  if (!st.config_file.is_open()) return 0;
   const int c = st.config_file.get_char();
   return c < 0 ? 0 : c;
 }
@@ -184,7 +182,7 @@ bool cfg_word(Run& run, std::string& word) {
   // The first character is taken whatever it is, so "=" or ";" at the start
   // of a statement is a word of its own that names no keyword.
   do {
-    word.push_back(static_cast<char>(ascii_upper(c)));
+    word.push_back(static_cast<char>(ascii::to_upper(c)));
     c = cfg_next(run);
   } while (has_class(c, kWord));
   cfg_push_back(run, c);
@@ -232,7 +230,7 @@ int cfg_character(Run& run) {
       return t[1];
     case 'E':
     case 'e':
-      if (ascii_upper(t[1]) == 'S' && ascii_upper(t[2]) == 'C') return 27;
+      if (ascii::to_upper(t[1]) == 'S' && ascii::to_upper(t[2]) == 'C') return 27;
       record(run, kConfigFormat);
       return 0;
     case 'O':
@@ -242,7 +240,7 @@ int cfg_character(Run& run) {
     case 'x':
       return parse_hex(token + 1) & 0xFF;
     case '^':
-      return (ascii_upper(t[1]) - 64) & 0xFF;
+      return (ascii::to_upper(t[1]) - 64) & 0xFF;
     default:
       if (has_class(t[0], kDigit)) return parse_decimal(token) & 0xFF;
       record(run, kConfigFormat);
@@ -289,7 +287,7 @@ int cfg_bool_value(Run& run) {
   if (run.st.config_error != kConfigOk) return 0;
   // Only the first character is looked at: "yes", "TRUE" and "10" are true.
   int value = 0;
-  switch (ascii_upper(static_cast<unsigned char>(token[0]))) {
+  switch (ascii::to_upper(static_cast<unsigned char>(token[0]))) {
     case '1':
     case 'T':
     case 'Y':

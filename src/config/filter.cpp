@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "config/search.h"
+#include "platform/ascii.h"
 #include "platform/text_file.h"
-#include "run/context.h"
 
 namespace {
 
@@ -14,9 +14,6 @@ namespace {
 // buffer); a longer line goes on as further pieces, each a line of its own.
 constexpr std::size_t kFilterPiece = 79;
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // Drops every entry and the index: no filter is in force afterwards.
 void drop_filter(FilterState& f) {
@@ -50,21 +47,21 @@ bool add_entry(FilterState& f, std::string_view name, int include) {
 // lines. False when an entry could not be allocated.
 bool read_filter_line(FilterState& f, const char* line, std::size_t len) {
   std::size_t i = 0;
-  while (i < len && is_space(line[i])) ++i;
+  while (i < len && ascii::is_space(line[i])) ++i;
   if (i == len || line[i] == '#') return true;
   int sense = 1;
   if (line[i] == '!') {
     // After the '!' a '#' is no comment but the start of a name.
     sense = 0;
     ++i;
-    while (i < len && is_space(line[i])) ++i;
+    while (i < len && ascii::is_space(line[i])) ++i;
   }
   if (i < len && line[i] == '*') {
     f.filter_default = sense;
     return true;
   }
   const std::size_t start = i;
-  while (i < len && !is_space(line[i])) ++i;
+  while (i < len && !ascii::is_space(line[i])) ++i;
   return add_entry(f, std::string_view(line + start, i - start), sense);
 }
 
@@ -76,8 +73,7 @@ FilterEntry::~FilterEntry() {
   while (rest) rest = std::move(rest->next);
 }
 
-int load_filter(Run& run) {
-  FilterState& f = run.st.filter;
+int load_filter(FilterState& f) {
   drop_filter(f);
   f.filter_default = 1;
   f.filter_loaded = 1;
@@ -104,8 +100,7 @@ int load_filter(Run& run) {
   return f.filter_loaded;
 }
 
-int filter_accepts(const Run& run, std::string_view name) {
-  const FilterState& f = run.st.filter;
+int filter_accepts(const FilterState& f, std::string_view name) {
   if (!f.filter_loaded) return 1;
   // The index holds, for each name, the include of its first entry in the
   // list, which is what a walk from the head would answer.

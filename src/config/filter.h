@@ -10,7 +10,6 @@
 #include <string_view>
 #include <unordered_map>
 
-struct Run;
 
 // One name line of the filter file.
 struct FilterEntry {
@@ -49,8 +48,8 @@ struct FilterState {
 // Reads xfilter.tr (as given, else along PATH). Gives filter_loaded: 1 when
 // a filter file was read completely, 0 when none was found or memory ran out
 // (every name is then accepted). Reports nothing.
-int load_filter(Run& run);
+int load_filter(FilterState& filter);
 
 // 1 when the name (a function's name followed by "()", or a bare identifier)
 // is to be cross-referenced, 0 when not.
-int filter_accepts(const Run& run, std::string_view name);
+int filter_accepts(const FilterState& filter, std::string_view name);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/ascii.h"
 #include "platform/dos_path.h"
 #include "platform/text_file.h"
 
@@ -27,7 +28,7 @@ bool search_candidates(std::string_view name, std::string_view variable, bool na
   // still finds its variable.
   std::string var(variable);
   for (char& c : var)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = ascii::to_upper(c);
   const char* value = std::getenv(var.c_str());
   if (!value) return false;
 

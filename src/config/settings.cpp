@@ -11,6 +11,7 @@
 
 #include "config/config_reader.h"
 #include "config/filter.h"
+#include "platform/ascii.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "run/switches.h"
@@ -40,7 +41,6 @@ const ConfigKeyword* find_keyword(const ConfigKeyword* table, const std::string&
   return nullptr;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The DIALECT statement just read: the dialect it names, or, for a name
 // that is none, the message and CLASSIC. An unknown dialect does not end
@@ -61,7 +61,7 @@ void check_dialect(Run& run) {
 void read_value(Run& run, const ConfigKeyword& row) {
   Settings& set = run.set;
   std::int16_t& error = run.st.config_error;
-  switch (upper(row.type)) {
+  switch (ascii::to_upper(row.type)) {
     case 'I': {
       const std::int16_t value = cfg_int_value(run);
       if (error == kConfigOk && row.int_target) set.*row.int_target = value;
@@ -107,7 +107,7 @@ void read_value(Run& run, const ConfigKeyword& row) {
 
 bool parse_dialect(const char* text, Dialect& dialect) {
   std::string name(text);
-  for (char& c : name) c = upper(c);
+  for (char& c : name) c = ascii::to_upper(c);
   if (name == "CLASSIC") {
     dialect = Dialect::kClassic;
     return true;
@@ -258,5 +258,5 @@ void prepare_run(Run& run) {
   // clamped values: held WIDTH 59..199, held LENGTH at least 15.
   run.set.WIDTH = wrap16(run.set.WIDTH - 1);
   run.set.LENGTH = wrap16(run.set.LENGTH - 5);
-  load_filter(run);
+  load_filter(run.st.filter);
 }

@@ -2,18 +2,16 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 
 namespace {
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 std::string_view skip_leading_space(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && is_space(text[i])) ++i;
+  while (i < text.size() && ascii::is_space(text[i])) ++i;
   return text.substr(i);
 }
 
@@ -40,7 +38,7 @@ std::string_view trimmed_text(std::string_view text, int width) {
   std::string_view copy = skip_leading_space(text);
   const std::size_t end_of_comment = copy.find("*/");
   if (end_of_comment != std::string_view::npos) copy = copy.substr(0, end_of_comment);
-  while (!copy.empty() && is_space(copy.back())) copy.remove_suffix(1);
+  while (!copy.empty() && ascii::is_space(copy.back())) copy.remove_suffix(1);
   if (width < 0) width = 0;
   if (copy.size() > static_cast<std::size_t>(width)) copy = copy.substr(0, width);
   return copy;
@@ -57,6 +55,10 @@ void append_literal(std::string& format, std::string_view text) {
 
 const std::string kEmpty;
 
+// The header line's middle: " %12s %-12s", the include marker and the
+// include file's name; the program and source fields share the rest.
+constexpr int kMiddleColumns = 26;
+
 }  // namespace
 
 std::string center_text(std::string_view text, int width) { return justified(text, width, true); }
@@ -67,7 +69,7 @@ std::string right_justify(std::string_view text, int width) {
 
 void compose_header(Run& run) {
   ListingState& st = run.st;
-  const int n = (run.set.WIDTH - run.set.MARGIN - 26) / 2;
+  const int n = (run.set.WIDTH - run.set.MARGIN - kMiddleColumns) / 2;
 
   const std::string source = right_justify(" Source file " + st.file_name, n);
 

@@ -9,6 +9,7 @@
 #include "output/brace_graph.h"
 #include "output/decimal.h"
 #include "output/page.h"
+#include "platform/ascii.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 

@@ -5,16 +5,17 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    if (ascii::to_lower(a[i]) != ascii::to_lower(b[i])) return false;
   return true;
 }
 
@@ -48,7 +49,7 @@ bool has_entry(const std::string& path) {
 // test.
 std::string lowered(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = ascii_lower(c);
+  for (char& c : out) c = ascii::to_lower(c);
   return out;
 }
 

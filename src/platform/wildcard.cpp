@@ -5,13 +5,13 @@
 #include <new>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/dos_path.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool is_pattern(std::string_view arg) { return arg.find_first_of("*?") != std::string_view::npos; }
 
@@ -67,7 +67,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
       star = p++;
       star_n = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' || ascii_lower(pattern[p]) == ascii_lower(name[n]))) {
+               (pattern[p] == '?' || ascii::to_lower(pattern[p]) == ascii::to_lower(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {

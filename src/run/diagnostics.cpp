@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "run/context.h"
 
 namespace {
@@ -41,9 +42,6 @@ constexpr const char* kNotice[] = {
     "Thank you for using Tarvo.\n",
 };
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 }  // namespace
 
@@ -63,7 +61,7 @@ void finish_run(Run& run, int status) {
 }
 
 void write_centred_80(Run& run, const char* text) {
-  while (is_space(*text)) ++text;
+  while (ascii::is_space(*text)) ++text;
   const int len = static_cast<int>(std::strlen(text));
   if (len < 80) std::fprintf(run.err, "%*s", (80 - len) / 2, "");
   std::fputs(text, run.err);
@@ -84,10 +82,5 @@ void print_sign_on(Run& run) {
 }
 
 void count_error(Run& run, bool abandon) {
-  std::int32_t& n = run.st.error_count;
-  const std::int32_t magnitude = n < 0 ? -n : n;
-  if (abandon)
-    n = -(magnitude + 1);
-  else
-    n = n < 0 ? n - 1 : n + 1;
+  run.st.diag.count(abandon);
 }

@@ -9,9 +9,9 @@ inline constexpr const char* kVersion = "05.14.88-286";
 
 // Message classes: 1 "Why", 2 "How", 3 "What" (ending in '?'), 4 "Can't",
 // 5 "Uh-Oh", 6 "Warning" (ending in '!'); any other value is an internal error.
+// No message of the program is of class 2; report still knows its word.
 enum ReportClass : int {
   kWhy = 1,
-  kHow = 2,
   kWhat = 3,
   kCant = 4,
   kUhOh = 5,
@@ -19,7 +19,7 @@ enum ReportClass : int {
 };
 
 // Writes a line end, "** ", the class word, "?" or "!", a blank, then the
-// text verbatim. Never changes error_count; the caller does.
+// text verbatim. Never counts an error; the caller does.
 void report(Run& run, int message_class, const char* text);
 
 // Writes "\nError: aborting Tarvo.\n" (status not 0) or "\nTarvo
@@ -34,5 +34,5 @@ void print_sign_on(Run& run);
 // that centre it in 80 columns.
 void write_centred_80(Run& run, const char* text);
 
-// Counts one error; abandon makes the listing's count negative.
+// Counts one error of the listing; abandon ends the listing.
 void count_error(Run& run, bool abandon);

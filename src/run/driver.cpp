@@ -136,9 +136,9 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   bool xref_reported_write_error = false;
   if (st.opt.xref_global) {
     st.opt.xref_global = 0;
-    const std::int32_t errors_before = st.error_count;
+    const std::int32_t errors_before = st.diag.errors;
     list_xref(run);
-    xref_reported_write_error = st.error_count < 0 && st.error_count != errors_before;
+    xref_reported_write_error = st.diag.abandoned && st.diag.errors != errors_before;
   }
   run.listing.sequence(Sequence::Normal);
 

@@ -13,17 +13,19 @@
 #include "output/header.h"
 #include "output/page.h"
 #include "output/render.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/text_file.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
+#include "run/line_steps.h"
+#include "run/xref_entries.h"
 #include "xref/store.h"
 #include "xref/xref_listing.h"
 
 namespace {
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Reads the next line into `line`: a piece of at most kLinePiece characters,
 // or with `whole` the physical line whatever its length, in further pieces
@@ -70,7 +72,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   st.listing_line = 0;
   st.lines_read = 0;
   st.include_depth = 0;
-  st.error_count = 0;
+  st.diag = ListingDiagnostics{};
   run.page.at_page_top = false;
   st.line_start_brace_depth = 0;
   st.brace_depth = 0;
@@ -112,9 +114,9 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
     if (kind == FileArgument::kTyped && arg.find('.', name_start) == std::string::npos) arg += ".c";
 
     st.file_name.assign(arg, name_start, std::string::npos);
-    for (char& c : st.file_name) c = ascii_upper(c);
+    for (char& c : st.file_name) c = ascii::to_upper(c);
     st.file_place = arg;
-    for (char& c : st.file_place) c = ascii_upper(c);
+    for (char& c : st.file_place) c = ascii::to_upper(c);
   }
 
   renew_xref_file_name(run);
@@ -226,7 +228,7 @@ void resume_includer(Run& run, std::string includer_name, std::string includer_p
   st.file_place = std::move(includer_place);
   renew_xref_file_name(run);
   st.announce_file = 1;
-  if (st.error_count >= 0) std::fprintf(run.err, " Resuming file %s\n", st.file_name.c_str());
+  if (!st.diag.abandoned) std::fprintf(run.err, " Resuming file %s\n", st.file_name.c_str());
 }
 
 // Closes the innermost level; after an include, the break behind it and the
@@ -320,13 +322,10 @@ bool run_pass_two(Run& run, FileLevel& level) {
   ListingState& st = run.st;
   const SourceLine& line = level.line;
   DirectiveAt d;
-  LexCounters start;
   for (;;) {
     // The snapshots in force now: an include listed from this line leaves
     // those of its own last line.
-    start.brace = st.line_start_brace_depth;
-    start.comment = st.line_start_comment_depth;
-    if (!level.pass_two.next(start, d)) break;
+    if (!level.pass_two.next(line_start(run), d)) break;
     if (d.code != kDirectiveHashInclude) {
       act_in_pass_two(run, d);
       continue;
@@ -370,7 +369,7 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
     }
     if (entered) continue;
     ++level.file_line;
-    if (st.error_count < 0 || run.ended) leave_file(run);
+    if (st.diag.abandoned || run.ended) leave_file(run);
   }
 }
 
@@ -410,7 +409,7 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
     // The line's references name the page on which it was printed; a line
     // that is not printed leaves them the page current when it was scanned.
     const std::int32_t page = render_line(run, line, file_line);
-    if (page != 0) xref_settle_line_page(run, page);
+    if (page != 0) xref_settle_line_page(st.xref, st.lines_read, page);
     // An include file's place is that of its first printed line.
     if (page != 0 && level.place) {
       level.place->page = page;
@@ -418,7 +417,7 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
       level.place = nullptr;
     }
   }
-  if (st.error_count < 0 || !pass_two) return false;
+  if (st.diag.abandoned || !pass_two) return false;
   level.pass_two_due = true;
   level.pass_two.begin(line.text, line.len, line.len == read_len ? &level.line_map : nullptr,
                        &level.pass_map, run.set.dialect);
@@ -435,9 +434,9 @@ void end_listing(Run& run) {
 int list_file(Run& run, std::string& arg, int listing_number, FileArgument kind) {
   ListingState& st = run.st;
   begin_listing(run, arg, listing_number, kind);
-  if (run.ended || st.error_count != 0) return st.error_count;
+  if (run.ended || st.diag.errors != 0) return st.diag.signed_count();
   process_file(run, arg, kind == FileArgument::kStandardInput);
-  if (run.ended || st.error_count < 0) return st.error_count;
+  if (run.ended || st.diag.abandoned) return st.diag.signed_count();
   // Whether the listing has lines at all; the 16-bit listing_line would say
   // no for a file of exactly 65 536 lines.
   if (st.lines_read != 0) end_listing(run);
@@ -445,5 +444,5 @@ int list_file(Run& run, std::string& arg, int listing_number, FileArgument kind)
     report(run, kUhOh, "Unmatched block { }, comment /* */ or string \" \" delimiters in source!\n");
     count_error(run, false);
   }
-  return st.error_count;
+  return st.diag.signed_count();
 }

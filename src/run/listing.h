@@ -20,7 +20,7 @@ enum class FileArgument {
 // The name standard input is listed under.
 inline constexpr const char* kStandardInputName = "STDIN";
 
-// Lists one copy of a file argument; gives the listing's error_count (0
+// Lists one copy of a file argument; gives the listing's error count (0
 // clean, positive with errors, negative abandoned). A typed arg may get
 // ".c" appended.
 int list_file(Run& run, std::string& arg, int listing_number, FileArgument kind = FileArgument::kTyped);

@@ -152,12 +152,27 @@ struct RunOptions {
   int page_after_function = 0;
 };
 
+// The errors of the listing in progress. Invariants: errors counts every
+// error counted since the listing began; abandoned, once set, holds until
+// the next listing begins (nothing more is listed from it).
+struct ListingDiagnostics {
+  std::int32_t errors = 0;
+  bool abandoned = false;
+
+  // Counts one error; abandon ends the listing.
+  void count(bool abandon) {
+    ++errors;
+    if (abandon) abandoned = true;
+  }
+  // The count as a listing gives it: negative when it was abandoned.
+  std::int32_t signed_count() const { return abandoned ? -errors : errors; }
+};
+
 struct ListingState {
   RunOptions opt;
 
   // --- listing (set at every listing start) ---
-  // Negative: the listing is abandoned; the magnitude counts the errors.
-  std::int32_t error_count = 0;
+  ListingDiagnostics diag;
   LineCount listing_line = 0;
   // Lines read in this listing, never wrapping: whether the listing has any
   // line at all must not depend on the 16-bit count.
@@ -223,7 +238,6 @@ struct ListingState {
 
   // --- the configuration reader (open only while the file is loaded) ---
   TextFile config_file;
-  int config_open = 0;
   std::int16_t config_error = 0;
   int config_pushback = -1;  // one character of push-back; -1: none
 };

@@ -7,9 +7,6 @@
 #include <type_traits>
 
 #include "config/filter.h"
-#include "run/context.h"
-#include "run/diagnostics.h"
-#include "run/state.h"
 
 namespace {
 
@@ -381,21 +378,11 @@ XrefStore& XrefStore::operator=(XrefStore&&) noexcept = default;
 
 namespace {
 
-// The exhaustion report, once: later failures find xref_mode at 0 or below.
-void report_exhaustion(Run& run) {
-  ListingState& st = run.st;
-  if (st.opt.xref_mode <= 0) return;
-  report(run, kUhOh, "Cross-reference storage space exhausted, listing line ");
-  std::fprintf(run.err, "%u.\nCross-reference will be incomplete.\n",
-               static_cast<unsigned>(st.listing_line));
-  count_error(run, false);
-  st.opt.xref_mode = -st.opt.xref_mode;
-}
-
-// The heap had no room for a record or an index after xref_alloc agreed.
+// The heap had no room for a record or an index after xref_alloc agreed:
+// noted for the listing, which reports it.
 template <class T>
-T exhausted(Run& run, T result) {
-  report_exhaustion(run);
+T exhausted(XrefStore& store, T result) {
+  store.ran_out = true;
   return result;
 }
 
@@ -541,64 +528,58 @@ std::uint32_t context_for(XrefStore& store, XrefTables& t, bool tagged) {
 }
 
 // The id of text in pool, interned when new: one block of block_size.
-std::uint32_t intern(Run& run, TextPool& pool, std::string_view text, std::size_t block_size) {
+std::uint32_t intern(XrefStore& store, TextPool& pool, std::string_view text, std::size_t block_size) {
   const std::uint32_t h = hash_text(text);
   const std::uint32_t found = pool.find(text, h);
   if (found != kXrefNone) return found;
-  if (!xref_alloc(run, block_size)) return kXrefNone;
+  if (!xref_alloc(store, block_size)) return kXrefNone;
   const std::uint32_t id = pool.add(text, h);
-  return id != kXrefNone ? id : exhausted(run, kXrefNone);
+  return id != kXrefNone ? id : exhausted(store, kXrefNone);
 }
 
 }  // namespace
 
-bool xref_alloc(Run& run, [[maybe_unused]] std::size_t size) {
+bool xref_alloc(XrefStore& store, [[maybe_unused]] std::size_t size) {
   // The blocks come from the store's arenas, which grow in large chunks and
   // report a failure of their own; what is counted here is the block as the
   // store sees it, so that a test can make the n-th one fail.
-  long long& limit = run.st.xref.alloc_limit;
+  long long& limit = store.alloc_limit;
   if (limit == 0) {
-    report_exhaustion(run);
+    store.ran_out = true;
     return false;
   }
   if (limit > 0) --limit;
   return true;
 }
 
-void release_xref_store(Run& run) {
-  XrefStore& store = run.st.xref;
+void release_xref_store(XrefStore& store) {
   store.tables->release();
   store.xref_head = kXrefNone;
   store.xref_count = 0;
 }
 
-void reset_xref_store(Run& run) {
-  run.st.xref.in_function = 0;
-  release_xref_store(run);
+void reset_xref_store(XrefStore& store) {
+  store.in_function = 0;
+  release_xref_store(store);
 }
 
-void renew_xref_file_name(Run& run) {
-  XrefStore& store = run.st.xref;
+void renew_xref_file_name(XrefStore& store, std::string_view name, std::string_view place) {
   ++store.tables->span;
-  const std::string& name = run.st.file_name;
-  store.xref_file_name = intern(run, store.tables->files, name, name.size() + 1);
+  store.xref_file_name = intern(store, store.tables->files, name, name.size() + 1);
   // The place key is held apart from the name only where the two differ.
-  const std::string& place = run.st.file_place;
   store.xref_file_place = place.empty() || place == name
                               ? store.xref_file_name
-                              : intern(run, store.tables->files, place, place.size() + 1);
+                              : intern(store, store.tables->files, place, place.size() + 1);
 }
 
-void renew_xref_function_name(Run& run, std::string_view name) {
-  XrefStore& store = run.st.xref;
+void renew_xref_function_name(XrefStore& store, std::string_view name) {
   std::string& text = store.tables->function_text;
   text.assign(name);
   text += "()";
-  store.xref_function_name = intern(run, store.tables->functions, text, name.size() + 4);
+  store.xref_function_name = intern(store, store.tables->functions, text, name.size() + 4);
 }
 
-std::uint32_t find_or_add_symbol(Run& run, std::string_view name, int kind) {
-  XrefStore& store = run.st.xref;
+std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int kind) {
   XrefTables& t = *store.tables;
   if (name.size() >= kXrefNone) return kXrefNone;
   const std::uint32_t h = hash_text(name);
@@ -614,8 +595,8 @@ std::uint32_t find_or_add_symbol(Run& run, std::string_view name, int kind) {
 
   // A new symbol: its block, then its name copy (shared with the symbol of
   // the other kind when there is one). Nothing is linked unless both came.
-  if (!xref_alloc(run, sizeof(XrefSymbol))) return kXrefNone;
-  if (!t.symbols.reserve_one()) return exhausted(run, kXrefNone);
+  if (!xref_alloc(store, sizeof(XrefSymbol))) return kXrefNone;
+  if (!t.symbols.reserve_one()) return exhausted(store, kXrefNone);
   XrefSymbol sym;
   sym.kind = static_cast<std::int16_t>(kind);
   sym.hash = h;
@@ -623,11 +604,11 @@ std::uint32_t find_or_add_symbol(Run& run, std::string_view name, int kind) {
   if (first != kXrefNone) {
     sym.name = t.symbols[first].name;
   } else {
-    if (!xref_alloc(run, name.size() + 1)) return kXrefNone;
+    if (!xref_alloc(store, name.size() + 1)) return kXrefNone;
     if (!t.by_name.reserve_one([&](std::uint32_t s) { return t.symbols[s].hash; }))
-      return exhausted(run, kXrefNone);
+      return exhausted(store, kXrefNone);
     sym.name = t.names.store(name);
-    if (!sym.name) return exhausted(run, kXrefNone);
+    if (!sym.name) return exhausted(store, kXrefNone);
   }
   const std::uint32_t index = t.symbols.push(sym);
 
@@ -649,12 +630,11 @@ std::uint32_t find_or_add_symbol(Run& run, std::string_view name, int kind) {
   return index;
 }
 
-std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_line) {
-  ListingState& st = run.st;
-  XrefStore& store = st.xref;
+std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t symbol,
+                            std::uint16_t file_line) {
   XrefTables& t = *store.tables;
   const std::uint32_t span = t.span;
-  const std::uint64_t line = st.lines_read;
+  const std::uint64_t line = at.lines_read;
   const std::uint32_t place = store.xref_file_place;
 
   {
@@ -663,17 +643,17 @@ std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_l
     if (s.last_ref != kXrefNone && s.last_span == span && s.last_line == line) return kXrefNone;
   }
   if (t.pending && (t.pending_span != span || t.pending_lines != line) && !flush_pending(t))
-    return exhausted(run, kXrefNone);
-  if (st.opt.xref_global && t.symbols[symbol].refs != kXrefNone && place != kXrefNone) {
+    return exhausted(store, kXrefNone);
+  if (at.global && t.symbols[symbol].refs != kXrefNone && place != kXrefNone) {
     const Repeat r = is_repeat(t, symbol, place, file_line);
     if (r == Repeat::kYes) return kXrefNone;
-    if (r == Repeat::kNoRoom) return exhausted(run, kXrefNone);
+    if (r == Repeat::kNoRoom) return exhausted(store, kXrefNone);
   }
 
-  if (!xref_alloc(run, sizeof(XrefReference))) return kXrefNone;
-  if (!t.refs.reserve_one()) return exhausted(run, kXrefNone);
+  if (!xref_alloc(store, sizeof(XrefReference))) return kXrefNone;
+  if (!t.refs.reserve_one()) return exhausted(store, kXrefNone);
   if (t.places_active && place != kXrefNone && !add_place(t, symbol, place, file_line))
-    return exhausted(run, kXrefNone);
+    return exhausted(store, kXrefNone);
   XrefReference ref;
   ref.file_line = file_line;
   const std::uint32_t index = t.refs.push(ref);
@@ -701,15 +681,13 @@ std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_l
   return index;
 }
 
-void record_reference(Run& run, std::string_view name, int kind, std::uint16_t file_line,
-                      int brace_depth_at_name) {
-  ListingState& st = run.st;
-  const int mode = st.opt.xref_mode;
+void record_reference(XrefStore& store, const XrefLine& at, std::string_view name, int kind,
+                      std::uint16_t file_line, int brace_depth_at_name) {
+  const int mode = at.mode;
   // 0: nothing is cross-referenced; negative: memory ran out, and the store
   // stays as it is until a later -C switch.
   if (mode <= 0) return;
   if (name.size() == 1 && name[0] == '_') return;
-  XrefStore& store = st.xref;
   XrefTables& t = *store.tables;
   kind = kind ? 1 : 0;
   if (kind == 1) {
@@ -717,31 +695,31 @@ void record_reference(Run& run, std::string_view name, int kind, std::uint16_t f
     // A function is named in the filter with "()" behind it.
     t.filter_text.assign(name);
     t.filter_text += "()";
-    if (!filter_accepts(run, t.filter_text)) return;
+    if (!filter_accepts(*at.filter, t.filter_text)) return;
   } else {
     if (mode == 2) return;
-    if (!filter_accepts(run, name)) return;
+    if (!filter_accepts(*at.filter, name)) return;
   }
 
-  const std::uint32_t symbol = find_or_add_symbol(run, name, kind);
+  const std::uint32_t symbol = find_or_add_symbol(store, name, kind);
   if (symbol == kXrefNone) return;
   const bool tagged = brace_depth_at_name != 0 && store.in_function;
   const std::uint32_t context = context_for(store, t, tagged);
   if (context == kXrefNone) {
-    report_exhaustion(run);
+    store.ran_out = true;
     return;
   }
-  const std::uint32_t index = add_reference(run, symbol, file_line);
+  const std::uint32_t index = add_reference(store, at, symbol, file_line);
   if (index == kXrefNone) return;
   XrefReference& ref = t.refs[index];
-  ref.listing_line = st.listing_line;
-  ref.page = run.page.page_number;
+  ref.listing_line = at.listing_line;
+  ref.page = at.page;
   ref.context = context;
 }
 
-void xref_settle_line_page(Run& run, std::int32_t page) {
-  XrefTables& t = *run.st.xref.tables;
-  if (t.line_first_ref == kXrefNone || t.line_span != t.span || t.line_lines != run.st.lines_read)
+void xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int32_t page) {
+  XrefTables& t = *store.tables;
+  if (t.line_first_ref == kXrefNone || t.line_span != t.span || t.line_lines != lines_read)
     return;
   for (std::uint32_t i = t.line_first_ref; i < t.refs.size(); ++i) t.refs[i].page = page;
   t.line_first_ref = kXrefNone;

@@ -18,7 +18,20 @@
 #include <memory>
 #include <string_view>
 
-struct Run;
+struct FilterState;
+
+// How a line's references are recorded, and where they stand: the
+// cross-reference mode (0 none, 1 variables, 2 functions, 3 both; negative:
+// memory ran out), whether it is global, the filter, and the listing's
+// counts at the line.
+struct XrefLine {
+  int mode = 0;
+  bool global = false;
+  const FilterState* filter = nullptr;
+  std::uint64_t lines_read = 0;
+  std::uint16_t listing_line = 0;
+  std::int32_t page = 0;
+};
 
 // The index of no symbol, no reference, no text.
 inline constexpr std::uint32_t kXrefNone = 0xFFFFFFFFu;
@@ -77,66 +90,72 @@ struct XrefStore {
   // For tests: how many more blocks xref_alloc may hand out before it fails
   // as if the heap were exhausted; negative: no limit. Nothing resets it.
   long long alloc_limit = -1;
+  // Memory ran out (or the test limit was used up) since the listing last
+  // looked: set by whatever failed, cleared by the listing when it reports.
+  bool ran_out = false;
 
   std::unique_ptr<XrefTables> tables;  // arenas, interned texts and indexes
 };
 
+// Every routine below that can run out of memory says so by setting
+// store.ran_out (the listing reports it, once, and ends the recording).
+
 // Accounts for one block of the store (symbol, name copy, reference,
 // file-name or function-name copy) of size bytes. Gives true when it may be
-// taken. Gives false when memory is exhausted (or the test limit is used
-// up): while xref_mode is above 0 it then reports "Cross-reference storage
-// space exhausted" with listing_line, counts one error and makes xref_mode
-// negative; at 0 or below it says nothing.
-bool xref_alloc(Run& run, std::size_t size);
+// taken; false (and ran_out) when memory is exhausted or the test limit is
+// used up.
+bool xref_alloc(XrefStore& store, std::size_t size);
 
 // in_function 0, the list empty. The symbols and references of an earlier
 // cross-reference that was never listed go with it; interned texts stay.
-void reset_xref_store(Run& run);
+void reset_xref_store(XrefStore& store);
 
 // Releases every symbol and reference; the list is empty afterwards. The
 // interned file and function names stay, as do in_function and the texts in
 // force.
-void release_xref_store(Run& run);
+void release_xref_store(XrefStore& store);
 
-// xref_file_name takes file_name, held whole, and xref_file_place the
-// listing state's file_place (file_name when that is empty): the text that
-// tells two files apart in a global cross-reference, which records a
-// place (place key and file line) once. The name shown drops a directory
-// part, so two files of one name in two directories show alike but keep
-// their places apart. Either is none when it could not be stored. Called at
-// every listing start and on entering and leaving an include file: each
-// call begins a new span of lines.
-void renew_xref_file_name(Run& run);
+// xref_file_name takes the name, held whole, and xref_file_place the
+// place (the name when place is empty): the text that tells two files apart
+// in a global cross-reference, which records a place (place key and file
+// line) once. The name shown drops a directory part, so two files of one
+// name in two directories show alike but keep their places apart. Either is
+// none when it could not be stored. Called at every listing start and on
+// entering and leaving an include file: each call begins a new span of
+// lines.
+void renew_xref_file_name(XrefStore& store, std::string_view file_name,
+                          std::string_view file_place = {});
 
 // xref_function_name takes name followed by "()"; none when it could not
 // be stored.
-void renew_xref_function_name(Run& run, std::string_view name);
+void renew_xref_function_name(XrefStore& store, std::string_view name);
 
 // Offers an identifier: kind 1 function, 0 variable or constant. Records it
-// as xref_mode and the filter allow, tagged with the enclosing function when
+// as the mode and the filter allow, tagged with the enclosing function when
 // brace_depth_at_name is not 0 and in_function is set. Stores nothing while
-// xref_mode is 0 or negative.
-void record_reference(Run& run, std::string_view name, int kind, std::uint16_t file_line,
-                      int brace_depth_at_name);
+// the mode is 0 or negative.
+void record_reference(XrefStore& store, const XrefLine& at, std::string_view name, int kind,
+                      std::uint16_t file_line, int brace_depth_at_name);
 
 // The references recorded for the line being listed (the current span and
-// lines_read) take page as their page: the line has just been printed, and
+// the listing's lines_read) take page as their page: the line has just been printed, and
 // its first row stands on that page. References are recorded when the line
 // is scanned, before it is printed, and the page may end in between (a page
 // that is full ends only when its next line begins, and a page end forced
 // before the line is made when it is printed). Does nothing when no
 // reference of the line was recorded.
-void xref_settle_line_page(Run& run, std::int32_t page);
+void xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int32_t page);
 
 // The symbol of that name and kind, created and linked into its place when
 // missing; kXrefNone when memory ran out (the list is then unchanged).
-std::uint32_t find_or_add_symbol(Run& run, std::string_view name, int kind);
+std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int kind);
 
 // A new reference appended to the symbol's chain; kXrefNone when the symbol
 // already has one on the current line, when a global cross-reference holds
 // the place (same file text and file line) already, or when memory ran out.
 // The caller fills listing_line, page and context.
-std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_line);
+std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t symbol,
+                            std::uint16_t file_line);
 
 // Reading the store (for the listing and for tests). Indexes must be valid.
 const XrefSymbol& xref_symbol(const XrefStore& store, std::uint32_t index);

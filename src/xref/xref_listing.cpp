@@ -17,6 +17,19 @@ namespace {
 // The name field's column: names right-aligned in it, continuation lines
 // indented by it.
 constexpr int kNameColumns = 25;
+// The file field (" file %-13s", the name with its ',') and the function
+// field (" in function %-20s") are padded to these widths.
+constexpr int kFileColumns = 13;
+constexpr int kFunctionColumns = 20;
+// Where a reference line wraps: a page narrower than kWrapFile columns
+// (kWrapFileNoPage without the page and line part, under -S) takes the file
+// part onto a continuation line, one narrower than kWrapFunction
+// (kWrapFunctionNoPage) the function part too; a wider one holds the line
+// whole.
+constexpr int kWrapFile = 75;
+constexpr int kWrapFileNoPage = 55;
+constexpr int kWrapFunction = 105;
+constexpr int kWrapFunctionNoPage = 85;
 
 // The text left-aligned in width columns ("%-*s"): the text, then blanks.
 void put_left(ListingWriter& out, std::string_view text, int width) {
@@ -57,7 +70,7 @@ char* put_file_part(char* p, const char* file, std::size_t file_len, unsigned fi
   p = put_text(p, " file ", 6);
   p = put_text(p, file, file_len);
   *p++ = ',';
-  p = put_blanks(p, 13 - static_cast<long>(file_len) - 1);
+  p = put_blanks(p, kFileColumns - static_cast<long>(file_len) - 1);
   p = put_text(p, " line ", 6);
   const int n = decimal::format(p, file_line);
   return put_blanks(p + n, 4 - n);
@@ -67,7 +80,7 @@ char* put_file_part(char* p, const char* file, std::size_t file_len, unsigned fi
 char* put_function_part(char* p, const char* function, std::size_t function_len) {
   p = put_text(p, " in function ", 13);
   p = put_text(p, function, function_len);
-  return put_blanks(p, 20 - static_cast<long>(function_len));
+  return put_blanks(p, kFunctionColumns - static_cast<long>(function_len));
 }
 
 // A continuation line: the margin, then blanks under the name field.
@@ -131,7 +144,7 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
 
   // The usual line: a page wide enough for all of it and texts of common
   // length, composed in one piece.
-  if ((st.source_printed ? 105 : 85) < width && file_len <= 64 && function_len <= 64) {
+  if ((st.source_printed ? kWrapFunction : kWrapFunctionNoPage) < width && file_len <= 64 && function_len <= 64) {
     char text[256];
     char* p = text;
     if (st.source_printed) {
@@ -155,22 +168,22 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   // Narrow pages: up to 75 columns (55 without the page and line part) the
   // file part goes onto a continuation line, up to 105 (85) the function
   // part too.
-  if ((st.source_printed ? 75 : 55) >= width) continue_line(run, out);
+  if ((st.source_printed ? kWrapFile : kWrapFileNoPage) >= width) continue_line(run, out);
   // " file %-13s line %-4u" of the file name with a ',' behind it.
   out.text(" file ", 6);
   out.text(file, file_len);
   out.text(',');
-  out.blanks(13 - static_cast<long>(file_len) - 1);
+  out.blanks(kFileColumns - static_cast<long>(file_len) - 1);
   out.text(" line ", 6);
   char line[8];
   const int line_len = decimal::format(line, ref.file_line);
   put_left(out, std::string_view(line, static_cast<std::size_t>(line_len)), 4);
-  if ((st.source_printed ? 105 : 85) >= width) continue_line(run, out);
+  if ((st.source_printed ? kWrapFunction : kWrapFunctionNoPage) >= width) continue_line(run, out);
 
   // " in function %-20s", or " defined" outside every function body.
   if (function) {
     out.text(" in function ", 13);
-    put_left(out, std::string_view(function, function_len), 20);
+    put_left(out, std::string_view(function, function_len), kFunctionColumns);
   } else {
     out.text(" defined", 8);
   }
@@ -256,5 +269,5 @@ void list_xref(Run& run) {
   if (magnitude != 2 && !list_section(run, 0)) return;
 
   std::fputs("Cleaning up cross-reference tables.\n", run.err);
-  release_xref_store(run);
+  release_xref_store(st.xref);
 }

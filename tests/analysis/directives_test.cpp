@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/lexer.h"
 #include "run/context.h"
+#include "run/line_steps.h"
 #include "run/state.h"
 #include "support/test_run.h"
 
@@ -142,7 +144,7 @@ TEST_F(Directives, FileNamesInCommentsDrawNoWarning) {
 TEST_F(Directives, AbbreviationsInProseDrawWarnings) {
   both("/* i.e. this, e.g. that, version 1.5 at the end. */");
   EXPECT_EQ(t.err(), unknown(".e") + unknown(".g"));
-  EXPECT_EQ(t.run.st.error_count, 0);
+  EXPECT_EQ(t.run.st.diag.signed_count(), 0);
 }
 
 TEST_F(Directives, AVeryLongDotWordIsReportedWhole) {
@@ -191,7 +193,7 @@ TEST_F(Directives, HashIncludeIsClassifiedAndDoesNothingYet) {
   both("#INCLUDE \"defs.h\" /* .page */");
   EXPECT_EQ(t.err(), "");
   EXPECT_EQ(t.out(), "");
-  EXPECT_EQ(t.run.st.error_count, 0);
+  EXPECT_EQ(t.run.st.diag.signed_count(), 0);
   EXPECT_EQ(t.run.page.page_after_pending, 1);  // the search goes on after it
 }
 
@@ -313,6 +315,41 @@ TEST(ClassifyDirective, NamesAndAbbreviations) {
       {"#pragma", kDirectiveNone},       {"#e", kDirectiveNone},
   };
   for (const ClassifyCase& c : cases) EXPECT_EQ(classify_directive(c.word), c.code) << c.word;
+}
+
+}  // namespace
+
+namespace {
+
+// The scan as a function of the line and its start depths: every directive
+// start in order, with its code and where its word stands.
+TEST(DirectiveScan, DirectivesOneAtATimeInTheirOrder) {
+  const struct {
+    std::int16_t comment;  // at the line's start
+    const char* line;
+    std::vector<std::tuple<int, int, int>> found;  // code, position, end
+  } cases[] = {
+      {0, "int x;", {}},
+      {0, "/* .title T .page */", {{kDirectiveTitle, 3, 9}, {kDirectivePage, 12, 17}}},
+      {0, "#include <a.h> /* .n */", {{kDirectiveHashInclude, 0, 8}, {kDirectiveNolist, 18, 20}}},
+      {0, "x = a.b; /* util.c */", {}},           // outside a comment, and a file name
+      {1, ".list still inside */", {{kDirectiveList, 0, 5}}},
+      {2, ".page in a nested one", {}},            // only at comment depth 1
+      {0, "/* .xyz */", {{kDirectiveUnknown, 3, 7}}},
+      {0, "s = \"#include\"; /* # */", {}},       // '#' in a string or a comment
+  };
+  for (const auto& c : cases) {
+    LexCounters start;
+    start.comment = c.comment;
+    LineLexMap scratch;
+    DirectiveScan scan;
+    const int len = static_cast<int>(std::strlen(c.line));
+    scan.begin(c.line, len, nullptr, &scratch);
+    std::vector<std::tuple<int, int, int>> got;
+    DirectiveAt d;
+    while (scan.next(start, d)) got.emplace_back(d.code, d.position, d.end);
+    EXPECT_EQ(got, c.found) << c.line;
+  }
 }
 
 }  // namespace

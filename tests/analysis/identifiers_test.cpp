@@ -16,7 +16,9 @@
 #include "analysis/directives.h"
 #include "analysis/lexer.h"
 #include "run/context.h"
+#include "run/line_steps.h"
 #include "run/state.h"
+#include "run/xref_entries.h"
 #include "support/test_run.h"
 #include "xref/store.h"
 
@@ -371,6 +373,53 @@ TEST(IdentifierScanWalks, StretchWalkWithTheLineMapFindsWhatTheCharacterWalkFind
       EXPECT_EQ(trace(mode, lines, true, true), trace(mode, lines, false, true))
           << "mode " << mode << " round " << round;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The scan as a function of the line: what it reports, in order, as words.
+struct Recorded final : IdentifierSink {
+  std::vector<std::string> events;
+  void function_header(std::string_view name, bool declaration, bool after_hash) override {
+    events.push_back(std::string(declaration ? "declares " : "defines ") + std::string(name) +
+                     (after_hash ? " after #" : ""));
+  }
+  void identifier(std::string_view name, bool called, int depth) override {
+    events.push_back(std::string(name) + (called ? "()" : "") + "@" + std::to_string(depth));
+  }
+};
+
+TEST(IdentifierScan, ReportsNamesAndHeadersInOrder) {
+  using V = std::vector<std::string>;
+  const struct {
+    int mode;
+    std::int16_t brace;  // at the line's start
+    const char* line;
+    bool reached_end;
+    V events;
+  } cases[] = {
+      {3, 0, "int main(void) {", true, {"defines main", "main()@0"}},
+      {3, 0, "int f(int a);", true, {"declares f", "f()@0", "a@0"}},
+      {3, 1, "  x = g(y); /* z */ \"w\"", true, {"x@1", "g()@1", "y@1"}},
+      {1, 1, "  x = g(y);", true, {"x@1", "g()@1", "y@1"}},
+      {2, 1, "  x = g(y);", true, {"g()@1"}},  // without variables only the calls
+      {3, 0, "#define M(a) (a)", true, {"defines M after #", "M()@0", "a@0", "a@0"}},
+      {3, 0, "int a; #include <b.h> int c;", false, {"a@0"}},
+      {0, 2, "  x = 1;", false, {}},  // no cross-reference, inside braces, no '}'
+  };
+  for (const auto& c : cases) {
+    IdentifierScan in;
+    in.text = c.line;
+    in.len = static_cast<int>(std::strlen(c.line));
+    in.start.brace = c.brace;
+    in.end_brace = lex_line(in.start, in.text, in.len).end.brace;
+    in.mode = c.mode;
+    Recorded sink;
+    EXPECT_EQ(scan_identifiers(in, sink), c.reached_end) << c.line;
+    EXPECT_EQ(sink.events, c.events) << c.line;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "run/context.h"
+#include "run/line_steps.h"
 #include "run/state.h"
 #include "support/test_run.h"
 

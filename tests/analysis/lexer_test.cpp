@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/context.h"
+#include "run/line_steps.h"
 #include "run/state.h"
 #include "support/test_run.h"
 
@@ -101,7 +102,7 @@ TEST_P(LexCaseTest, ScanRepairAndWarnings) {
   EXPECT_EQ(t.run.st.comment_depth, c.comment_out);
   EXPECT_EQ(t.err(), c.err);
   EXPECT_EQ(t.out(), "");
-  EXPECT_EQ(t.run.st.error_count, 0);
+  EXPECT_EQ(t.run.st.diag.signed_count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lexer, LexCaseTest, ::testing::ValuesIn(kLexCases),
@@ -156,7 +157,7 @@ TEST(Lexer, StateAtPositions) {
   for (const AtCase& c : cases) {
     t.run.st.line_start_brace_depth = 0;
     t.run.st.line_start_comment_depth = static_cast<std::int16_t>(c.comment_in);
-    const LexCounters got = lexical_state_at(t.run, c.line, c.position);
+    const LexCounters got = lexical_state_at(line_start(t.run), c.line, c.position);
     EXPECT_EQ(got.brace, c.brace) << c.line << " @" << c.position;
     EXPECT_EQ(got.comment, c.comment) << c.line << " @" << c.position;
     EXPECT_EQ(got.quotes, c.quotes) << c.line << " @" << c.position;
@@ -170,9 +171,9 @@ TEST(Lexer, StateAtStartsFromLineStartSnapshots) {
   t.run.st.brace_depth = 9;  // the depths after the line do not matter
   t.run.st.comment_depth = 0;
   const char* text = "x */ y */ {";
-  EXPECT_EQ(lexical_state_at(t.run, text, 0).comment, 2);
-  EXPECT_EQ(lexical_state_at(t.run, text, 5).comment, 1);
-  const LexCounters end = lexical_state_at(t.run, text, 11);
+  EXPECT_EQ(lexical_state_at(line_start(t.run), text, 0).comment, 2);
+  EXPECT_EQ(lexical_state_at(line_start(t.run), text, 5).comment, 1);
+  const LexCounters end = lexical_state_at(line_start(t.run), text, 11);
   EXPECT_EQ(end.comment, 0);
   EXPECT_EQ(end.brace, 4);
 }
@@ -204,7 +205,7 @@ TEST(Lexer, DirectiveStarts) {
     t.run.st.line_start_brace_depth = 0;
     t.run.st.line_start_comment_depth = static_cast<std::int16_t>(c.comment_in);
     const int pos = static_cast<int>(std::strchr(c.line, c.at) - c.line);
-    EXPECT_EQ(is_directive_start(t.run, c.line, pos), c.expected) << c.line;
+    EXPECT_EQ(is_directive_start(line_start(t.run), c.line, pos), c.expected) << c.line;
   }
 }
 
@@ -213,9 +214,9 @@ TEST(Lexer, DirectiveStarts) {
 void expect_map_matches(Run& run, const std::string& s) {
   LineLexMap map;
   const int len = static_cast<int>(s.size());
-  map.build(run, s.data(), len);
+  map.build(line_start(run), s.data(), len, run.set.dialect);
   for (int p = 0; p <= len; ++p) {
-    const LexCounters want = lexical_state_at(run, s.data(), p);
+    const LexCounters want = lexical_state_at(line_start(run), s.data(), p, run.set.dialect);
     const LexCounters got = map.at(p);
     ASSERT_TRUE(got.brace == want.brace && got.comment == want.comment &&
                 got.quotes == want.quotes)
@@ -304,10 +305,8 @@ TEST(Lexer, LineCommentsInTheModernDialect) {
   };
   {
     // Inside a line comment the depth is that of a comment: 1.
-    TestRun t;
-    t.run.set.dialect = Dialect::kModern;
-    EXPECT_EQ(lexical_state_at(t.run, "x; // {", 6).comment, 1);
-    EXPECT_EQ(lexical_state_at(t.run, "x; // {", 4).comment, 0);
+    EXPECT_EQ(lexical_state_at(LexCounters{}, "x; // {", 6, Dialect::kModern).comment, 1);
+    EXPECT_EQ(lexical_state_at(LexCounters{}, "x; // {", 4, Dialect::kModern).comment, 0);
   }
   for (const Case& c : cases) {
     TestRun t;
@@ -329,6 +328,49 @@ TEST(LineLexMap, AnswersAFullLineBufferAndBeyond) {
   expect_map_matches(t.run, s);
   s.resize(kLineBufferSize - 1);
   expect_map_matches(t.run, s);
+}
+
+}  // namespace
+
+namespace {
+
+// lex_line as a function: the line and its start depths in, the end depths
+// and the faults out, nothing else touched.
+TEST(LexLine, EndDepthsAndFaultsFromTheLineAndItsStart) {
+  const struct {
+    std::int16_t brace, comment;  // at the start
+    const char* line;
+    std::int16_t end_brace, end_comment;
+    bool extra_comment_end, extra_brace, open_quote;
+  } cases[] = {
+      {0, 0, "int f(void) {", 1, 0, false, false, false},
+      {2, 0, "}}", 0, 0, false, false, false},
+      {0, 0, "}", 0, 0, false, true, false},            // repaired to 0
+      {0, 1, "end */ x */", 0, 0, true, false, false},  // one */ too many
+      {0, 0, "/* { */ \"{\" '}'", 0, 0, false, false, false},
+      {1, 0, "s = \"open;", 1, 0, false, false, true},
+      {0, 0, "} */", 0, 0, true, true, false},          // both (warned */ first)
+      {3, 2, "/* nested */", 3, 2, false, false, false},
+  };
+  for (const auto& c : cases) {
+    LexCounters start;
+    start.brace = c.brace;
+    start.comment = c.comment;
+    start.quotes = 5;  // not used: a line starts outside every string
+    LineLexMap map;
+    for (LineLexMap* m : {static_cast<LineLexMap*>(nullptr), &map}) {
+      const LexOutcome o = lex_line(start, c.line, static_cast<int>(std::strlen(c.line)), m);
+      EXPECT_EQ(o.end.brace, c.end_brace) << c.line;
+      EXPECT_EQ(o.end.comment, c.end_comment) << c.line;
+      EXPECT_EQ(o.extra_comment_end, c.extra_comment_end) << c.line;
+      EXPECT_EQ(o.extra_brace, c.extra_brace) << c.line;
+      EXPECT_EQ(o.open_quote, c.open_quote) << c.line;
+    }
+    // The map built on the way is the map of the line from that start.
+    EXPECT_EQ(map.change_counters(0).brace, c.brace) << c.line;
+    EXPECT_EQ(map.change_counters(0).comment, c.comment) << c.line;
+    EXPECT_EQ(map.length(), static_cast<int>(std::strlen(c.line)));
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "cli/common.h"
 #include "config/filter.h"
 #include "config/settings.h"
+#include "run/xref_entries.h"
 #include "support/test_run.h"
 
 namespace {
@@ -203,11 +204,11 @@ TEST(Readme, FilterExampleMeansWhatItsCommentsSay) {
   ScratchDir dir;
   dir.write("xfilter.tr", block);
   TestRun t;
-  EXPECT_EQ(load_filter(t.run), 1);
-  EXPECT_EQ(filter_accepts(t.run, "main()"), 1);
-  EXPECT_EQ(filter_accepts(t.run, "printf()"), 0);
-  EXPECT_EQ(filter_accepts(t.run, "errno"), 0);
-  EXPECT_EQ(filter_accepts(t.run, "other"), 0);  // the later !* line decides
+  EXPECT_EQ(load_filter(t.run.st.filter), 1);
+  EXPECT_EQ(filter_accepts(t.run.st.filter, "main()"), 1);
+  EXPECT_EQ(filter_accepts(t.run.st.filter, "printf()"), 0);
+  EXPECT_EQ(filter_accepts(t.run.st.filter, "errno"), 0);
+  EXPECT_EQ(filter_accepts(t.run.st.filter, "other"), 0);  // the later !* line decides
 }
 
 TEST(Examples, EverySourceListsWithoutErrors) {

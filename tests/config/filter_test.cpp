@@ -20,9 +20,9 @@ class ConfigFilterTest : public ::testing::Test {
  protected:
   int load(const std::string& text) {
     dir_.write("xfilter.tr", text);
-    return load_filter(t_.run);
+    return load_filter(t_.run.st.filter);
   }
-  int accepts(const std::string& name) const { return filter_accepts(t_.run, name); }
+  int accepts(const std::string& name) const { return filter_accepts(t_.run.st.filter, name); }
 
   // The names of the list from its head, each with its sense.
   std::vector<std::string> chain() const {
@@ -103,7 +103,7 @@ TEST_F(ConfigFilterTest, LineOfExactlyOnePieceMakesOneEntry) {
 }
 
 TEST_F(ConfigFilterTest, NoFileAcceptsEveryName) {
-  EXPECT_EQ(load_filter(t_.run), 0);
+  EXPECT_EQ(load_filter(t_.run.st.filter), 0);
   EXPECT_EQ(t_.run.st.filter.filter_loaded, 0);
   EXPECT_EQ(accepts("main()"), 1);
   EXPECT_EQ(t_.err(), "");
@@ -123,7 +123,7 @@ TEST_F(ConfigFilterTest, FileIsFoundAlongPath) {
   dir_.write("two/XFILTER.TR", "!*\nkeep\n");
   const std::string path = dir_.path() + "/one;;" + dir_.path() + "/two";
   ScopedEnv search("PATH", path.c_str());
-  EXPECT_EQ(load_filter(t_.run), 1);
+  EXPECT_EQ(load_filter(t_.run.st.filter), 1);
   EXPECT_EQ(accepts("keep"), 1);
   EXPECT_EQ(accepts("drop"), 0);
 }

@@ -11,6 +11,7 @@
 
 #include "config/config_reader.h"
 #include "config/filter.h"
+#include "run/xref_entries.h"
 #include "support/test_run.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST_P(ConfigLoad, ReadsTheFile) {
   EXPECT_EQ(load_config(t_.run, "test.cnf", config_keywords, false), c.result);
   EXPECT_EQ(t_.err(), c.message);
   for (const auto& [name, value] : c.fields) EXPECT_EQ(field(t_.run.set, name), value) << name;
-  EXPECT_EQ(t_.run.st.config_open, 0);
+  EXPECT_FALSE(t_.run.st.config_file.is_open());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -344,8 +345,8 @@ TEST_F(ConfigLoadTest, PrepareRunSetsTheOptionDefaultsAndLoadsTheFilter) {
   EXPECT_EQ(t_.run.st.opt.copies, 1);
   EXPECT_EQ(t_.run.st.opt.opt_list_includes, 1);
   EXPECT_EQ(t_.run.st.filter.filter_loaded, 1);
-  EXPECT_EQ(filter_accepts(t_.run, "main()"), 1);
-  EXPECT_EQ(filter_accepts(t_.run, "printf()"), 0);
+  EXPECT_EQ(filter_accepts(t_.run.st.filter, "main()"), 1);
+  EXPECT_EQ(filter_accepts(t_.run.st.filter, "printf()"), 0);
 }
 
 }  // namespace

@@ -149,12 +149,12 @@ TEST_F(RenderTest, FailedPrefixWriteAbandonsTheListing) {
   std::strcpy(line.text, "int x;");
   line.len = 6;
   t.run.st.listing_line = 7;
-  t.run.st.error_count = 1;
+  t.run.st.diag.errors = 1;
   render_line(t.run, line, 3);
   t.run.listing_to(saved);
   std::fclose(full);
   EXPECT_EQ(t.err(), "\n** Uh-Oh! Error on write, X.C - line 7. Aborting.\n");
-  EXPECT_EQ(t.run.st.error_count, -2);
+  EXPECT_EQ(t.run.st.diag.signed_count(), -2);
   EXPECT_EQ(t.run.st.source_printed, 0);
 }
 

@@ -21,7 +21,7 @@ TEST(Report, ClassWordsAndMarks) {
     TestRun t;
     report(t.run, c.cls, "text");
     EXPECT_EQ(t.err(), std::string(c.prefix) + "text") << c.cls;
-    EXPECT_EQ(t.run.st.error_count, 0);
+    EXPECT_EQ(t.run.st.diag.signed_count(), 0);
   }
 }
 
@@ -67,11 +67,11 @@ TEST(ErrorCount, OrdinaryErrorsKeepTheSignAbandonMakesItNegative) {
   TestRun t;
   count_error(t.run, false);
   count_error(t.run, false);
-  EXPECT_EQ(t.run.st.error_count, 2);
+  EXPECT_EQ(t.run.st.diag.signed_count(), 2);
   count_error(t.run, true);
-  EXPECT_EQ(t.run.st.error_count, -3);
+  EXPECT_EQ(t.run.st.diag.signed_count(), -3);
   count_error(t.run, false);
-  EXPECT_EQ(t.run.st.error_count, -4);
+  EXPECT_EQ(t.run.st.diag.signed_count(), -4);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/xref_entries.h"
 #include "support/test_run.h"
 
 namespace {
@@ -373,7 +374,7 @@ TEST_F(XrefStoreTest, ExhaustionIsReportedOnceAtItsListingLineAndStopsTheStore) 
   EXPECT_EQ(t_.err(),
             "\n** Uh-Oh! Cross-reference storage space exhausted, listing line 1200.\n"
             "Cross-reference will be incomplete.\n");
-  EXPECT_EQ(st().error_count, 1);
+  EXPECT_EQ(st().diag.signed_count(), 1);
   EXPECT_EQ(st().opt.xref_mode, -3);
   EXPECT_EQ(store().xref_count, 1199u);
   EXPECT_EQ(lookup("v1200", 0), kXrefNone);
@@ -384,7 +385,7 @@ TEST_F(XrefStoreTest, ExhaustionIsReportedOnceAtItsListingLineAndStopsTheStore) 
   offer("w", 1);
   EXPECT_EQ(store().xref_count, 1199u);
   EXPECT_EQ(refs("v1", 0), Strings{"1/A.C:1 p1 -"});
-  EXPECT_EQ(st().error_count, 1);
+  EXPECT_EQ(st().diag.signed_count(), 1);
 
   // A later -C starts collecting again.
   st().opt.xref_mode = 3;
@@ -397,7 +398,7 @@ TEST_F(XrefStoreTest, SymbolWhoseNameCopyFailsIsNotLinked) {
   offer("x", 0);
   EXPECT_EQ(store().xref_head, kXrefNone);
   EXPECT_EQ(store().xref_count, 0u);
-  EXPECT_EQ(st().error_count, 1);
+  EXPECT_EQ(st().diag.signed_count(), 1);
 }
 
 TEST_F(XrefStoreTest, SymbolWhoseFirstReferenceFailsStaysWithoutReferences) {
@@ -416,7 +417,7 @@ TEST_F(XrefStoreTest, FailedCopiesOfNamesLeaveNoneAndSayNothingWhileTheModeIsZer
   EXPECT_EQ(store().xref_file_name, kXrefNone);
   EXPECT_EQ(store().xref_function_name, kXrefNone);
   EXPECT_EQ(t_.err(), "");
-  EXPECT_EQ(st().error_count, 0);
+  EXPECT_EQ(st().diag.signed_count(), 0);
   EXPECT_EQ(st().opt.xref_mode, 0);
   // A text already held needs no new copy.
   enter_file("A.C");

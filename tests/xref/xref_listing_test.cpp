@@ -13,6 +13,7 @@
 #include "output/header.h"
 #include "run/context.h"
 #include "run/state.h"
+#include "run/xref_entries.h"
 #include "support/page_model.h"
 #include "support/test_run.h"
 #include "xref/store.h"
@@ -357,7 +358,7 @@ TEST_F(XrefListingTest, FailedWriteOfTheNameFieldAbandonsTheListing) {
   std::fclose(full);
   EXPECT_EQ(t_.err(), "\nListing function cross-reference.\nListing variable cross-reference.\n"
                       "\n** Uh-Oh! Error on write, aborting.\n");
-  EXPECT_EQ(st().error_count, -1);
+  EXPECT_EQ(st().diag.signed_count(), -1);
   EXPECT_NE(st().xref.xref_head, kXrefNone);  // not released
 }
 

@@ -1,0 +1,210 @@
+#include "run/line_steps.h"
+
+#include <cstdio>
+#include <string>
+
+#include "analysis/identifiers.h"
+#include "analysis/keywords.h"
+#include "output/header.h"
+#include "run/context.h"
+#include "run/diagnostics.h"
+#include "run/state.h"
+#include "run/xref_entries.h"
+#include "xref/store.h"
+
+namespace {
+
+void warn(Run& run, const char* text) {
+  report(run, kUhOh, text);
+  std::fprintf(run.err, "%u. Ignoring.\n", static_cast<unsigned>(run.st.listing_line));
+}
+
+// Pass 1's action for a directive: word is its word lowered (shown for an
+// unknown one), text the rest of the line behind it, as it stands in the
+// line (a text begins behind its word, and every word before it ends before
+// it, so the lowering of words never shows in a text).
+void pass_one(Run& run, int code, std::string_view word, std::string_view text) {
+  ListingState& st = run.st;
+  const int page_width = run.set.WIDTH - run.set.MARGIN;
+  switch (code) {
+    case kDirectivePage: run.page.page_after_pending = true; break;
+    case kDirectiveTitle: push_text(st.title_stack, text, page_width); break;
+    case kDirectiveSubtitle: push_text(st.subtitle_stack, text, page_width); break;
+    case kDirectiveList: st.list_source = 1; break;
+    case kDirectiveInclude: st.list_includes = 1; break;
+    case kDirectiveNoinclude: st.list_includes = 0; break;
+    case kDirectiveFunctions:
+      st.show_function = 1;
+      st.current_function.clear();
+      break;
+    case kDirectiveNofunctions:
+      st.show_function = 0;
+      st.current_function.clear();
+      break;
+    // The author fills the left half of its header line (the function
+    // name takes the right half), behind "Author: ".
+    case kDirectiveAuthor: push_text(st.author_stack, text, page_width / 2 - 8); break;
+    case kDirectiveLzero: st.lzero = 1; break;
+    case kDirectiveNolzero: st.lzero = 0; break;
+    // A macro that expands to a brace must not move the nesting.
+    case kDirectiveHashDefine: st.brace_depth = st.line_start_brace_depth; break;
+    case kDirectiveUnknown:
+      report(run, kWhat, "Unknown directive: ");
+      std::fprintf(run.err, "%.*s - line %u. Ignoring.\n", static_cast<int>(word.size()), word.data(),
+                   static_cast<unsigned>(st.listing_line));
+      break;
+    default: break;  // acts in pass 2, or not a directive
+  }
+}
+
+// What the identifier scan reports, applied to the listing: a function's
+// start or a declaration changes whether the lines are inside a function
+// (and may ask for a page end), every name is offered to the
+// cross-reference.
+class ListingIdentifiers final : public IdentifierSink {
+ public:
+  // The line's counts for the store are taken once: nothing in the scan of
+  // a line changes them (a memory failure ends the recording for the line).
+  ListingIdentifiers(Run& run, std::uint16_t file_line)
+      : run_(run), file_line_(file_line), at_(xref_line(run)) {}
+
+  void function_header(std::string_view name, bool declaration, bool after_hash) override {
+    ListingState& st = run_.st;
+    if (declaration) {
+      st.xref.in_function = 0;
+      return;
+    }
+    st.xref.in_function = 1;
+    begin_function(run_, name);
+    at_.mode = st.opt.xref_mode;  // negative when the function's name found no room
+    if (!after_hash && st.opt.page_before_function && !run_.page.at_page_top)
+      run_.page.page_before_pending = true;
+  }
+  void identifier(std::string_view name, bool called, int depth) override {
+    if (at_.mode <= 0) return;
+    XrefStore& store = run_.st.xref;
+    record_reference(store, at_, name, called ? 1 : 0, file_line_, depth);
+    if (store.ran_out) {
+      report_xref_exhaustion(run_);
+      at_.mode = run_.st.opt.xref_mode;
+    }
+  }
+
+ private:
+  Run& run_;
+  std::uint16_t file_line_;
+  XrefLine at_;
+};
+
+}  // namespace
+
+LexCounters line_start(const Run& run) {
+  LexCounters c;
+  c.brace = run.st.line_start_brace_depth;
+  c.comment = run.st.line_start_comment_depth;
+  return c;
+}
+
+void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
+  ListingState& st = run.st;
+  st.line_start_comment_depth = st.comment_depth;
+  st.line_start_brace_depth = st.brace_depth;
+  // The lines that continue a "#define" (modern dialect) keep the brace
+  // depth the macro's first line began with (directive pass 1 restores it
+  // on that line): a macro body of several lines that opens and closes
+  // braces never moves the nesting, and its closing lines draw no
+  // "extra }" warning.
+  st.macro_line = st.macro_continues;
+  if (st.macro_line) st.macro_continues = ends_in_backslash(line.text, line.len);
+  const LexOutcome o = lex_line(line_start(run), line.text, line.len, map, run.set.dialect, st.macro_line != 0);
+  st.brace_depth = o.end.brace;
+  st.comment_depth = o.end.comment;
+  if (o.extra_comment_end) warn(run, "Apparent extra */ in source, listing line ");
+  if (o.extra_brace) warn(run, "Apparent extra } in source, listing line ");
+  if (o.open_quote) warn(run, "Apparent mismatched quotes in source, listing line ");
+}
+
+void act_in_pass_two(Run& run, const DirectiveAt& d) {
+  // Acts after its own line was printed, so the .nolist line shows.
+  if (d.code == kDirectiveNolist) run.st.list_source = 0;
+}
+
+bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map) {
+  const int first = DirectiveScan::first_candidate(line.text, line.len);
+  if (first >= line.len) return false;
+  // The scratch map belongs to the file level, so that a line's scan never
+  // shares one with another level's.
+  DirectiveScan scan;
+  scan.begin(line.text, line.len, line_map, &run.st.level().pass_map, run.set.dialect, first);
+  bool pass_two_work = false;
+  DirectiveAt d;
+  for (;;) {
+    if (!scan.next(line_start(run), d)) break;
+    if (pass == 1) {
+      const std::string_view rest(line.text + d.end, static_cast<std::size_t>(line.len - d.end));
+      if (d.code == kDirectiveUnknown)
+        pass_one(run, d.code, d.word_of(line.text), rest);
+      else
+        pass_one(run, d.code, d.word(), rest);
+      // A macro continued by backslashes keeps its first line's brace depth
+      // to its last line (update_lexical_state holds it on the lines after).
+      if (d.code == kDirectiveHashDefine && run.set.dialect == Dialect::kModern &&
+          ends_in_backslash(line.text, line.len))
+        run.st.macro_continues = 1;
+    } else if (pass == 2) {
+      act_in_pass_two(run, d);
+    }
+    if (d.code == kDirectiveNolist || d.code == kDirectiveHashInclude) pass_two_work = true;
+  }
+  return pass_two_work;
+}
+
+void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map) {
+  // The caller's map when it is the map of this line from the snapshots in
+  // force; else one built here.
+  const LexCounters start = line_start(run);
+  if (line_map && line_map->length() == line.len) {
+    const LexCounters given = line_map->change_counters(0);
+    if (given.brace == start.brace && given.comment == start.comment) {
+      mark_keywords(line.text, line.len, *line_map, run.set.dialect);
+      return;
+    }
+  }
+  LineLexMap own;
+  own.build(start, line.text, line.len, run.set.dialect);
+  mark_keywords(line.text, line.len, own, run.set.dialect);
+}
+
+void begin_function(Run& run, std::string_view name) {
+  if (run.st.show_function) run.st.current_function.assign(name);
+  // Earlier copies stay: references recorded before point at them.
+  renew_xref_function_name(run, name);
+}
+
+void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_line, const LineLexMap* map) {
+  ListingState& st = run.st;
+  // Memory ran out: no identifier is offered and no definition recognised
+  // until a later -C switch.
+  if (st.opt.xref_mode < 0) return;
+  if (!identifiers_can_matter(st.opt.xref_mode, st.line_start_brace_depth, st.brace_depth, text, len)) return;
+  IdentifierScan in;
+  in.text = text;
+  in.len = len;
+  in.map = map;
+  in.start = line_start(run);
+  in.end_brace = st.brace_depth;
+  in.mode = st.opt.xref_mode;
+  in.dialect = run.set.dialect;
+  in.macro_line = st.macro_line != 0;
+  ListingIdentifiers sink(run, file_line);
+  if (!scan_identifiers(in, sink)) return;
+
+  // The line began inside braces and ends outside all of them: whatever was
+  // open at file scope (a body, a struct, an initialiser) is closed.
+  if (st.line_start_brace_depth != 0 && st.brace_depth == 0) {
+    if (st.xref.in_function && st.opt.page_after_function && !run.page.at_page_top)
+      run.page.page_after_pending = true;
+    st.xref.in_function = 0;
+    st.current_function.clear();
+  }
+}

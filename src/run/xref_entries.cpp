@@ -1,0 +1,67 @@
+#include "run/xref_entries.h"
+
+#include <cstdio>
+
+#include "run/context.h"
+#include "run/diagnostics.h"
+
+XrefLine xref_line(const Run& run) {
+  XrefLine at;
+  at.mode = run.st.opt.xref_mode;
+  at.global = run.st.opt.xref_global != 0;
+  at.filter = &run.st.filter;
+  at.lines_read = run.st.lines_read;
+  at.listing_line = run.st.listing_line;
+  at.page = run.page.page_number;
+  return at;
+}
+
+void report_xref_exhaustion(Run& run) {
+  ListingState& st = run.st;
+  if (!st.xref.ran_out) return;
+  st.xref.ran_out = false;
+  // Once: later failures find xref_mode at 0 or below.
+  if (st.opt.xref_mode <= 0) return;
+  report(run, kUhOh, "Cross-reference storage space exhausted, listing line ");
+  std::fprintf(run.err, "%u.\nCross-reference will be incomplete.\n", static_cast<unsigned>(st.listing_line));
+  count_error(run, false);
+  st.opt.xref_mode = -st.opt.xref_mode;
+}
+
+bool xref_alloc(Run& run, std::size_t size) {
+  const bool ok = xref_alloc(run.st.xref, size);
+  report_xref_exhaustion(run);
+  return ok;
+}
+
+void reset_xref_store(Run& run) { reset_xref_store(run.st.xref); }
+
+void release_xref_store(Run& run) { release_xref_store(run.st.xref); }
+
+void renew_xref_file_name(Run& run) {
+  renew_xref_file_name(run.st.xref, run.st.file_name, run.st.file_place);
+  report_xref_exhaustion(run);
+}
+
+void renew_xref_function_name(Run& run, std::string_view name) {
+  renew_xref_function_name(run.st.xref, name);
+  report_xref_exhaustion(run);
+}
+
+void record_reference(Run& run, std::string_view name, int kind, std::uint16_t file_line,
+                      int brace_depth_at_name) {
+  record_reference(run.st.xref, xref_line(run), name, kind, file_line, brace_depth_at_name);
+  report_xref_exhaustion(run);
+}
+
+std::uint32_t find_or_add_symbol(Run& run, std::string_view name, int kind) {
+  const std::uint32_t s = find_or_add_symbol(run.st.xref, name, kind);
+  report_xref_exhaustion(run);
+  return s;
+}
+
+std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_line) {
+  const std::uint32_t r = add_reference(run.st.xref, xref_line(run), symbol, file_line);
+  report_xref_exhaustion(run);
+  return r;
+}
