@@ -227,8 +227,9 @@ int next_letter(const char* text, int i, int to, int len) {
 }
 
 // Marks the keywords among the words that begin in text[from..to): a part
-// of the line outside comments and strings.
-void mark_words(char* text, int from, int to, int len) {
+// of the line outside comments and strings: in the text, or in marks when
+// they are given.
+void mark_words(char* text, int from, int to, int len, KeywordMarks* marks) {
   int i = from;
   while ((i = next_letter(text, i, to, len)) < to) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -241,8 +242,12 @@ void mark_words(char* text, int from, int to, int len) {
     const int start = i;
     i = end_of_letters(text, i + 1, len);
     const int n = i - start;
-    if (n <= kLongestKeyword && is_keyword_any_case(text + start, n))
-      text[start] = static_cast<char>(c | 0x80);
+    if (n <= kLongestKeyword && is_keyword_any_case(text + start, n)) {
+      if (!marks)
+        text[start] = static_cast<char>(c | 0x80);
+      else if (marks->count < KeywordMarks::kCapacity)
+        marks->at[marks->count++] = static_cast<std::uint16_t>(start);
+    }
   }
 }
 
@@ -270,7 +275,7 @@ bool after_hash(const char* text, int start) {
 // task_struct nor the if of x2if). A preprocessor word (#if, # define) is
 // no keyword, and behind "#include" nothing is: the header's name is not C.
 // Gives false when an "#include" ends the line's marking.
-bool mark_identifiers(char* text, int from, int to, int len) {
+bool mark_identifiers(char* text, int from, int to, int len, KeywordMarks* marks) {
   int i = from;
   while (i < to) {
     if (!is_ident_char(text[i])) {
@@ -286,44 +291,46 @@ bool mark_identifiers(char* text, int from, int to, int len) {
       if (word == "include") return false;
       continue;
     }
-    if (is_modern_keyword(word)) text[start] = static_cast<char>(static_cast<unsigned char>(first) | 0x80);
+    if (!is_modern_keyword(word)) continue;
+    if (!marks)
+      text[start] = static_cast<char>(static_cast<unsigned char>(first) | 0x80);
+    else if (marks->count < KeywordMarks::kCapacity && start <= 0xFFFF)
+      marks->at[marks->count++] = static_cast<std::uint16_t>(start);
   }
   return true;
 }
 
-// The marking of each part of the line outside comments and strings, in
-// each dialect: two functions, so that the classic loop keeps the code it
-// has always had.
-[[gnu::noinline]] void mark_parts_classic(char* text, int len, const LineLexMap& map) {
+// The modern marking of every part of the line outside comments and
+// strings; out of line, so that the classic loop keeps the code it has
+// always had.
+[[gnu::noinline]] void mark_parts_modern(char* text, int len, const LineLexMap& map, KeywordMarks* marks) {
   const int parts = map.change_count();
   for (int k = 0; k < parts; ++k) {
     const LexCounters c = map.change_counters(k);
     if (c.comment != 0 || c.quotes != 0) continue;
     const int to = k + 1 < parts ? map.change_position(k + 1) : len;
-    mark_words(text, map.change_position(k), to, len);
-  }
-}
-
-[[gnu::noinline]] void mark_parts_modern(char* text, int len, const LineLexMap& map) {
-  const int parts = map.change_count();
-  for (int k = 0; k < parts; ++k) {
-    const LexCounters c = map.change_counters(k);
-    if (c.comment != 0 || c.quotes != 0) continue;
-    const int to = k + 1 < parts ? map.change_position(k + 1) : len;
-    if (!mark_identifiers(text, map.change_position(k), to, len)) break;
+    if (!mark_identifiers(text, map.change_position(k), to, len, marks)) break;
   }
 }
 
 }  // namespace
 
-void mark_keywords(char* text, int len, const LineLexMap& map, Dialect dialect) {
+void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks, Dialect dialect) {
+  if (marks) marks->count = 0;
+  if (dialect == Dialect::kModern) {
+    mark_parts_modern(text, len, map, marks);
+    return;
+  }
   // Only the parts of the line outside comments and strings can hold a
   // keyword to mark: the map's changes cut the line into parts of one
   // state each, and a word never spans two (a change falls only behind a
   // byte the lexer acts on, which is no letter). Comments and string bodies
   // are passed over whole.
-  if (dialect == Dialect::kModern)
-    mark_parts_modern(text, len, map);
-  else
-    mark_parts_classic(text, len, map);
+  const int parts = map.change_count();
+  for (int k = 0; k < parts; ++k) {
+    const LexCounters c = map.change_counters(k);
+    if (c.comment != 0 || c.quotes != 0) continue;
+    const int to = k + 1 < parts ? map.change_position(k + 1) : len;
+    mark_words(text, map.change_position(k), to, len, marks);
+  }
 }

@@ -3,6 +3,7 @@
 // the first letter of each keyword outside comments and strings.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "config/settings.h"
@@ -17,10 +18,25 @@ bool is_modern_keyword(std::string_view word);
 // The keyword test of the dialect.
 bool is_keyword(std::string_view word, Dialect dialect);
 
-// Marks the keywords of text[0..len) in place: lower-cased runs of letters,
-// not directly after '#', outside comments and strings; in the modern
-// dialect whole identifiers in their own case, no '#' word and nothing
-// behind an "#include". map is the lexical map of exactly this text
-// (marking changes letters only, which mean nothing to the lexer, so the
-// map of the line as read serves).
-void mark_keywords(char* text, int len, const LineLexMap& map, Dialect dialect = Dialect::kClassic);
+// Where the keywords of a line begin, in increasing order, kept beside the
+// text for a listing whose bytes from 0x80 are characters of their own
+// (UTF-8) and so cannot carry a mark.
+struct KeywordMarks {
+  // A piece of 197 characters holds at most 66 keywords (two letters and a
+  // separator each); the room is rounded up, and a longer text keeps its
+  // first kCapacity marks.
+  static constexpr int kCapacity = 100;
+  int count = 0;
+  std::uint16_t at[kCapacity];
+};
+
+// Marks the keywords of text[0..len): lower-cased runs of letters, not
+// directly after '#', outside comments and strings. Without marks the first
+// letter of each gets bit 7 in place; with marks the text stays as it is and
+// their places are recorded there instead (marks->count set anew). map is
+// the lexical map of exactly this text (marking changes letters only, which
+// mean nothing to the lexer, so the map of the line as read serves).
+// In the modern dialect a keyword is a whole identifier in its own case, a
+// '#' word is none, and nothing behind an "#include" is one.
+void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks = nullptr,
+                   Dialect dialect = Dialect::kClassic);

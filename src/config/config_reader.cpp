@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "config/search.h"
 #include "config/settings.h"
@@ -361,7 +362,7 @@ void cfg_sequence_value(Run& run, ControlSequence& seq, int capacity) {
   }
 }
 
-void cfg_report(Run& run, const char* name) {
+void cfg_report(Run& run, const char* name, const char* rejected) {
   std::FILE* err = run.err;
   std::fputs("\nERROR - ", err);
   const char* what = nullptr;
@@ -388,5 +389,11 @@ void cfg_report(Run& run, const char* name) {
       break;
   }
   if (what) std::fprintf(err, "While configuring %s: %s", name, what);
+  if (what && rejected && run.st.config_error == kConfigIllegal) {
+    std::fprintf(err, " \"%s\", not ", rejected);
+    const int names = static_cast<int>(std::size(kEncodingNames));
+    for (int e = 0; e < names; ++e)
+      std::fprintf(err, "%s\"%s\"", e == 0 ? "" : e + 1 == names ? " or " : ", ", kEncodingNames[e]);
+  }
   std::fputs(".\n\tAborting configuration.\n", err);
 }

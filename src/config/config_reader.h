@@ -59,5 +59,7 @@ void cfg_string_value(Run& run, char* buf, int size);
 void cfg_sequence_value(Run& run, ControlSequence& seq, int capacity);
 
 // Writes the error message for config_error, naming the word (or the file
-// name for -4), to the message stream.
-void cfg_report(Run& run, const char* name);
+// name for -4), to the message stream. rejected, for an illegal value that
+// was read as a name, is that name: the message quotes it and lists the
+// names allowed (the encodings, the one keyword that has such a value).
+void cfg_report(Run& run, const char* name, const char* rejected = nullptr);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -56,9 +57,17 @@ void check_dialect(Run& run) {
   set.dialect = Dialect::kClassic;
 }
 
+// Equal without regard to the case of ASCII letters.
+bool same_name(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    if (ascii::to_upper(*a) != ascii::to_upper(*b)) return false;
+  return *a == *b;
+}
+
 // Reads the value part of one statement into the row's target. The error
-// of the value, if any, is left in config_error.
-void read_value(Run& run, const ConfigKeyword& row) {
+// of the value, if any, is left in config_error; a value that was read but
+// is not among the allowed names is given back, for the message.
+std::string read_value(Run& run, const ConfigKeyword& row) {
   Settings& set = run.set;
   std::int16_t& error = run.st.config_error;
   switch (ascii::to_upper(row.type)) {
@@ -98,9 +107,28 @@ void read_value(Run& run, const ConfigKeyword& row) {
       if (error == kConfigOk && row.text_target == &Settings::DIALECT) check_dialect(run);
       break;
     }
+    case 'E': {
+      if (!row.int_target) break;
+      // A failing statement leaves the bytes encoding, whatever an earlier
+      // statement chose: a listing never runs in an encoding it was not
+      // plainly given.
+      set.*row.int_target = kEncodingBytes;
+      char name[kSearchPathSize];
+      cfg_string_value(run, name, static_cast<int>(sizeof name));
+      if (error != kConfigOk) break;
+      for (int e = 0; e < static_cast<int>(std::size(kEncodingNames)); ++e) {
+        if (same_name(name, kEncodingNames[e])) {
+          set.*row.int_target = e;
+          return {};
+        }
+      }
+      error = kConfigIllegal;
+      return name;
+    }
     default:
       break;  // an unknown type reads nothing
   }
+  return {};
 }
 
 }  // namespace
@@ -166,6 +194,7 @@ const ConfigKeyword config_keywords[] = {
     // Rows added later stand behind the older ones, so that every word that
     // selected a keyword before still selects it.
     {"FORMFEED", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::FORMFEED, nullptr},
+    {"ENCODING", 'E', "", 0, &Settings::ENCODING, nullptr, nullptr, nullptr},
     {"DIALECT", 'A', "", kSearchPathSize, nullptr, nullptr, nullptr, &Settings::DIALECT},
     {nullptr, '\0', "", 0, nullptr, nullptr, nullptr, nullptr},
 };
@@ -180,14 +209,15 @@ int load_config(Run& run, const char* file_name, const ConfigKeyword* table,
   std::string word;
   while (cfg_word(run, word)) {
     const ConfigKeyword* row = find_keyword(table, word);
+    std::string rejected;
     if (!row) {
       run.st.config_error = kConfigNoKeyword;
     } else {
       run.st.config_error = kConfigOk;
-      read_value(run, *row);
+      rejected = read_value(run, *row);
     }
     if (run.st.config_error != kConfigOk) {
-      cfg_report(run, word.c_str());
+      cfg_report(run, word.c_str(), rejected.empty() ? nullptr : rejected.c_str());
       cfg_close(run);
       return 0;
     }

@@ -83,7 +83,7 @@ TEST(KernelLike, EveryFileIsListedWholeWithoutWarnings) {
       args.push_back("file.c");
       const ProcessResult r = run_tarvo(args, modern_run(dir, s.config));
       std::vector<ExpectedLine> expected;
-      append_expected(expected, content, "FILE.C", 3, true);
+      append_expected(expected, content, "FILE.C", 3, false, true);
       EXPECT_EQ(check_nothing_lost(r.out, s.format, expected), "");
       // No message at all: no directive from prose, no quote, brace or
       // comment out of step.
