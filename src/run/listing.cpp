@@ -459,8 +459,9 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   if (st.list_source) {
     // The line's references name the page on which it was printed; a line
     // that is not printed leaves them the page current when it was scanned.
+    // A listing that collects nothing (mode 0 from its start) has none.
     const std::int32_t page = render_line(run, line, file_line, marks);
-    if (page != 0) xref_settle_line_page(st.xref, st.lines_read, page);
+    if (page != 0 && st.opt.xref_mode != 0) xref_settle_line_page(st.xref, st.lines_read, page);
     // An include file's place is that of its first printed line.
     if (page != 0 && level.place) {
       level.place->page = page;
