@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   char config[512];
   std::snprintf(config, sizeof config,
-                "WIDTH = %d; LENGTH = %d; MARGIN = %d; DEPTH = %d; TABSTOPS = %d;\n%s%s%s", width, length,
+                "WIDTH = %d; LENGTH = %d; MARGIN = %d; DEPTH = %d; TABSTOPS = %d;\n%s%s%s%s", width, length,
                 margin, depth, tabstops, (more & 4) ? "DOUBLESTRIKE = yes;\n" : "",
                 modern ? "DIALECT = \"MODERN\";\n" : "", utf8 ? "ENCODING = \"UTF-8\";\n" : "", set.config);
   fuzz::write_file("TR.CNF", config);
