@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <cstdio>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -40,6 +42,20 @@ const ConfigKeyword* find_keyword(const ConfigKeyword* table, const std::string&
   return nullptr;
 }
 
+
+// The DIALECT statement just read: the dialect it names, or, for a name
+// that is none, the message and CLASSIC. An unknown dialect does not end
+// the reading: it is a value that could not be used, not a file that could
+// not be read, and the statements after it still hold.
+void check_dialect(Run& run) {
+  Settings& set = run.set;
+  if (parse_dialect(set.DIALECT, set.dialect)) return;
+  std::fprintf(run.err,
+               "\nERROR - While configuring DIALECT: Unknown dialect %s (CLASSIC or MODERN).\n"
+               "\tUsing CLASSIC.\n",
+               set.DIALECT);
+  set.dialect = Dialect::kClassic;
+}
 
 // Equal without regard to the case of ASCII letters.
 bool same_name(const char* a, const char* b) {
@@ -88,6 +104,7 @@ std::string read_value(Run& run, const ConfigKeyword& row) {
       if (!row.text_target) break;
       const int size = row.max_length < kSearchPathSize ? row.max_length : kSearchPathSize;
       cfg_string_value(run, set.*row.text_target, size);
+      if (error == kConfigOk && row.text_target == &Settings::DIALECT) check_dialect(run);
       break;
     }
     case 'E': {
@@ -115,6 +132,28 @@ std::string read_value(Run& run, const ConfigKeyword& row) {
 }
 
 }  // namespace
+
+bool parse_dialect(const char* text, Dialect& dialect) {
+  std::string name(text);
+  for (char& c : name) c = ascii::to_upper(c);
+  if (name == "CLASSIC") {
+    dialect = Dialect::kClassic;
+    return true;
+  }
+  if (name == "MODERN") {
+    dialect = Dialect::kModern;
+    return true;
+  }
+  return false;
+}
+
+std::string user_config_path() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/tarvo/tr.cnf";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] != '\0') return std::string(home) + "/.config/tarvo/tr.cnf";
+  return "";
+}
 
 Settings default_settings() {
   Settings s;
@@ -156,6 +195,7 @@ const ConfigKeyword config_keywords[] = {
     // selected a keyword before still selects it.
     {"FORMFEED", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::FORMFEED, nullptr},
     {"ENCODING", 'E', "", 0, &Settings::ENCODING, nullptr, nullptr, nullptr},
+    {"DIALECT", 'A', "", kSearchPathSize, nullptr, nullptr, nullptr, &Settings::DIALECT},
     {nullptr, '\0', "", 0, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -190,8 +230,16 @@ void read_configuration(Run& run) {
   // TRCONFIG names the file when it is set; its value is used whole.
   const char* named = std::getenv("TRCONFIG");
   const std::string file_name = named ? named : "TR.CNF";
-  if (!load_config(run, file_name.c_str(), config_keywords, false))
-    report(run, kWarning, "Can't find configuration file. Using defaults.\n");
+  int loaded = load_config(run, file_name.c_str(), config_keywords, false);
+  // A user sets the configuration once, in the user's own file; it stands
+  // in for a TR.CNF that is nowhere, never for one that holds an error.
+  if (!loaded && !named && run.st.config_error == kConfigNoFile) {
+    const std::string user = user_config_path();
+    std::error_code ec;
+    if (!user.empty() && std::filesystem::is_regular_file(user, ec))
+      loaded = load_config(run, user.c_str(), config_keywords, false);
+  }
+  if (!loaded) report(run, kWarning, "Can't find configuration file. Using defaults.\n");
   // No rollback: what was read before an error stays, and is clamped.
   clamp_settings(run.set);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Run;
 
@@ -16,6 +17,13 @@ struct ControlSequence {
 
 inline constexpr int kSequenceCapacity = 60;
 inline constexpr int kSearchPathSize = 32;
+
+// How C text is read. CLASSIC is the 1988 reading that stored listings and
+// scripts rely on, byte for byte; MODERN reads C as it is written now (line
+// comments, the C23 keywords as whole identifiers, directives only as
+// words of their own, "# include", continued macros, each header listed
+// once, long lines whole).
+enum class Dialect : unsigned char { kClassic, kModern };
 
 // How the listing counts the columns of the source text. Under kEncodingBytes
 // every byte is one column and is written as it stands (bytes from 0x80 as
@@ -49,7 +57,15 @@ struct Settings {
   int TABSTOPS = 3;
   char SEARCHPATH[kSearchPathSize] = "EINCLUDE";
   int ENCODING = kEncodingBytes;  // a TextEncoding
+  // The DIALECT statement's text as read, and the dialect it names (decided
+  // when the statement is read: an unknown name leaves kClassic).
+  char DIALECT[kSearchPathSize] = "CLASSIC";
+  Dialect dialect = Dialect::kClassic;
 };
+
+// The dialect a DIALECT text names, compared without regard to case; false
+// when it names none.
+bool parse_dialect(const char* text, Dialect& dialect);
 
 // The built-in defaults, before any configuration file is read.
 Settings default_settings();
@@ -83,7 +99,14 @@ int load_config(Run& run, const char* file_name, const ConfigKeyword* table,
 
 // Chooses TR.CNF or the file that TRCONFIG names, loads it, warns on any
 // failure ("Can't find configuration file. Using defaults.") and clamps.
+// Without TRCONFIG, when TR.CNF opens nowhere, the user's own file
+// (user_config_path) is read instead, if it exists, before any warning.
 void read_configuration(Run& run);
+
+// The user's configuration file: $XDG_CONFIG_HOME/tarvo/tr.cnf, or
+// $HOME/.config/tarvo/tr.cnf when XDG_CONFIG_HOME is unset, empty or not an
+// absolute path. Empty when neither variable gives a directory.
+std::string user_config_path();
 
 // Clamps the loaded values into their ranges (the WIDTH - 1 first), and
 // empties BDARK and EDARK when DOUBLESTRIKE is on. Part of read_configuration.

@@ -110,7 +110,14 @@ void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
   ListingState& st = run.st;
   st.line_start_comment_depth = st.comment_depth;
   st.line_start_brace_depth = st.brace_depth;
-  const LexOutcome o = lex_line(line_start(run), line.text, line.len, map);
+  // The lines that continue a "#define" (modern dialect) keep the brace
+  // depth the macro's first line began with (directive pass 1 restores it
+  // on that line): a macro body of several lines that opens and closes
+  // braces never moves the nesting, and its closing lines draw no
+  // "extra }" warning.
+  st.macro_line = st.macro_continues;
+  if (st.macro_line) st.macro_continues = ends_in_backslash(line.text, line.len);
+  const LexOutcome o = lex_line(line_start(run), line.text, line.len, map, run.set.dialect, st.macro_line != 0);
   st.brace_depth = o.end.brace;
   st.comment_depth = o.end.comment;
   if (o.extra_comment_end) warn(run, "Apparent extra */ in source, listing line ");
@@ -129,7 +136,7 @@ bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap
   // The scratch map belongs to the file level, so that a line's scan never
   // shares one with another level's.
   DirectiveScan scan;
-  scan.begin(line.text, line.len, line_map, &run.st.level().pass_map, first);
+  scan.begin(line.text, line.len, line_map, &run.st.level().pass_map, run.set.dialect, first);
   bool pass_two_work = false;
   DirectiveAt d;
   for (;;) {
@@ -140,6 +147,11 @@ bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap
         pass_one(run, d.code, d.word_of(line.text), rest);
       else
         pass_one(run, d.code, d.word(), rest);
+      // A macro continued by backslashes keeps its first line's brace depth
+      // to its last line (update_lexical_state holds it on the lines after).
+      if (d.code == kDirectiveHashDefine && run.set.dialect == Dialect::kModern &&
+          ends_in_backslash(line.text, line.len))
+        run.st.macro_continues = 1;
     } else if (pass == 2) {
       act_in_pass_two(run, d);
     }
@@ -155,13 +167,13 @@ void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map, Keywo
   if (line_map && line_map->length() == line.len) {
     const LexCounters given = line_map->change_counters(0);
     if (given.brace == start.brace && given.comment == start.comment) {
-      mark_keywords(line.text, line.len, *line_map, marks);
+      mark_keywords(line.text, line.len, *line_map, marks, run.set.dialect);
       return;
     }
   }
   LineLexMap own;
-  own.build(start, line.text, line.len);
-  mark_keywords(line.text, line.len, own, marks);
+  own.build(start, line.text, line.len, run.set.dialect);
+  mark_keywords(line.text, line.len, own, marks, run.set.dialect);
 }
 
 void begin_function(Run& run, std::string_view name) {
@@ -183,6 +195,8 @@ void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_li
   in.start = line_start(run);
   in.end_brace = st.brace_depth;
   in.mode = st.opt.xref_mode;
+  in.dialect = run.set.dialect;
+  in.macro_line = st.macro_line != 0;
   ListingIdentifiers sink(run, file_line);
   if (!scan_identifiers(in, sink)) return;
 
