@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <unistd.h>
 
 #include "config/settings.h"
 #include "output/page.h"
@@ -11,6 +12,7 @@
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "run/listing.h"
+#include "run/pdf_listing.h"
 #include "run/switches.h"
 #include "xref/xref_listing.h"
 
@@ -85,10 +87,45 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     return run.exit_status;
   }
   if (answer_help_or_version(run, args)) return run.exit_status;
+  // A PDF on a terminal is a screenful of binary: refused before anything
+  // is listed.
+  const bool pdf = has_option(args, "--pdf");
+  if (pdf && isatty(fileno(run.out))) {
+    report(run, kWhat, "A PDF listing is not for a terminal: send standard output to a file or a pipe.");
+    finish_run(run, 1);
+    return run.exit_status;
+  }
 
   if (!has_option(args, "--quiet")) print_sign_on(run);
+  // A PDF shows every character, so its text is read as UTF-8 unless the
+  // configuration says otherwise.
+  if (pdf) run.set.ENCODING = kEncodingUtf8;
   prepare_run(run);
   run.listing_identity = regular_file_identity(run.out);
+  std::unique_ptr<PdfDevice> pdf_device;
+  // The printer device is put back before the PDF device goes, on every
+  // way out: the writer must never hold a device that is gone.
+  struct PrinterDeviceBack {
+    Run& run;
+    ~PrinterDeviceBack() { run.listing.use(run.text_device); }
+  } printer_device_back{run};
+  if (pdf) {
+    std::string unknown_paper;
+    const PdfOptions options = pdf_options(run.set, &unknown_paper);
+    if (!unknown_paper.empty()) {
+      const std::string text = "Unknown paper size " + unknown_paper + ", using A4.";
+      report(run, kWarning, text.c_str());
+    }
+    pdf_device = std::make_unique<PdfDevice>(run.out, options);
+    const std::string failure = pdf_device->open();
+    if (!failure.empty()) {
+      const std::string text = failure + ".";
+      report(run, kCant, text.c_str());
+      finish_run(run, 1);
+      return run.exit_status;
+    }
+    run.listing.use(*pdf_device);
+  }
   run.listing.sequence(Sequence::Initialize);
 
   int listing_number = 0;
@@ -108,7 +145,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
         switches_ended = true;
         continue;
       }
-      if (arg.text == "--quiet") continue;
+      if (arg.text == "--quiet" || arg.text == "--pdf") continue;
       buffer = arg.text;
       if (!split_switches(run, buffer)) {
         if (run.ended) return run.exit_status;

@@ -1,0 +1,770 @@
+#include "output/pdf/pdf_device.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "output/pdf/flate.h"
+
+namespace {
+
+// A quarter inch of paper is left round the listing: most printers cannot
+// print nearer the edge, and the listing keeps as much of the page as it can.
+constexpr double kMargin = 18;
+// Rows are 1.17 em apart: the monospaced face is 1.16 em from its ascender
+// to its descender, so rows neither touch nor leave the page airy.
+constexpr double kLeading = 1.17;
+// The marked style of a control letter: dark red, and underlined.
+constexpr const char* kControlColor = "0.7 0 0";
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// A straight line from (ax, ay) to (bx, by), for a path stroked later.
+void append_segment(std::string& s, double ax, double ay, double bx, double by) {
+  append_number(s, ax);
+  s += ' ';
+  append_number(s, ay);
+  s += " m ";
+  append_number(s, bx);
+  s += ' ';
+  append_number(s, by);
+  s += " l\n";
+}
+
+// A glyph's two-byte code in a literal string: the bytes as they are, but
+// for the three the string syntax reserves and the carriage return, which a
+// reader would take for a line end. Half the bytes of hex, for the
+// compressor too.
+void put_code(std::string& s, unsigned v) {
+  for (const unsigned char b : {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v & 0xFF)}) {
+    switch (b) {
+      case '(':
+      case ')':
+      case '\\':
+        s += '\\';
+        s += static_cast<char>(b);
+        break;
+      case '\r':
+        s += "\\r";
+        break;
+      default:
+        s += static_cast<char>(b);
+    }
+  }
+}
+
+}  // namespace
+
+PdfGeometry pdf_geometry(const PdfOptions& o, double advance) {
+  const int columns = std::max(o.columns, 1);
+  const int lines = std::max(o.lines, 1);
+  auto fit = [&](double w, double h) {
+    const double by_width = (w - 2 * kMargin) / (columns * advance / 1000.0);
+    const double by_height = (h - 2 * kMargin) / (lines * kLeading);
+    return std::max(std::min(by_width, by_height), 0.5);
+  };
+  const double pw = o.paper.width, ph = o.paper.height;
+  const double portrait = fit(pw, ph);
+  const double landscape = fit(ph, pw);
+  PdfGeometry g{};
+  g.landscape = landscape > portrait;
+  g.page_width = g.landscape ? ph : pw;
+  g.page_height = g.landscape ? pw : ph;
+  g.font_size = g.landscape ? landscape : portrait;
+  g.leading = g.font_size * kLeading;
+  g.cell = g.font_size * advance / 1000.0;
+  g.left = (g.page_width - columns * g.cell) / 2;
+  g.top = g.page_height - (g.page_height - lines * g.leading) / 2;
+  return g;
+}
+
+PdfDevice::PdfDevice(std::FILE* out, const PdfOptions& options) : opt_(options), writer_(out) {}
+
+std::string PdfDevice::open() {
+  std::string e = regular_.load(opt_.regular_font);
+  if (e.empty()) e = bold_.load(opt_.bold_font);
+  if (!e.empty()) return e;
+  geo_ = pdf_geometry(opt_, regular_.advance());
+  for (unsigned c = 0x20; c < 0x7F; ++c) {
+    // The string syntax reserves three of them.
+    AsciiCode& a = ascii_codes_[c - 0x20];
+    a.length = 0;
+    if (c == '(' || c == ')' || c == '\\') a.bytes[a.length++] = '\\';
+    a.bytes[a.length++] = static_cast<char>(c);
+  }
+  writer_.begin_document();
+  pages_id_ = writer_.reserve();
+  resources_id_ = writer_.reserve();
+  for (auto& id : font_ids_) id = writer_.reserve();
+  opened_ = true;
+  return {};
+}
+
+// ---- drawing ----
+
+void PdfDevice::open_page() {
+  page_open_ = true;
+  page_id_ = writer_.reserve();
+  text_.clear();
+  strokes_.clear();
+  verticals_.clear();
+  last_vertical_.clear();
+  underlines_.clear();
+  page_lines_.clear();
+  links_.clear();
+  row_ = col_ = max_cols_ = rows_used_ = 0;
+  row_begun_ = false;
+  pending_skip_ = 0;
+  text_row_ = -1;
+  font_in_text_ = -1;
+  color_control_ = false;
+  array_open_ = false;
+  prev_graph_ = 0;
+}
+
+void PdfDevice::begin_row() {
+  if (!page_open_) open_page();
+  if (row_begun_) return;
+  row_begun_ = true;
+  // The row's text starts at column 0 on its baseline, which sits in the
+  // middle of the row's band.
+  // The first row of the page is placed, each later one moved to from the
+  // row before: T* for the next row, which is most rows.
+  if (text_row_ < 0) {
+    const double fs = geo_.font_size;
+    const double pad = (geo_.leading - (regular_.ascent() - regular_.descent()) * fs / 1000) / 2;
+    const double baseline = row_top(row_) - pad - regular_.ascent() * fs / 1000;
+    text_ += "1 0 0 1 ";
+    append_number(text_, geo_.left);
+    text_ += ' ';
+    append_number(text_, baseline);
+    text_ += " Tm ";
+    append_number(text_, geo_.leading);
+    text_ += " TL\n";
+  } else if (row_ == text_row_ + 1) {
+    close_array();
+    text_ += "T*\n";
+  } else {
+    close_array();
+    text_ += "0 ";
+    append_number(text_, -(row_ - text_row_) * geo_.leading);
+    text_ += " Td\n";
+  }
+  text_row_ = row_;
+  for (int i : unplaced_) {
+    outline_[i].page_id = page_id_;
+    outline_[i].y = row_top(row_);
+    outline_[i].placed = true;
+  }
+  unplaced_.clear();
+}
+
+void PdfDevice::end_row() {
+  close_array();
+  close_link();
+  flush_pending();
+  if (col_ > 0 || row_begun_) rows_used_ = row_ + 1;
+  max_cols_ = std::max(max_cols_, col_);
+  ++row_;
+  col_ = 0;
+  pending_skip_ = 0;
+  row_begun_ = false;
+  prev_graph_ = 0;
+}
+
+void PdfDevice::open_array() {
+  if (array_open_) return;
+  text_ += "[(";
+  array_open_ = true;
+}
+
+void PdfDevice::close_array() {
+  if (!array_open_) return;
+  text_ += ")] TJ\n";
+  array_open_ = false;
+}
+
+void PdfDevice::set_font(int face) {
+  if (font_in_text_ == face) return;
+  close_array();
+  static const char* const kNames[] = {"/F1 ", "/F2 ", "/F3 ", "/F4 "};
+  text_ += kNames[face];
+  text_ += pdf_number(geo_.font_size);
+  text_ += " Tf\n";
+  font_in_text_ = face;
+}
+
+void PdfDevice::set_color(bool control) {
+  if (color_control_ == control) return;
+  close_array();
+  text_ += control ? kControlColor : "0 0 0";
+  text_ += " rg\n";
+  color_control_ = control;
+}
+
+void PdfDevice::cell_drawn(int cells) {
+  if (control_) {
+    // The control letter's underline, one segment per cell.
+    const double fs = geo_.font_size;
+    const double pad = (geo_.leading - (regular_.ascent() - regular_.descent()) * fs / 1000) / 2;
+    const double y = row_top(row_) - pad - regular_.ascent() * fs / 1000 - 0.12 * fs;
+    const double x = geo_.left + col_ * geo_.cell;
+    append_segment(underlines_, x, y, x + cells * geo_.cell, y);
+  }
+  col_ += cells;
+  prev_graph_ = 0;
+}
+
+void PdfDevice::ascii_run(int face, const unsigned char* p, std::size_t n) {
+  begin_row();
+  set_font(face);
+  set_color(control_);
+  put_skip();
+  open_array();
+  for (std::size_t k = 0; k < n; ++k) {
+    const AsciiCode& a = ascii_codes_[p[k] - 0x20];
+    text_.append(a.bytes, a.length);
+  }
+}
+
+void PdfDevice::glyph(int face, std::uint16_t g) {
+  begin_row();
+  set_font(face + 2);
+  set_color(control_);
+  put_skip();
+  open_array();
+  put_code(text_, g);
+}
+
+void PdfDevice::skip_cells(int cells) {
+  // Gaps add up until the next glyph, so that a row of graph cells or a
+  // wide character's columns cost one number, not one per cell (a
+  // combining mark makes the sum one less: a move back).
+  if (cells > 0) pending_skip_ += cells;
+}
+
+void PdfDevice::put_skip() {
+  // A TJ number moves the next glyph left by thousandths of the font size;
+  // a negative one moves it right.
+  if (pending_skip_ == 0) return;
+  text_ += array_open_ ? ") " : "[";
+  append_number(text_, -regular_.advance() * pending_skip_);
+  text_ += " (";
+  array_open_ = true;
+  pending_skip_ = 0;
+}
+
+void PdfDevice::draw_hex(unsigned char byte) {
+  // A byte that is no character: its two hex digits, squeezed into the one
+  // column it takes, in the control style.
+  const bool was = control_;
+  control_ = true;
+  begin_row();
+  set_font(0);
+  set_color(true);
+  put_skip();
+  close_array();
+  text_ += "50 Tz\n";
+  const unsigned char digits[2] = {static_cast<unsigned char>(kHex[byte >> 4]),
+                                   static_cast<unsigned char>(kHex[byte & 0xF])};
+  ascii_run(0, digits, 2);
+  close_array();
+  text_ += "100 Tz\n";
+  cell_drawn(1);
+  control_ = was;
+}
+
+void PdfDevice::draw_bytes(const unsigned char* p, std::size_t n) {
+  const int face = dark_ ? 1 : 0;
+  PdfFont& font = dark_ ? bold_ : regular_;
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char b = p[i];
+    if (b == ' ' && !control_ && ((i + 1 < n && p[i + 1] == ' ') || (font_in_text_ >= 0 && font_in_text_ != face))) {
+      // A run of blanks is a move, not glyphs: indentation and the columns
+      // between fields are a third of a listing's characters. So is a
+      // blank between two keywords, which would switch the face twice.
+      std::size_t end = i + 1;
+      while (end < n && p[end] == ' ') ++end;
+      begin_row();
+      skip_cells(static_cast<int>(end - i));
+      col_ += static_cast<int>(end - i);
+      prev_graph_ = 0;
+      i = end;
+      continue;
+    }
+    if (b >= 0x20 && b < 0x7F) {
+      // A run of printable ASCII, the bulk of every listing: the style is
+      // set once and each character's code copied from the table. A run
+      // ends before two blanks, which are a move.
+      std::size_t end = i + 1;
+      while (end < n && p[end] >= 0x20 && p[end] < 0x7F && !(p[end] == ' ' && end + 1 < n && p[end + 1] == ' ')) ++end;
+      ascii_run(face, p + i, end - i);
+      cell_drawn(static_cast<int>(end - i));
+      i = end;
+      continue;
+    }
+    if (b < 0x80) {
+      draw_hex(b);
+      ++i;
+      continue;
+    }
+    const Utf8Char c = decode_utf8(p + i, n - i);
+    if (c.length == 0) {
+      // A sequence cut at the end of the piece may go on in the next one.
+      std::size_t need = 0;
+      if (b >= 0xC2 && b <= 0xDF) need = 2;
+      else if (b >= 0xE0 && b <= 0xEF) need = 3;
+      else if (b >= 0xF0 && b <= 0xF4) need = 4;
+      bool prefix = need > n - i;
+      for (std::size_t k = i + 1; prefix && k < n; ++k) prefix = (p[k] & 0xC0) == 0x80;
+      if (prefix) {
+        pending_n_ = n - i;
+        std::copy(p + i, p + n, pending_);
+        return;
+      }
+      draw_hex(b);
+      ++i;
+      continue;
+    }
+    // The columns the listing gave the character: its bytes, or its width.
+    int columns = static_cast<int>(c.length);
+    if (opt_.utf8_columns) columns = opt_.char_columns ? opt_.char_columns(c.code) : 1;
+    if (columns < 0) {
+      // A character the listing never sends as it stands: its bytes.
+      for (std::size_t k = 0; k < c.length; ++k) draw_hex(p[i + k]);
+      i += c.length;
+      continue;
+    }
+    if (columns == 0 && col_ > 0) {
+      // A combining mark: over the character before it (a move back).
+      --pending_skip_;
+      --col_;
+      glyph(face, font.glyph(c.code));
+      cell_drawn(1);
+      i += c.length;
+      continue;
+    }
+    glyph(face, font.glyph(c.code));
+    cell_drawn(1);
+    if (columns > 1) {
+      skip_cells(columns - 1);
+      col_ += columns - 1;
+    }
+    i += c.length;
+  }
+}
+
+void PdfDevice::flush_pending() {
+  if (pending_n_ == 0) return;
+  const std::size_t n = pending_n_;
+  pending_n_ = 0;
+  for (std::size_t k = 0; k < n; ++k) draw_hex(pending_[k]);
+}
+
+void PdfDevice::text(const char* bytes, std::size_t n) {
+  if (!opened_ || n == 0) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+  if (pending_n_ > 0) {
+    // Complete the cut sequence from this piece, or show its bytes.
+    unsigned char joined[4];
+    std::size_t have = pending_n_;
+    std::copy(pending_, pending_ + have, joined);
+    std::size_t taken = 0;
+    while (have < 4 && taken < n && (p[taken] & 0xC0) == 0x80) joined[have++] = p[taken++];
+    const Utf8Char c = decode_utf8(joined, have);
+    if (c.length == have && c.length > pending_n_) {
+      pending_n_ = 0;
+      draw_bytes(joined, have);
+      p += taken;
+      n -= taken;
+    } else if (taken == n && have < 4 && c.length == 0) {
+      std::copy(joined, joined + have, pending_);
+      pending_n_ = have;
+      return;
+    } else {
+      flush_pending();
+    }
+  }
+  draw_bytes(p, n);
+}
+
+void PdfDevice::overstrike(char c) {
+  if (!opened_) return;
+  flush_pending();
+  // A character struck twice prints darker: the bold face.
+  const bool was = dark_;
+  dark_ = true;
+  draw_bytes(reinterpret_cast<const unsigned char*>(&c), 1);
+  dark_ = was;
+}
+
+void PdfDevice::sequence(Sequence s) {
+  if (!opened_) return;
+  flush_pending();
+  switch (s) {
+    case Sequence::Initialize:
+    case Sequence::Normal:
+      return;
+    case Sequence::BeginDark:
+      dark_ = true;
+      return;
+    case Sequence::EndDark:
+      dark_ = false;
+      return;
+    case Sequence::BeginControl:
+      control_ = true;
+      return;
+    case Sequence::EndControl:
+      control_ = false;
+      return;
+    default:
+      break;
+  }
+  // A brace-graph cell: strokes through the cell's centre. Verticals span
+  // the row's whole band, so that they meet the next row's; a corner's
+  // horizontal starts at the left edge when the cell to the left ends in a
+  // stroke, so that nested corners join.
+  begin_row();
+  const double x0 = geo_.left + col_ * geo_.cell;
+  const double x1 = x0 + geo_.cell;
+  const double xm = x0 + geo_.cell / 2;
+  const double yt = row_top(row_);
+  const double yb = yt - geo_.leading;
+  const double ym = (yt + yb) / 2;
+  auto seg = [&](double ax, double ay, double bx, double by) {
+    if (ax == bx) {
+      // The vertical pieces of one column that meet, row after row, become
+      // one line: it is drawn whole, without a joint at every row.
+      if (static_cast<std::size_t>(col_) >= last_vertical_.size()) last_vertical_.resize(col_ + 1, -1);
+      const int last = last_vertical_[col_];
+      if (last >= 0 && std::fabs(verticals_[last].bottom - ay) < geo_.leading * 1e-3) {
+        verticals_[last].bottom = by;
+      } else {
+        last_vertical_[col_] = static_cast<int>(verticals_.size());
+        verticals_.push_back({col_, ay, by});
+      }
+    } else {
+      append_segment(strokes_, ax, ay, bx, by);
+    }
+  };
+  int reaches_right = 1;
+  switch (s) {
+    case Sequence::HLine:
+      seg(x0, ym, x1, ym);
+      break;
+    case Sequence::VLine:
+      seg(xm, yt, xm, yb);
+      reaches_right = 0;
+      break;
+    case Sequence::TopCorner:
+      seg(xm, ym, xm, yb);
+      seg(prev_graph_ ? x0 : xm, ym, x1, ym);
+      break;
+    case Sequence::BottomCorner:
+      seg(xm, yt, xm, ym);
+      seg(prev_graph_ ? x0 : xm, ym, x1, ym);
+      break;
+    default:
+      reaches_right = 0;
+      break;
+  }
+  // The cell is a gap in the text, so that text after it stays in its
+  // column.
+  skip_cells(1);
+  col_ += 1;
+  prev_graph_ = reaches_right;
+}
+
+void PdfDevice::line_end() {
+  if (!opened_) return;
+  if (!page_open_) open_page();
+  end_row();
+}
+
+void PdfDevice::source_line(std::uint16_t listing_line) {
+  if (!opened_) return;
+  if (!page_open_) open_page();
+  page_lines_.push_back((static_cast<std::uint32_t>(listing_line) << 16) |
+                        static_cast<std::uint32_t>(std::min(row_, 0xFFFF)));
+}
+
+// ---- links ----
+
+void PdfDevice::reference(std::int32_t page, std::uint16_t listing_line) {
+  if (!opened_) return;
+  close_link();
+  begin_row();
+  link_ = {row_, col_, col_, page, listing_line, listing_};
+  link_open_ = true;
+}
+
+void PdfDevice::close_link() {
+  if (!link_open_) return;
+  link_open_ = false;
+  link_.last = std::max(col_, link_.first + 1);
+  links_.push_back(link_);
+}
+
+const PdfDevice::PageRecord* PdfDevice::find_page(int listing, std::int32_t printed) const {
+  // The listing's own page of that number first (page numbers restart with
+  // each listing), else the run's first page of that number (in a global
+  // cross-reference pages run on through the listings).
+  auto it = page_by_number_.find((static_cast<std::int64_t>(listing) << 32) | static_cast<std::uint32_t>(printed));
+  if (it != page_by_number_.end()) return &pages_[it->second];
+  auto first = first_by_number_.find(printed);
+  if (first != first_by_number_.end()) return &pages_[first->second];
+  return nullptr;
+}
+
+// ---- pages ----
+
+void PdfDevice::page_end(std::int32_t page_number) {
+  if (!opened_) return;
+  if (!page_open_) open_page();
+  if (row_begun_ || col_ > 0) end_row();
+  finish_page(page_number);
+}
+
+void PdfDevice::finish_page(std::int32_t page_number) {
+  close_array();
+  close_link();
+  // A page whose rows are wider or more than the paper was sized for is
+  // drawn smaller, about its top left corner, so that nothing is cut.
+  double scale = 1;
+  if (max_cols_ > opt_.columns) scale = std::min(scale, static_cast<double>(opt_.columns) / max_cols_);
+  if (rows_used_ > opt_.lines) scale = std::min(scale, static_cast<double>(opt_.lines) / rows_used_);
+  const double tx = geo_.left * (1 - scale);
+  const double ty = geo_.top * (1 - scale);
+
+  std::string& content = content_;
+  content.clear();
+  if (scale < 1) content += "q " + pdf_number(scale, 6) + " 0 0 " + pdf_number(scale, 6) + ' ' + pdf_number(tx) + ' ' +
+                            pdf_number(ty) + " cm\n";
+  if (!text_.empty()) {
+    content += "BT\n";
+    content += text_;
+    content += "ET\n";
+  }
+  const double fs = geo_.font_size;
+  if (!verticals_.empty()) {
+    for (const Vertical& v : verticals_) {
+      const double x = geo_.left + v.col * geo_.cell + geo_.cell / 2;
+      append_segment(strokes_, x, v.top, x, v.bottom);
+    }
+    verticals_.clear();
+    last_vertical_.clear();
+  }
+  if (!strokes_.empty()) {
+    // Square caps close the joints where a corner meets its horizontal.
+    content += pdf_number(fs * 0.08) + " w 2 J 0 0 0 RG\n";
+    content += strokes_;
+    content += "S\n";
+  }
+  if (!underlines_.empty()) {
+    content += pdf_number(fs * 0.06) + " w 0 J ";
+    content += kControlColor;
+    content += " RG\n";
+    content += underlines_;
+    content += "S\n";
+  }
+  if (scale < 1) content += "Q\n";
+
+  const std::uint32_t content_id = writer_.reserve();
+  const std::string_view packed = deflater_.compress(content);
+  if (!packed.empty()) {
+    writer_.stream(content_id, "/Filter /FlateDecode", packed);
+  } else {
+    writer_.stream(content_id, "", content);
+  }
+
+  // This page is known by its number before its links are resolved, so a
+  // reference to a line of the same page finds it.
+  const std::size_t index = pages_.size();
+  pages_.push_back({page_id_, scale, std::move(page_lines_)});
+  page_lines_ = {};
+  page_by_number_[(static_cast<std::int64_t>(listing_) << 32) | static_cast<std::uint32_t>(page_number)] = index;
+  first_by_number_.emplace(page_number, index);
+
+  std::string annots;
+  for (const Link& l : links_) {
+    const PageRecord* target = find_page(l.listing, l.page);
+    // A reference to a page that does not exist leads to the last page
+    // written, so that every reference line is still a link.
+    if (target == nullptr) target = &pages_.back();
+    int target_row = 0;
+    for (std::uint32_t e : target->lines) {
+      if ((e >> 16) == l.line) {
+        target_row = static_cast<int>(e & 0xFFFF);
+        break;
+      }
+    }
+    const double ts = target->scale;
+    const double dest_y = geo_.top * (1 - ts) + row_top(target_row) * ts;
+    const double x0 = tx + (geo_.left + l.first * geo_.cell) * scale;
+    const double x1 = tx + (geo_.left + l.last * geo_.cell) * scale;
+    const double y1 = ty + row_top(l.row) * scale;
+    const double y0 = ty + (row_top(l.row) - geo_.leading) * scale;
+    const std::uint32_t id = writer_.reserve();
+    writer_.object(id, "<< /Type /Annot /Subtype /Link /Rect [" + pdf_number(x0) + ' ' + pdf_number(y0) + ' ' +
+                           pdf_number(x1) + ' ' + pdf_number(y1) + "] /Border [0 0 0] /Dest [" +
+                           std::to_string(target->id) + " 0 R /XYZ 0 " + pdf_number(dest_y) + " null] >>");
+    annots += std::to_string(id) + " 0 R ";
+  }
+
+  // The paper and the fonts are the page tree's, which every page inherits.
+  std::string page = "<< /Type /Page /Parent " + std::to_string(pages_id_) + " 0 R /Contents " +
+                     std::to_string(content_id) + " 0 R";
+  if (!annots.empty()) {
+    annots.pop_back();
+    page += " /Annots [" + annots + "]";
+  }
+  page += " >>";
+  writer_.object(page_id_, page);
+  page_open_ = false;
+  text_.clear();
+  strokes_.clear();
+  underlines_.clear();
+  links_.clear();
+}
+
+// ---- structure ----
+
+int PdfDevice::add_outline(std::string_view title, int parent) {
+  const int index = static_cast<int>(outline_.size());
+  OutlineEntry e;
+  e.title = std::string(title);
+  e.parent = parent;
+  if (parent >= 0) {
+    OutlineEntry& p = outline_[parent];
+    e.prev = p.last_child;
+    if (p.last_child >= 0) outline_[p.last_child].next = index;
+    else p.first_child = index;
+    p.last_child = index;
+    for (int a = parent; a >= 0; a = outline_[a].parent) ++outline_[a].descendants;
+  } else {
+    // The previous top-level entry is the last one whose parent is -1.
+    for (int k = index - 1; k >= 0; --k) {
+      if (outline_[k].parent == -1) {
+        e.prev = k;
+        outline_[k].next = index;
+        break;
+      }
+    }
+  }
+  outline_.push_back(std::move(e));
+  // The entry leads to the row drawn next.
+  unplaced_.push_back(index);
+  return index;
+}
+
+void PdfDevice::listing_begins(std::string_view file_name) {
+  if (!opened_) return;
+  ++listing_;
+  include_stack_.clear();
+  include_stack_.push_back(add_outline(file_name, -1));
+  // The title names each file once, in the order listed; a very long list
+  // is cut, since the title is for reading.
+  if (file_name != last_name_ && title_.size() < 1000) {
+    if (!title_.empty()) title_ += ", ";
+    title_ += file_name;
+    if (title_.size() >= 1000) title_ += ", ...";
+  }
+  last_name_ = std::string(file_name);
+}
+
+void PdfDevice::include_begins(std::string_view file_name) {
+  if (!opened_) return;
+  const int parent = include_stack_.empty() ? -1 : include_stack_.back();
+  include_stack_.push_back(add_outline(file_name, parent));
+}
+
+void PdfDevice::include_ends() {
+  if (include_stack_.size() > 1) include_stack_.pop_back();
+}
+
+void PdfDevice::xref_begins(std::string_view heading) {
+  if (!opened_) return;
+  add_outline(heading, -1);
+}
+
+// ---- the end ----
+
+bool PdfDevice::flush() { return writer_.flush(); }
+
+bool PdfDevice::finish() {
+  if (!opened_ || finished_) return !failed();
+  finished_ = true;
+  flush_pending();
+  if (page_open_ && (row_begun_ || col_ > 0 || row_ > 0)) {
+    if (row_begun_ || col_ > 0) end_row();
+    finish_page(pages_.empty() ? 1 : 0);
+  }
+  if (pages_.empty()) {
+    // A document has at least one page; an empty listing gives a blank one.
+    open_page();
+    finish_page(0);
+  }
+  bool ok = regular_.write(writer_, font_ids_[2], font_ids_[0], "DejaVuSansMono");
+  ok = bold_.write(writer_, font_ids_[3], font_ids_[1], "DejaVuSansMono-Bold") && ok;
+  writer_.object(resources_id_, "<< /Font << /F1 " + std::to_string(font_ids_[0]) + " 0 R /F2 " +
+                                    std::to_string(font_ids_[1]) + " 0 R /F3 " + std::to_string(font_ids_[2]) +
+                                    " 0 R /F4 " + std::to_string(font_ids_[3]) + " 0 R >> >>");
+
+  std::string kids;
+  kids.reserve(pages_.size() * 10);
+  for (const PageRecord& p : pages_) {
+    kids += std::to_string(p.id);
+    kids += " 0 R ";
+  }
+  writer_.object(pages_id_, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) +
+                                " /MediaBox [0 0 " + pdf_number(geo_.page_width) + ' ' + pdf_number(geo_.page_height) +
+                                "] /Resources " + std::to_string(resources_id_) + " 0 R >>");
+
+  // The outline: every entry open, so that its descendants count.
+  std::uint32_t outlines_id = 0;
+  if (!outline_.empty()) {
+    outlines_id = writer_.reserve();
+    std::vector<std::uint32_t> ids(outline_.size());
+    for (auto& id : ids) id = writer_.reserve();
+    int first = -1, last = -1, top = 0;
+    for (std::size_t i = 0; i < outline_.size(); ++i) {
+      if (outline_[i].parent != -1) continue;
+      if (first < 0) first = static_cast<int>(i);
+      last = static_cast<int>(i);
+      top += 1 + outline_[i].descendants;
+    }
+    for (std::size_t i = 0; i < outline_.size(); ++i) {
+      OutlineEntry& e = outline_[i];
+      if (!e.placed) {
+        e.page_id = pages_.back().id;
+        e.y = geo_.top;
+      }
+      std::string o = "<< /Title " + pdf_text_string(e.title) + " /Parent " +
+                      std::to_string(e.parent < 0 ? outlines_id : ids[e.parent]) + " 0 R";
+      if (e.prev >= 0) o += " /Prev " + std::to_string(ids[e.prev]) + " 0 R";
+      if (e.next >= 0) o += " /Next " + std::to_string(ids[e.next]) + " 0 R";
+      if (e.first_child >= 0) {
+        o += " /First " + std::to_string(ids[e.first_child]) + " 0 R /Last " + std::to_string(ids[e.last_child]) +
+             " 0 R /Count " + std::to_string(e.descendants);
+      }
+      o += " /Dest [" + std::to_string(e.page_id) + " 0 R /XYZ 0 " + pdf_number(e.y) + " null] >>";
+      writer_.object(ids[i], o);
+    }
+    writer_.object(outlines_id, "<< /Type /Outlines /First " + std::to_string(ids[first]) + " 0 R /Last " +
+                                    std::to_string(ids[last]) + " 0 R /Count " + std::to_string(top) + " >>");
+  }
+
+  char date[32];
+  std::snprintf(date, sizeof date, "D:%04d%02d%02d000000Z", opt_.year, opt_.month, opt_.day);
+  const std::uint32_t info_id = writer_.reserve();
+  writer_.object(info_id, "<< /Title " + pdf_text_string(title_.empty() ? std::string("Listing") : title_) +
+                              " /Creator " + pdf_text_string(opt_.creator) + " /Producer " +
+                              pdf_text_string(opt_.creator) + " /CreationDate (" + date + ") >>");
+  const std::uint32_t catalog_id = writer_.reserve();
+  std::string catalog = "<< /Type /Catalog /Pages " + std::to_string(pages_id_) + " 0 R";
+  if (outlines_id != 0) catalog += " /Outlines " + std::to_string(outlines_id) + " 0 R /PageMode /UseOutlines";
+  catalog += " >>";
+  writer_.object(catalog_id, catalog);
+  writer_.end_document(catalog_id, info_id);
+  return ok && !failed();
+}

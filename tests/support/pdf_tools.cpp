@@ -1,0 +1,117 @@
+#include "support/pdf_tools.h"
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <sys/wait.h>
+
+ToolResult run_tool(const std::string& command) {
+  ToolResult r;
+  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+  return r;
+}
+
+std::vector<std::string> pdf_page_texts(const std::string& pdf) {
+  const ToolResult r = run_tool("pdftotext -q -layout '" + pdf + "' -");
+  std::vector<std::string> pages;
+  std::string page;
+  for (char c : r.out) {
+    if (c == '\f') {
+      pages.push_back(page);
+      page.clear();
+    } else {
+      page += c;
+    }
+  }
+  if (!page.empty()) pages.push_back(page);
+  return pages;
+}
+
+std::vector<std::string> words_of(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> w;
+  std::string word;
+  while (in >> word) w.push_back(word);
+  return w;
+}
+
+std::vector<PdfLink> pdf_links(const std::string& pdf) {
+  // qpdf's QDF form writes each page object after a "%% Page N" comment,
+  // and every array element on a line of its own.
+  const ToolResult r = run_tool("qpdf --qdf --object-streams=disable '" + pdf + "' -");
+  std::map<std::string, int> page_of_object;                 // "12 0 R" -> page
+  std::vector<std::pair<int, std::string>> annotations;      // page, annotation object
+  std::map<std::string, std::string> dest_of;                // annotation -> page object
+  std::istringstream in(r.out);
+  std::string line, object;
+  int page = 0;
+  bool next_is_page = false;
+  enum { kNone, kAnnots, kDest } list = kNone;
+  while (std::getline(in, line)) {
+    if (line.rfind("%% Page ", 0) == 0) {
+      page = std::stoi(line.substr(8));
+      next_is_page = true;
+      continue;
+    }
+    const auto obj = line.find(" 0 obj");
+    if (obj != std::string::npos && obj > 0 && line.find_first_not_of("0123456789") == obj) {
+      object = line.substr(0, obj) + " 0 R";
+      if (next_is_page) page_of_object[object] = page;
+      else page = -1;
+      next_is_page = false;
+      continue;
+    }
+    const std::size_t lead = line.find_first_not_of(' ');
+    const std::string item = lead == std::string::npos ? "" : line.substr(lead);
+    if (item == "/Annots [" && page > 0) {
+      list = kAnnots;
+    } else if (item == "/Dest [") {
+      list = kDest;
+    } else if (list != kNone && item == "]") {
+      list = kNone;
+    } else if (list == kAnnots) {
+      annotations.push_back({page, item});
+    } else if (list == kDest) {
+      dest_of[object] = item;
+      list = kNone;
+    }
+  }
+  std::vector<PdfLink> links;
+  for (const auto& [on, annot] : annotations) {
+    auto d = dest_of.find(annot);
+    links.push_back({on, d == dest_of.end() ? 0 : page_of_object[d->second]});
+  }
+  return links;
+}
+
+std::vector<std::string> pdf_outline(const std::string& pdf) {
+  // qpdf gives each entry's keys in order: its page, then its kids, then
+  // its title; the stack pairs each title with its own entry's page.
+  const ToolResult r = run_tool("qpdf --json=2 --json-key=outlines '" + pdf + "'");
+  std::vector<std::string> entries;
+  std::vector<std::size_t> open;
+  const std::string page_key = "\"destpageposfrom1\": ", title_key = "\"title\": \"";
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t p = r.out.find(page_key, at), t = r.out.find(title_key, at);
+    if (p == std::string::npos && t == std::string::npos) break;
+    if (p < t) {
+      open.push_back(entries.size());
+      entries.push_back("@" + std::to_string(std::atoi(r.out.c_str() + p + page_key.size())));
+      at = p + page_key.size();
+    } else {
+      const std::size_t e = r.out.find('"', t + title_key.size());
+      if (open.empty()) break;
+      entries[open.back()].insert(0, r.out.substr(t + title_key.size(), e - t - title_key.size()));
+      open.pop_back();
+      at = e;
+    }
+  }
+  return entries;
+}

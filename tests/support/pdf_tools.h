@@ -1,0 +1,29 @@
+// Checking a PDF with the real tools (qpdf, poppler's pdftotext, pdffonts,
+// pdfinfo): a command's output and status, and the facts the tests compare.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ToolResult {
+  std::string out;  // standard output and standard error together
+  int status = -1;
+};
+
+// Runs a shell command line.
+ToolResult run_tool(const std::string& command);
+// The text of each page as pdftotext gives it (-layout), split at the form
+// feeds it puts between pages.
+std::vector<std::string> pdf_page_texts(const std::string& pdf);
+// The whitespace-separated words of s.
+std::vector<std::string> words_of(const std::string& s);
+// For each link annotation, in page order, the page it is on and the page
+// its destination names (both counted from 1), from qpdf's normalised form.
+struct PdfLink {
+  int on_page;
+  int to_page;
+};
+std::vector<PdfLink> pdf_links(const std::string& pdf);
+// The outline's titles with their destination pages (from 1), in order,
+// each as "title@page", from qpdf's JSON form.
+std::vector<std::string> pdf_outline(const std::string& pdf);
