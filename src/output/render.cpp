@@ -256,7 +256,7 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
     out.text(st.file_name);
     out.text(':');
     new_line(run);
-    st.announce_file = 0;
+    st.announce_file = false;
   }
 
   // The margin and the prefix go out with everything before them in one
@@ -291,5 +291,5 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
 
   new_line(run);
   if (page.page_after_pending) eject_page(run);
-  st.source_printed = 1;
+  st.source_printed = true;
 }

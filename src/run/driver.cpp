@@ -106,7 +106,7 @@ int run_arguments(Run& run, const std::vector<std::string>& args) {
   // very words of the check below, which then need not repeat them.
   bool xref_reported_write_error = false;
   if (st.opt.xref_global) {
-    st.opt.xref_global = 0;
+    st.opt.xref_global = false;
     const std::int32_t errors_before = st.diag.errors;
     list_xref(run);
     xref_reported_write_error = st.diag.abandoned && st.diag.errors != errors_before;

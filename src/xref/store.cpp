@@ -548,7 +548,7 @@ void release_xref_store(XrefStore& store) {
 }
 
 void reset_xref_store(XrefStore& store) {
-  store.in_function = 0;
+  store.in_function = false;
   release_xref_store(store);
 }
 

@@ -76,7 +76,7 @@ struct XrefStore {
 
   std::uint32_t xref_head = kXrefNone;  // the first symbol in sorted order
   std::uint32_t xref_count = 0;         // symbols in the list
-  int in_function = 0;  // a function definition was recognised and its body not yet left
+  bool in_function = false;  // a function definition was recognised and its body not yet left
   // The interned texts in force: the file being read, and "name()" of the
   // function last defined; kXrefNone when the copy could not be made.
   std::uint32_t xref_file_name = kXrefNone;
