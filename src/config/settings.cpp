@@ -44,20 +44,20 @@ const ConfigKeyword* find_keyword(const ConfigKeyword* table, const std::string&
 // of the value, if any, is left in config_error.
 void read_value(Run& run, const ConfigKeyword& row) {
   Settings& set = run.set;
-  std::int16_t& error = run.st.config_error;
+  std::int16_t& error = run.st.config.error;
   switch (ascii::to_upper(row.type)) {
     case 'I': {
-      const std::int16_t value = cfg_int_value(run);
+      const std::int16_t value = run.st.config.int_value();
       if (error == kConfigOk && row.int_target) set.*row.int_target = value;
       break;
     }
     case 'B': {
-      const int value = cfg_bool_value(run);
+      const int value = run.st.config.bool_value();
       if (error == kConfigOk && row.int_target) set.*row.int_target = value;
       break;
     }
     case 'C': {
-      const int value = cfg_char_value(run);
+      const int value = run.st.config.char_value();
       // An allowed set replaces any error already recorded with its own.
       const char* allowed = row.allowed ? row.allowed : "";
       if (allowed[0] != '\0' && (value == 0 || std::strchr(allowed, value) == nullptr))
@@ -72,13 +72,13 @@ void read_value(Run& run, const ConfigKeyword& row) {
       // The target is emptied first: a failing statement leaves it empty.
       seq.length = 0;
       std::memset(seq.bytes, 0, static_cast<std::size_t>(capacity > 0 ? capacity : 0));
-      cfg_sequence_value(run, seq, capacity);
+      run.st.config.sequence_value(seq, capacity);
       break;
     }
     case 'A': {
       if (!row.text_target) break;
       const int size = row.max_length < kSearchPathSize ? row.max_length : kSearchPathSize;
-      cfg_string_value(run, set.*row.text_target, size);
+      run.st.config.string_value(set.*row.text_target, size);
       break;
     }
     default:
@@ -128,27 +128,27 @@ const ConfigKeyword config_keywords[] = {
 
 int load_config(Run& run, const char* file_name, const ConfigKeyword* table,
                 bool report_open_failure) {
-  if (!cfg_open(run, file_name)) {
-    run.st.config_error = kConfigNoFile;
-    if (report_open_failure) cfg_report(run, file_name);
+  if (!run.st.config.open(file_name)) {
+    run.st.config.error = kConfigNoFile;
+    if (report_open_failure) run.st.config.report(run.err, file_name);
     return 0;
   }
   std::string word;
-  while (cfg_word(run, word)) {
+  while (run.st.config.word(word)) {
     const ConfigKeyword* row = find_keyword(table, word);
     if (!row) {
-      run.st.config_error = kConfigNoKeyword;
+      run.st.config.error = kConfigNoKeyword;
     } else {
-      run.st.config_error = kConfigOk;
+      run.st.config.error = kConfigOk;
       read_value(run, *row);
     }
-    if (run.st.config_error != kConfigOk) {
-      cfg_report(run, word.c_str());
-      cfg_close(run);
+    if (run.st.config.error != kConfigOk) {
+      run.st.config.report(run.err, word.c_str());
+      run.st.config.close();
       return 0;
     }
   }
-  cfg_close(run);
+  run.st.config.close();
   return 1;
 }
 

@@ -13,6 +13,7 @@
 
 #include "analysis/directives.h"
 #include "analysis/lexer.h"
+#include "config/config_reader.h"
 #include "config/filter.h"
 #include "platform/dos_path.h"
 #include "platform/text_file.h"
@@ -163,8 +164,6 @@ struct ListingState {
   // --- the directories that file lookups have searched (for the run) ---
   DirectoryCache directories;
 
-  // --- the configuration reader (open only while the file is loaded) ---
-  TextFile config_file;
-  std::int16_t config_error = 0;
-  int config_pushback = -1;  // one character of push-back; -1: none
+  // --- the configuration reader (its file open only while it is loaded) ---
+  ConfigReader config;
 };

@@ -94,7 +94,7 @@ TEST_P(ConfigLoad, ReadsTheFile) {
   EXPECT_EQ(load_config(t_.run, "test.cnf", config_keywords, false), c.result);
   EXPECT_EQ(t_.err(), c.message);
   for (const auto& [name, value] : c.fields) EXPECT_EQ(field(t_.run.set, name), value) << name;
-  EXPECT_FALSE(t_.run.st.config_file.is_open());
+  EXPECT_FALSE(t_.run.st.config.is_open());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,7 +178,7 @@ TEST_F(ConfigLoadTest, ErrorInTheThirdStatementKeepsTheFirstTwo) {
 
 TEST_F(ConfigLoadTest, FileThatOpensNowhereIsReportedOnlyWhenAsked) {
   EXPECT_EQ(load_config(t_.run, "nowhere.cnf", config_keywords, false), 0);
-  EXPECT_EQ(t_.run.st.config_error, kConfigNoFile);
+  EXPECT_EQ(t_.run.st.config.error, kConfigNoFile);
   EXPECT_EQ(t_.err(), "");
   EXPECT_EQ(load_config(t_.run, "nowhere.cnf", config_keywords, true), 0);
   EXPECT_EQ(t_.err(), error_message("Cannot open configuration file nowhere.cnf"));
