@@ -15,6 +15,7 @@
 #include "config/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "run/context.h"
+#include "run/startup.h"
 
 namespace {
 

@@ -10,9 +10,6 @@
 #include "config/config_reader.h"
 #include "config/filter.h"
 #include "platform/ascii.h"
-#include "run/context.h"
-#include "run/diagnostics.h"
-#include "run/switches.h"
 
 namespace {
 
@@ -42,22 +39,21 @@ const ConfigKeyword* find_keyword(const ConfigKeyword* table, const std::string&
 
 // Reads the value part of one statement into the row's target. The error
 // of the value, if any, is left in config_error.
-void read_value(Run& run, const ConfigKeyword& row) {
-  Settings& set = run.set;
-  std::int16_t& error = run.st.config.error;
+void read_value(Settings& set, ConfigReader& reader, const ConfigKeyword& row) {
+  std::int16_t& error = reader.error;
   switch (ascii::to_upper(row.type)) {
     case 'I': {
-      const std::int16_t value = run.st.config.int_value();
+      const std::int16_t value = reader.int_value();
       if (error == kConfigOk && row.int_target) set.*row.int_target = value;
       break;
     }
     case 'B': {
-      const int value = run.st.config.bool_value();
+      const int value = reader.bool_value();
       if (error == kConfigOk && row.int_target) set.*row.int_target = value;
       break;
     }
     case 'C': {
-      const int value = run.st.config.char_value();
+      const int value = reader.char_value();
       // An allowed set replaces any error already recorded with its own.
       const char* allowed = row.allowed ? row.allowed : "";
       if (allowed[0] != '\0' && (value == 0 || std::strchr(allowed, value) == nullptr))
@@ -72,13 +68,13 @@ void read_value(Run& run, const ConfigKeyword& row) {
       // The target is emptied first: a failing statement leaves it empty.
       seq.length = 0;
       std::memset(seq.bytes, 0, static_cast<std::size_t>(capacity > 0 ? capacity : 0));
-      run.st.config.sequence_value(seq, capacity);
+      reader.sequence_value(seq, capacity);
       break;
     }
     case 'A': {
       if (!row.text_target) break;
       const int size = row.max_length < kSearchPathSize ? row.max_length : kSearchPathSize;
-      run.st.config.string_value(set.*row.text_target, size);
+      reader.string_value(set.*row.text_target, size);
       break;
     }
     default:
@@ -126,40 +122,30 @@ const ConfigKeyword config_keywords[] = {
     {nullptr, '\0', "", 0, nullptr, nullptr, nullptr, nullptr},
 };
 
-int load_config(Run& run, const char* file_name, const ConfigKeyword* table,
-                bool report_open_failure) {
-  if (!run.st.config.open(file_name)) {
-    run.st.config.error = kConfigNoFile;
-    if (report_open_failure) run.st.config.report(run.err, file_name);
+int load_config(Settings& set, ConfigReader& reader, std::FILE* err, const char* file_name,
+                const ConfigKeyword* table, bool report_open_failure) {
+  if (!reader.open(file_name)) {
+    reader.error = kConfigNoFile;
+    if (report_open_failure) reader.report(err, file_name);
     return 0;
   }
   std::string word;
-  while (run.st.config.word(word)) {
+  while (reader.word(word)) {
     const ConfigKeyword* row = find_keyword(table, word);
     if (!row) {
-      run.st.config.error = kConfigNoKeyword;
+      reader.error = kConfigNoKeyword;
     } else {
-      run.st.config.error = kConfigOk;
-      read_value(run, *row);
+      reader.error = kConfigOk;
+      read_value(set, reader, *row);
     }
-    if (run.st.config.error != kConfigOk) {
-      run.st.config.report(run.err, word.c_str());
-      run.st.config.close();
+    if (reader.error != kConfigOk) {
+      reader.report(err, word.c_str());
+      reader.close();
       return 0;
     }
   }
-  run.st.config.close();
+  reader.close();
   return 1;
-}
-
-void read_configuration(Run& run) {
-  // TRCONFIG names the file when it is set; its value is used whole.
-  const char* named = std::getenv("TRCONFIG");
-  const std::string file_name = named ? named : "TR.CNF";
-  if (!load_config(run, file_name.c_str(), config_keywords, false))
-    report(run, kWarning, "Can't find configuration file. Using defaults.\n");
-  // No rollback: what was read before an error stays, and is clamped.
-  clamp_settings(run.set);
 }
 
 void clamp_settings(Settings& set) {
@@ -199,12 +185,3 @@ void clamp_settings(Settings& set) {
   }
 }
 
-void prepare_run(Run& run) {
-  set_option_defaults(run);
-  read_configuration(run);
-  // The page engine works with one column and five lines less than the
-  // clamped values: held WIDTH 59..199, held LENGTH at least 15.
-  run.set.WIDTH = wrap16(run.set.WIDTH - 1);
-  run.set.LENGTH = wrap16(run.set.LENGTH - 5);
-  load_filter(run.st.filter);
-}

@@ -10,6 +10,7 @@
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "run/listing.h"
+#include "run/startup.h"
 #include "run/switches.h"
 #include "xref/xref_listing.h"
 

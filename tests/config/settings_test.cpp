@@ -11,6 +11,7 @@
 
 #include "config/config_reader.h"
 #include "config/filter.h"
+#include "run/startup.h"
 #include "run/xref_entries.h"
 #include "support/test_run.h"
 
