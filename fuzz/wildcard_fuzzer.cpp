@@ -2,7 +2,8 @@
 // to its first line feed is the pattern, the rest the name), compared with
 // a plain table of which prefixes match which; and the expansion of the
 // pattern in a directory of known entries, compared with the entries that
-// table accepts, in lower case and ascending byte order.
+// table accepts (files only), as the directory holds them, in ascending
+// byte order.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +38,8 @@ bool reference_match(std::string_view p, std::string_view n) {
 // The entries of the private directory, as the directory holds them.
 std::vector<std::string> g_entries;
 std::string g_dir;
+// The one directory among the entries: it never matches.
+const std::string g_subdirectory = "Sub";
 
 }  // namespace
 
@@ -48,8 +51,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::write_file(name, "");
     g_entries.push_back(name);
   }
-  std::filesystem::create_directory("Sub");
-  g_entries.push_back("Sub");
+  std::filesystem::create_directory(g_subdirectory);
+  g_entries.push_back(g_subdirectory);
   return 0;
 }
 
@@ -70,17 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::WorkIn in_private(g_dir);
   std::vector<std::string> want;
   if (arg.find_first_of("*?") != std::string::npos) {
-    for (const std::string& e : g_entries) {
-      if (!reference_match(arg, e)) continue;
-      std::string m;
-      for (const char c : e) m += lower(c);
-      want.push_back(m);
-    }
+    for (const std::string& e : g_entries)
+      if (e != g_subdirectory && reference_match(arg, e)) want.push_back(e);
     std::sort(want.begin(), want.end());
   }
-  if (want.empty()) want.push_back(arg);
-  std::vector<std::string> got;
+  const bool found = !want.empty();
+  if (!found) want.push_back(arg);
+  std::vector<CommandArgument> got;
   fuzz::require(expand_wildcards({arg}, got), "expansion ran out of memory");
-  fuzz::require(got == want, "the expansion differs", arg);
+  std::vector<std::string> texts;
+  for (const CommandArgument& a : got) {
+    texts.push_back(a.text);
+    fuzz::require(a.from_expansion == found, "a match not marked as found, or the pattern marked", arg);
+  }
+  fuzz::require(texts == want, "the expansion differs", arg);
   return 0;
 }

@@ -38,7 +38,7 @@ const ConfigKeyword* find_keyword(const ConfigKeyword* table, const std::string&
 
 
 // Reads the value part of one statement into the row's target. The error
-// of the value, if any, is left in config_error.
+// of the value, if any, is left in the reader's error.
 void read_value(Settings& set, ConfigReader& reader, const ConfigKeyword& row) {
   std::int16_t& error = reader.error;
   switch (ascii::to_upper(row.type)) {
@@ -96,6 +96,7 @@ Settings default_settings() {
   s.VLINE = sequence_of({124});
   s.TCRNR = sequence_of({44});
   s.BCRNR = sequence_of({96});
+  s.FORMFEED = sequence_of({12});
   return s;
 }
 
@@ -119,6 +120,9 @@ const ConfigKeyword config_keywords[] = {
     {"BCRNR", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::BCRNR, nullptr},
     {"SEARCHPATH", 'A', "", kSearchPathSize, nullptr, nullptr, nullptr, &Settings::SEARCHPATH},
     {"DOUBLESTRIKE", 'B', "", 0, &Settings::DOUBLESTRIKE, nullptr, nullptr, nullptr},
+    // Rows added later stand behind the older ones, so that every word that
+    // selected a keyword before still selects it.
+    {"FORMFEED", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::FORMFEED, nullptr},
     {nullptr, '\0', "", 0, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -32,6 +32,9 @@ struct Settings {
   ControlSequence VLINE;
   ControlSequence TCRNR;
   ControlSequence BCRNR;
+  // Written in place of the form feed that ends each page: by default the
+  // form feed itself; a screen profile gives the pages a visible break.
+  ControlSequence FORMFEED;
   int MARGIN = 5;
   int WIDTH = 132;
   int LENGTH = 66;

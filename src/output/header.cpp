@@ -15,13 +15,33 @@ std::string_view skip_leading_space(std::string_view text) {
   return text.substr(i);
 }
 
-std::string justified(std::string_view text, int width, bool centre) {
+// Writes into result the text, its leading space skipped, behind the blanks
+// that centre it (centre) or align it right in width columns; a text of
+// width or more gets none. result's storage is reused.
+void justify_into(std::string& result, std::string_view text, int width, bool centre) {
   text = skip_leading_space(text);
   const int len = static_cast<int>(text.size());
-  std::string result;
-  if (len < width) result.assign(centre ? (width - len) / 2 : width - len, ' ');
+  result.assign(len < width ? static_cast<std::size_t>(centre ? (width - len) / 2 : width - len) : 0,
+                ' ');
   result.append(text);
+}
+
+std::string justified(std::string_view text, int width, bool centre) {
+  std::string result;
+  justify_into(result, text, width, centre);
   return result;
+}
+
+// A directive text as push_text reads it: leading and trailing space
+// trimmed, cut at "*/" and to width characters (none for a negative width).
+std::string_view trimmed_text(std::string_view text, int width) {
+  std::string_view copy = skip_leading_space(text);
+  const std::size_t end_of_comment = copy.find("*/");
+  if (end_of_comment != std::string_view::npos) copy = copy.substr(0, end_of_comment);
+  while (!copy.empty() && ascii::is_space(copy.back())) copy.remove_suffix(1);
+  if (width < 0) width = 0;
+  if (copy.size() > static_cast<std::size_t>(width)) copy = copy.substr(0, width);
+  return copy;
 }
 
 // The header line is printed as a format with two text conversions; a '%'
@@ -69,12 +89,8 @@ void compose_header(Run& run) {
 }
 
 void push_text(TextStack& stack, std::string_view text, int width) {
-  std::string_view copy = skip_leading_space(text);
-  const std::size_t end_of_comment = copy.find("*/");
-  if (end_of_comment != std::string_view::npos) copy = copy.substr(0, end_of_comment);
-  while (!copy.empty() && ascii::is_space(copy.back())) copy.remove_suffix(1);
   if (width < 0) width = 0;
-  if (copy.size() > static_cast<std::size_t>(width)) copy = copy.substr(0, width);
+  const std::string_view copy = trimmed_text(text, width);
 
   if (copy.empty()) {
     stack.emplace_back();
@@ -88,6 +104,29 @@ void push_text(TextStack& stack, std::string_view text, int width) {
     case '>': stack.push_back(right_justify(copy.substr(1), width)); return;
     case '|': stack.push_back(center_text(copy.substr(1), width)); return;
     default: stack.emplace_back(copy); return;
+  }
+}
+
+void replace_top_text(TextStack& stack, std::string_view text, int width) {
+  if (width < 0) width = 0;
+  const std::string_view copy = trimmed_text(text, width);
+  const char kind = copy.empty() ? '0' : copy[0];
+  if (kind == '<') {
+    // A pop behind the pop.
+    if (!stack.empty()) stack.pop_back();
+    if (!stack.empty()) stack.pop_back();
+    return;
+  }
+  if (stack.empty()) stack.emplace_back();
+  // The top's storage takes the new text: a cross-reference listing puts a
+  // subtitle in place for every symbol, and a new string each time would
+  // cost an allocation each.
+  std::string& top = stack.back();
+  switch (kind) {
+    case '0': top.clear(); return;
+    case '>': justify_into(top, copy.substr(1), width, false); return;
+    case '|': justify_into(top, copy.substr(1), width, true); return;
+    default: top.assign(copy); return;
   }
 }
 

@@ -25,5 +25,9 @@ void compose_header(Run& run);
 // cut to width characters first.
 void push_text(TextStack& stack, std::string_view text, int width);
 
+// The same as push_text(stack, "<", ...) followed by push_text(stack, text,
+// width): the top text (if any) gives way to the text, its storage reused.
+void replace_top_text(TextStack& stack, std::string_view text, int width);
+
 // The top text of a stack, "" for an empty stack.
 const std::string& stack_top(const TextStack& stack);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "output/brace_graph.h"
+#include "output/decimal.h"
 #include "output/page.h"
 #include "platform/ascii.h"
 #include "run/context.h"
@@ -71,52 +72,21 @@ int plain_run(const unsigned char* p, int max) {
   return n;
 }
 
-// The digit pairs 00 to 99, for writing numbers two digits at a time.
-constexpr struct DigitPairs {
-  char text[200];
-  constexpr DigitPairs() : text() {
-    for (int v = 0; v < 100; ++v) {
-      text[2 * v] = static_cast<char>('0' + v / 10);
-      text[2 * v + 1] = static_cast<char>('0' + v % 10);
-    }
-  }
-} kPairs;
-
-int decimal_length(unsigned v) {
-  int n = 1;
-  for (; v >= 100; v /= 100) n += 2;
-  return v >= 10 ? n + 1 : n;
-}
-
-// Writes the n decimal digits of v (n from decimal_length) at p.
-void put_decimal(char* p, unsigned v, int n) {
-  char* q = p + n;
-  for (; v >= 100; v /= 100) {
-    q -= 2;
-    std::memcpy(q, kPairs.text + 2 * (v % 100), 2);
-  }
-  if (v >= 10) {
-    std::memcpy(q - 2, kPairs.text + 2 * v, 2);
-  } else {
-    q[-1] = static_cast<char>('0' + v);
-  }
-}
-
 // The prefix "%5u/%-4u ": the listing line number right-aligned in five
 // columns, a slash, the file line number left-aligned in four, a blank.
 // Formatted by hand: it is written for every line.
 int format_prefix(char* buf, unsigned listing_line, unsigned file_line) {
   int len = 0;
-  int n = decimal_length(listing_line);
+  int n = decimal::length(listing_line);
   if (n < 5) {
     std::memset(buf, ' ', 5);
     len = 5 - n;
   }
-  put_decimal(buf + len, listing_line, n);
+  decimal::put(buf + len, listing_line, n);
   len += n;
   buf[len++] = '/';
-  n = decimal_length(file_line);
-  put_decimal(buf + len, file_line, n);
+  n = decimal::length(file_line);
+  decimal::put(buf + len, file_line, n);
   len += n;
   if (n < 4) {
     std::memset(buf + len, ' ', 4);
@@ -240,7 +210,7 @@ void expand_tabs(const Run& run, SourceLine& line) {
   line.text[out] = 0;
 }
 
-void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
+std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
   ListingState& st = run.st;
   PageState& page = run.page;
   const Settings& set = run.set;
@@ -264,6 +234,9 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
   // cannot be written is abandoned here. The rest of the line waits in the
   // device for the next write.
   print_margin(run);
+  // The margin has made any page end that was due: the first row stands on
+  // this page, however far a wrap carries the rest.
+  const std::int32_t first_row_page = page.page_number;
   out.device().source_line(st.listing_line);
   char prefix[32];
   const int prefix_len = format_prefix(prefix, st.listing_line, file_line);
@@ -273,7 +246,7 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
     std::fprintf(run.err, "%s - line %u. Aborting.\n", st.file_name.c_str(),
                  static_cast<unsigned>(st.listing_line));
     count_error(run, true);
-    return;
+    return 0;
   }
 
   LineWriter writer{run, out, set.MARGIN + kPrefixColumns};
@@ -292,4 +265,5 @@ void render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
   new_line(run);
   if (page.page_after_pending) eject_page(run);
   st.source_printed = true;
+  return first_row_page;
 }

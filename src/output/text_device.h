@@ -1,6 +1,7 @@
 // The printer device: the listing's events as the bytes a line printer
 // takes. Text goes out as it stands, a sequence as the configured bytes, an
-// overstrike as c BS c, a line end as LF and a page end as FF. Bytes are
+// overstrike as c BS c, a line end as LF and a page end as FF (or the
+// FORMFEED setting's bytes, which a screen profile sets). Bytes are
 // collected in one block and handed to the stream in one write: a source
 // line with the brace graph and highlighted keywords is made of dozens of
 // pieces of one or two bytes, and a stream call per piece costs more than
@@ -44,13 +45,14 @@ class TextDevice final : public ListingDevice {
   void sequence(Sequence s) override { put(bytes_of(s)); }
   void overstrike(char c) override { put_overstrike(static_cast<unsigned char>(c)); }
   void line_end() override { put(static_cast<unsigned char>('\n')); }
-  void page_end(std::int32_t) override { put(static_cast<unsigned char>('\f')); }
+  // The form feed, or the bytes the configuration puts in its place.
+  void page_end(std::int32_t) override { put(set_->FORMFEED); }
   // True when every byte so far reached the stream and the stream shows no
   // error (a failure in an earlier write shows in its error flag).
   bool flush() override {
     const std::size_t n = used_;
     used_ = 0;
-    const bool wrote = n == 0 || std::fwrite(bytes_, 1, n, out_) == n;
+    const bool wrote = n == 0 || write_out(bytes_, n) == n;
     return wrote && !std::ferror(out_);
   }
   bool failed() const override { return std::ferror(out_) != 0; }
@@ -72,7 +74,7 @@ class TextDevice final : public ListingDevice {
     if (n > kSize - used_) {
       flush();
       if (n >= kSize) {
-        std::fwrite(p, 1, n, out_);
+        write_out(p, n);
         return;
       }
     }
@@ -146,6 +148,19 @@ class TextDevice final : public ListingDevice {
   const ControlSequence& bytes_of(Sequence s) const { return set_->*kSequences[static_cast<int>(s)]; }
 
  private:
+  // One block to the stream. The program is single-threaded, and the
+  // stream's lock, taken and released by every fwrite, costs about as much
+  // as copying a source line: where the C library offers the unlocked
+  // write, it is used. Either writes the same bytes and sets the same error
+  // flag.
+  std::size_t write_out(const void* p, std::size_t n) {
+#if defined(__GLIBC__)
+    return fwrite_unlocked(p, 1, n, out_);
+#else
+    return std::fwrite(p, 1, n, out_);
+#endif
+  }
+
   static constexpr unsigned char kBackspace = 8;
   // Holds a wrapped line's worth of pieces in most listings; a line of many
   // long control sequences is simply written in several blocks.

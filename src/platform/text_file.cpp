@@ -26,6 +26,20 @@ bool TextFile::open(const std::string& host_path) {
   // Every read goes through the block above, in large pieces: a stream
   // buffer of its own would only add a copy (and a system call to size it).
   std::setvbuf(file_, nullptr, _IONBF, 0);
+  return start_reading();
+}
+
+bool TextFile::open_standard_input() {
+  close();
+  if (!buf_) buf_ = static_cast<char*>(std::malloc(kBlock));
+  if (!buf_) return false;
+  // Its buffering stays as it is: the stream may have been read before.
+  file_ = stdin;
+  standard_input_ = true;
+  return start_reading();
+}
+
+bool TextFile::start_reading() {
   pos_ = end_ = 0;
   base_ = 0;
   eof_ = false;
@@ -35,8 +49,12 @@ bool TextFile::open(const std::string& host_path) {
   // system call for every file; the read is needed anyway.
   fill(1);
   if (std::ferror(file_)) {
-    std::fclose(file_);
+    if (standard_input_)
+      std::clearerr(file_);
+    else
+      std::fclose(file_);
     file_ = nullptr;
+    standard_input_ = false;
     pos_ = end_ = 0;
     eof_ = false;
     return false;
@@ -141,8 +159,9 @@ bool TextFile::seek(long offset) {
 
 bool TextFile::close() {
   bool ok = true;
-  if (file_) ok = std::fclose(file_) == 0;
+  if (file_ && !standard_input_) ok = std::fclose(file_) == 0;
   file_ = nullptr;
+  standard_input_ = false;
   pos_ = end_ = 0;
   base_ = 0;
   eof_ = false;

@@ -38,6 +38,12 @@ class TextFile {
   bool open(const std::string& host_path);
   bool is_open() const { return file_ != nullptr; }
 
+  // Reads standard input from where it stands, closing any file open
+  // before. Standard input is never closed: close() only lets go of it, so
+  // that a later open finds it where this reading left it (at its end).
+  // False when its first read fails (a directory) or no read block can be
+  // had.
+  bool open_standard_input();
   // The identity of the open file into id. False when no file is open or
   // the system cannot say (id is then unchanged).
   bool identity(FileId& id) const;
@@ -67,6 +73,9 @@ class TextFile {
 
  private:
   bool fill(std::size_t want);
+  // The common part of the two opens: the first block read, the stream
+  // given up when that read fails.
+  bool start_reading();
 
   std::FILE* file_ = nullptr;
   char* buf_ = nullptr;
@@ -74,4 +83,5 @@ class TextFile {
   std::size_t end_ = 0;   // bytes valid in buf_
   long base_ = 0;         // file offset of buf_[0]
   bool eof_ = false;      // the file has no byte behind buf_[end_ - 1]
+  bool standard_input_ = false;  // file_ is stdin, which is never closed
 };

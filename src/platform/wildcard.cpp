@@ -17,7 +17,7 @@ bool is_pattern(std::string_view arg) { return arg.find_first_of("*?") != std::s
 
 // Appends the expansion of one pattern to out: the sorted matches, or the
 // pattern itself when nothing matches. May throw bad_alloc.
-void expand_one(const std::string& arg, std::vector<std::string>& out) {
+void expand_one(const std::string& arg, std::vector<CommandArgument>& out) {
   const std::size_t cut = arg.find_last_of("\\/:");
   const std::size_t name_start = cut == std::string::npos ? 0 : cut + 1;
   const std::string_view dir_part(arg.data(), name_start);
@@ -34,20 +34,21 @@ void expand_one(const std::string& arg, std::vector<std::string>& out) {
         const std::string entry = it->path().filename().string();
         if (entry == "." || entry == "..") continue;
         if (!wildcard_match(name_pattern, entry)) continue;
-        std::string m(dir_part);
-        for (char c : entry) m.push_back(ascii::to_lower(c));
-        matches.push_back(std::move(m));
+        // Only files are listed: a directory (or a link to one) is no match.
+        std::error_code kind_ec;
+        if (it->is_directory(kind_ec)) continue;
+        matches.push_back(std::string(dir_part) + entry);
       }
     }
   }
   if (matches.empty()) {
-    out.push_back(arg);
+    out.push_back(CommandArgument{arg, false});
     return;
   }
   // The directory search gives no useful order; std::string compares
   // bytes as unsigned, which is the ascending order of character codes.
   std::sort(matches.begin(), matches.end());
-  for (std::string& m : matches) out.push_back(std::move(m));
+  for (std::string& m : matches) out.push_back(CommandArgument{std::move(m), true});
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-bool expand_wildcards(const std::vector<std::string>& args, std::vector<std::string>& out) {
+bool expand_wildcards(const std::vector<std::string>& args, std::vector<CommandArgument>& out) {
   // The containers report exhaustion by throwing; here it becomes the false
   // that ends the run.
   try {
@@ -90,7 +91,7 @@ bool expand_wildcards(const std::vector<std::string>& args, std::vector<std::str
       if (is_pattern(arg))
         expand_one(arg, out);
       else
-        out.push_back(arg);
+        out.push_back(CommandArgument{arg, false});
     }
   } catch (const std::bad_alloc&) {
     return false;

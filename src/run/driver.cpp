@@ -24,22 +24,29 @@ void report_tally(Run& run, int errors) {
   std::fprintf(run.err, "%d error%sduring the listing.\n", errors, errors == 1 ? " " : "s ");
 }
 
+// Whether a whole-argument option is given: typed, before any "--" (behind
+// it every argument is a file name).
+bool has_option(const std::vector<CommandArgument>& args, const char* option) {
+  for (const CommandArgument& a : args) {
+    if (a.from_expansion) continue;
+    if (a.text == "--") return false;
+    if (a.text == option) return true;
+  }
+  return false;
+}
+
 // Two conveniences, each only when it is a whole argument: the usage text
 // and the version. They end the run before anything else happens.
-bool answer_help_or_version(Run& run, const std::vector<std::string>& args) {
-  for (const std::string& a : args) {
-    if (a == "--help") {
-      print_usage(run);
-      return true;
-    }
+bool answer_help_or_version(Run& run, const std::vector<CommandArgument>& args) {
+  if (has_option(args, "--help")) {
+    print_usage(run);
+    return true;
   }
-  for (const std::string& a : args) {
-    if (a == "--version") {
-      std::fprintf(run.out, "%s version %s\n", kProgramName, kVersion);
-      run.ended = true;
-      run.exit_status = 0;
-      return true;
-    }
+  if (has_option(args, "--version")) {
+    std::fprintf(run.out, "%s version %s\n", kProgramName, kVersion);
+    run.ended = true;
+    run.exit_status = 0;
+    return true;
   }
   return false;
 }
@@ -65,6 +72,13 @@ bool split_switches(Run& run, const std::string& arg) {
 }
 
 int run_arguments(Run& run, const std::vector<std::string>& args) {
+  std::vector<CommandArgument> typed;
+  typed.reserve(args.size());
+  for (const std::string& a : args) typed.push_back(CommandArgument{a, false});
+  return run_command_line(run, typed);
+}
+
+int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   ListingState& st = run.st;
   if (args.empty()) {
     print_usage(run);
@@ -72,24 +86,39 @@ int run_arguments(Run& run, const std::vector<std::string>& args) {
   }
   if (answer_help_or_version(run, args)) return run.exit_status;
 
-  print_sign_on(run);
+  if (!has_option(args, "--quiet")) print_sign_on(run);
   prepare_run(run);
   run.listing.sequence(Sequence::Initialize);
 
   int listing_number = 0;
   bool files_seen = false;
+  bool switches_ended = false;
   std::string buffer;
-  for (const std::string& arg : args) {
-    buffer = arg;
-    if (!split_switches(run, buffer)) {
-      if (run.ended) return run.exit_status;
-      continue;
+  for (const CommandArgument& arg : args) {
+    // What the argument is: a name found on disk is a file; "-" standard
+    // input; before "--" a typed argument may be an option or switches.
+    FileArgument kind = FileArgument::kTyped;
+    if (arg.from_expansion) {
+      kind = FileArgument::kMatch;
+    } else if (arg.text == "-") {
+      kind = FileArgument::kStandardInput;
+    } else if (!switches_ended) {
+      if (arg.text == "--") {
+        switches_ended = true;
+        continue;
+      }
+      if (arg.text == "--quiet") continue;
+      buffer = arg.text;
+      if (!split_switches(run, buffer)) {
+        if (run.ended) return run.exit_status;
+        continue;
+      }
     }
     int result = 0;
     for (int copy = 0; copy < st.opt.copies; ++copy) {
       ++listing_number;
-      buffer = arg;
-      const int count = list_file(run, buffer, listing_number);
+      buffer = arg.text;
+      const int count = list_file(run, buffer, listing_number, kind);
       if (run.ended) return run.exit_status;
       result = count < 0 ? -count : count;
       if (result != 0) break;
@@ -127,7 +156,7 @@ int run_arguments(Run& run, const std::vector<std::string>& args) {
 int run_main(int argc, char** argv) {
   std::vector<std::string> raw;
   for (int i = 1; i < argc; ++i) raw.emplace_back(argv[i]);
-  std::vector<std::string> args;
+  std::vector<CommandArgument> args;
   if (!expand_wildcards(raw, args)) {
     std::fputs("Abnormal program termination\n", stderr);
     return 3;
@@ -143,7 +172,7 @@ int run_main(int argc, char** argv) {
   std::setvbuf(stderr, message_buffer, _IOFBF, sizeof message_buffer);
 
   auto run = std::make_unique<Run>();
-  const int status = run_arguments(*run, args);
+  const int status = run_command_line(*run, args);
   run->listing.flush();
   std::fflush(stdout);
   std::fflush(stderr);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/wildcard.h"
+
 struct Run;
 
 // Splits an argument into its switches and hands each to parse_switch. Gives
@@ -12,7 +14,15 @@ struct Run;
 bool split_switches(Run& run, const std::string& arg);
 
 // Runs the program over the (already expanded) arguments, the program name
-// excluded. Gives the exit status.
+// excluded. Gives the exit status. Besides switches and file names, four
+// typed arguments mean something only as whole arguments: "--" ends the
+// switches (every later argument is a file name), "-" lists standard
+// input, "--quiet" leaves out the sign-on notice, and "--help" and
+// "--version" (before any "--") answer and end the run. A name from the
+// wildcard expansion is always a file name.
+int run_command_line(Run& run, const std::vector<CommandArgument>& args);
+
+// The same over typed arguments (none from a wildcard expansion).
 int run_arguments(Run& run, const std::vector<std::string>& args);
 
 // The program: wildcard expansion, then the run. Gives the exit status.

@@ -41,7 +41,7 @@ void get_run_date(Run& run) {
   run.st.date_text = text;
 }
 
-void begin_listing(Run& run, std::string& arg, int listing_number) {
+void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument kind) {
   ListingState& st = run.st;
   run.page.page_line = 0;
   st.listing_line = 0;
@@ -69,19 +69,27 @@ void begin_listing(Run& run, std::string& arg, int listing_number) {
   get_run_date(run);
   if (run.ended) return;
 
-  // Only the backslash separates directories: a drive prefix or a slash
-  // stays in the name part.
-  const std::size_t slash = arg.rfind('\\');
-  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  if (name_start == arg.size()) {
-    report(run, kWhat, "Lots of path but no file to list! ");
-    count_error(run, false);
-    return;
-  }
-  if (arg.find('.', name_start) == std::string::npos) arg += ".c";
+  if (kind == FileArgument::kStandardInput) {
+    st.file_name = kStandardInputName;
+    st.file_place.clear();
+  } else {
+    // The name part follows the last directory separator: the backslash of
+    // DOS names and the slash of this host's own. A drive prefix stays in it.
+    const std::size_t slash = arg.find_last_of("\\/");
+    const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+    if (name_start == arg.size()) {
+      report(run, kWhat, "Lots of path but no file to list! ");
+      count_error(run, false);
+      return;
+    }
+    // A name found on disk is the file's own: nothing is appended to it.
+    if (kind == FileArgument::kTyped && arg.find('.', name_start) == std::string::npos) arg += ".c";
 
-  st.file_name.assign(arg, name_start, std::string::npos);
-  for (char& c : st.file_name) c = ascii::to_upper(c);
+    st.file_name.assign(arg, name_start, std::string::npos);
+    for (char& c : st.file_name) c = ascii::to_upper(c);
+    st.file_place = arg;
+    for (char& c : st.file_place) c = ascii::to_upper(c);
+  }
 
   renew_xref_file_name(run);
 
@@ -130,17 +138,24 @@ void close_source(Run& run, TextFile& file) {
 
 namespace {
 
-// Opens the named file as a new level on top of the open chain, after the
-// search and the refusal of a file that is open in the chain already, and
-// for an include makes the break before it. Gives false, after reporting,
-// when no level was entered.
-bool enter_file(Run& run, const std::string& name) {
+// Opens the named file (or standard input) as a new level on top of the
+// open chain, after the search and the refusal of a file that is open in
+// the chain already, and for an include makes the break before it. Gives
+// false, after reporting, when no level was entered.
+bool enter_file(Run& run, const std::string& name, bool standard_input = false) {
   ListingState& st = run.st;
   // Levels are kept once made: a chain that goes down and up again reuses
   // the buffers and read block of its deeper levels.
   if (st.levels_open == st.levels.size()) st.levels.push_back(std::make_unique<FileLevel>());
   FileLevel& level = *st.levels[st.levels_open];
-  if (!open_source(run, level.file, name, nullptr)) return false;
+  if (standard_input) {
+    if (!level.file.open_standard_input()) {
+      report_open_failure(run, name);
+      return false;
+    }
+  } else if (!open_source(run, level.file, name, nullptr)) {
+    return false;
+  }
 
   // An include of a file that is already being read would nest without end
   // (two headers that include each other): it is not listed again, and the
@@ -169,10 +184,11 @@ bool enter_file(Run& run, const std::string& name) {
   return true;
 }
 
-// The includer's name again after an include, listed or not.
-void resume_includer(Run& run, const std::string& includer_name) {
+// The includer's name (and place) again after an include, listed or not.
+void resume_includer(Run& run, std::string includer_name, std::string includer_place) {
   ListingState& st = run.st;
-  st.file_name = includer_name;
+  st.file_name = std::move(includer_name);
+  st.file_place = std::move(includer_place);
   renew_xref_file_name(run);
   st.announce_file = true;
   if (!st.diag.abandoned) std::fprintf(run.err, " Resuming file %s\n", st.file_name.c_str());
@@ -195,7 +211,7 @@ void leave_file(Run& run) {
     else
       begin_section(run);
   }
-  if (st.levels_open > 0) resume_includer(run, level.includer_name);
+  if (st.levels_open > 0) resume_includer(run, std::move(level.includer_name), std::move(level.includer_place));
 }
 
 // An "#include" whose name text is text[0..len) while include listing is
@@ -209,7 +225,10 @@ bool begin_include(Run& run, const char* text, int len) {
   if (name.empty()) return false;
 
   std::string includer = std::move(st.file_name);
+  std::string includer_place = std::move(st.file_place);
   st.file_name = std::move(name);
+  // An include is told apart by its name as written, directory part and all.
+  st.file_place.clear();
   std::fprintf(run.err, "Including file %s\n", st.file_name.c_str());
   renew_xref_file_name(run);
   st.announce_file = true;
@@ -224,10 +243,11 @@ bool begin_include(Run& run, const char* text, int len) {
     entered = enter_file(run, st.file_name);
   }
   if (!entered) {
-    resume_includer(run, includer);
+    resume_includer(run, std::move(includer), std::move(includer_place));
     return false;
   }
   st.level().includer_name = std::move(includer);
+  st.level().includer_place = std::move(includer_place);
   return true;
 }
 
@@ -261,9 +281,9 @@ bool run_pass_two(Run& run, FileLevel& level) {
 
 }  // namespace
 
-void process_file(Run& run, const std::string& name) {
+void process_file(Run& run, const std::string& name, bool standard_input) {
   ListingState& st = run.st;
-  if (!enter_file(run, name)) return;
+  if (!enter_file(run, name, standard_input)) return;
   // The levels form an explicit stack: an include is entered by pushing a
   // level and left by popping it, so nesting depth costs heap, not stack.
   while (st.levels_open > 0) {
@@ -321,7 +341,12 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   const int read_len = line.len;
   expand_tabs(run, line);
   if (level.has_unmarked) expand_tabs(run, level.unmarked);
-  if (st.list_source) render_line(run, line, file_line);
+  if (st.list_source) {
+    // The line's references name the page on which it was printed; a line
+    // that is not printed leaves them the page current when it was scanned.
+    const std::int32_t page = render_line(run, line, file_line);
+    if (page != 0) xref_settle_line_page(run, page);
+  }
   if (st.diag.abandoned || !pass_two) return false;
   level.pass_two_due = true;
   level.pass_two.begin(line.text, line.len, line.len == read_len ? &level.line_map : nullptr,
@@ -336,11 +361,11 @@ void end_listing(Run& run) {
   std::fprintf(run.err, "\a  Done listing %s\n\n", run.st.file_name.c_str());
 }
 
-int list_file(Run& run, std::string& arg, int listing_number) {
+int list_file(Run& run, std::string& arg, int listing_number, FileArgument kind) {
   ListingState& st = run.st;
-  begin_listing(run, arg, listing_number);
+  begin_listing(run, arg, listing_number, kind);
   if (run.ended || st.diag.errors != 0) return st.diag.signed_count();
-  process_file(run, arg);
+  process_file(run, arg, kind == FileArgument::kStandardInput);
   if (run.ended || st.diag.abandoned) return st.diag.signed_count();
   // Whether the listing has lines at all; the 16-bit listing_line would say
   // no for a file of exactly 65 536 lines.

@@ -10,19 +10,34 @@ struct Run;
 struct SourceLine;
 class TextFile;
 
+// How a file argument names its file.
+enum class FileArgument {
+  kTyped,          // as typed: ".c" is appended to a name part without a point
+  kMatch,          // a name the wildcard expansion found on disk: used as it is
+  kStandardInput,  // "-": standard input, listed under the name STDIN
+};
+
+// The name standard input is listed under.
+inline constexpr const char* kStandardInputName = "STDIN";
+
 // Lists one copy of a file argument; gives the listing's error count (0
-// clean, positive with errors, negative abandoned). arg may get ".c" appended.
-int list_file(Run& run, std::string& arg, int listing_number);
+// clean, positive with errors, negative abandoned). A typed arg may get
+// ".c" appended.
+int list_file(Run& run, std::string& arg, int listing_number, FileArgument kind = FileArgument::kTyped);
 
-// Resets the listing state for a fresh listing.
-void begin_listing(Run& run, std::string& arg, int listing_number);
+// Resets the listing state for a fresh listing: the displayed name is the
+// argument's name part (after its last '\' or '/') in upper case, or
+// STDIN. An argument whose name part is empty is reported and counted as
+// one error ("Lots of path but no file to list!").
+void begin_listing(Run& run, std::string& arg, int listing_number,
+                   FileArgument kind = FileArgument::kTyped);
 
-// Lists the main file of a listing with the include files it names, each
-// in place, reading until its end or until the listing is abandoned. Every
-// open file is a level of an explicit stack (ListingState::levels), so
-// nesting costs heap, not stack; include files nest at most
-// kMaxIncludeNesting deep.
-void process_file(Run& run, const std::string& name);
+// Lists the main file of a listing (or, when standard_input, standard
+// input) with the include files it names, each in place, reading until its
+// end or until the listing is abandoned. Every open file is a level of an
+// explicit stack (ListingState::levels), so nesting costs heap, not stack;
+// include files nest at most kMaxIncludeNesting deep.
+void process_file(Run& run, const std::string& name, bool standard_input = false);
 
 // Opens a source or include file by search (INCLUDE, then the SEARCHPATH
 // variable). On failure reports it, counts it, and gives false. host_path

@@ -69,6 +69,7 @@ struct FileLevel {
   DirectiveScan pass_two;
   // An include level: the includer's file name, shown again when it ends.
   std::string includer_name;
+  std::string includer_place;  // and its place (ListingState::file_place)
 };
 
 // A stack of heading texts (title, subtitle, author). The header shows the
@@ -127,6 +128,10 @@ struct ListingState {
   std::string current_function;
   std::string date_text;
   std::string file_name;  // upper case, no directory; held whole
+  // What tells the file apart from others of the same name in a global
+  // cross-reference: the file argument whole, in upper case, or the
+  // include name; "" stands for file_name.
+  std::string file_place;
   bool lzero = false;
   bool list_includes = false;
   bool suppress_pages = false;

@@ -39,7 +39,7 @@ void reset_xref_store(Run& run) { reset_xref_store(run.st.xref); }
 void release_xref_store(Run& run) { release_xref_store(run.st.xref); }
 
 void renew_xref_file_name(Run& run) {
-  renew_xref_file_name(run.st.xref, run.st.file_name);
+  renew_xref_file_name(run.st.xref, run.st.file_name, run.st.file_place);
   report_xref_exhaustion(run);
 }
 
@@ -64,4 +64,8 @@ std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_l
   const std::uint32_t r = add_reference(run.st.xref, xref_line(run), symbol, file_line);
   report_xref_exhaustion(run);
   return r;
+}
+
+void xref_settle_line_page(Run& run, std::int32_t page) {
+  xref_settle_line_page(run.st.xref, run.st.lines_read, page);
 }

@@ -25,10 +25,12 @@ void report_xref_exhaustion(Run& run);
 bool xref_alloc(Run& run, std::size_t size);
 void reset_xref_store(Run& run);
 void release_xref_store(Run& run);
-// With run.st.file_name.
+// With run.st.file_name and run.st.file_place.
 void renew_xref_file_name(Run& run);
 void renew_xref_function_name(Run& run, std::string_view name);
 void record_reference(Run& run, std::string_view name, int kind, std::uint16_t file_line,
                       int brace_depth_at_name);
 std::uint32_t find_or_add_symbol(Run& run, std::string_view name, int kind);
 std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_line);
+// With the listing's lines_read.
+void xref_settle_line_page(Run& run, std::int32_t page);

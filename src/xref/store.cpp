@@ -245,11 +245,13 @@ class TextPool {
   SlotTable table_;
 };
 
-// The file and function a reference was recorded under. Consecutive
-// references share one, so a reference holds a single index for both.
+// The file and function a reference was recorded under, and the place key
+// of the file (what tells files apart for the duplicate rule). Consecutive
+// references share one, so a reference holds a single index for all.
 struct Context {
   std::uint32_t file;
   std::uint32_t function;
+  std::uint32_t place;
 };
 
 // One entry of the place index: a symbol with a reference at a place.
@@ -310,7 +312,7 @@ struct XrefTables {
   std::uint32_t span = 0;
 
   // The duplicate rule of a global cross-reference: a symbol gets no second
-  // reference with the same file text and file line. Holding an exact set of
+  // reference with the same place key and file line. Holding an exact set of
   // places for every reference would cost as much as the references; but a
   // repeat can only happen at a place that an earlier line already filled,
   // so the marks of filled places are kept (one bit per file line), and the
@@ -318,12 +320,19 @@ struct XrefTables {
   FileMarks* marks = nullptr;
   std::uint32_t nmarks = 0;
   bool pending = false;  // the place of the last line with a reference, not yet marked
-  std::uint32_t pending_file = 0;
+  std::uint32_t pending_place = 0;
   std::uint16_t pending_line = 0;
   std::uint32_t pending_span = 0;
   std::uint64_t pending_lines = 0;
   bool places_active = false;
   Chunks<PlaceEntry, 16> places;
+
+  // The references of the line last given one: they are the arena's last,
+  // from line_first_ref on, while the line is the current one (its span and
+  // lines_read), until it is printed and their page is settled.
+  std::uint32_t line_first_ref = kXrefNone;
+  std::uint32_t line_span = 0;
+  std::uint64_t line_lines = 0;
 
   // Scratch texts, reused so that no identifier costs an allocation.
   std::string filter_text;
@@ -357,6 +366,7 @@ struct XrefTables {
     list_tail = kXrefNone;
     contexts.clear();
     plain_context = tagged_context = kXrefNone;
+    line_first_ref = kXrefNone;
     clear_marks();
   }
 };
@@ -449,9 +459,9 @@ void link_after(XrefStore& store, XrefTables& t, std::uint32_t node, std::uint32
 // of another line arrives.
 bool flush_pending(XrefTables& t) {
   if (!t.pending) return true;
-  if (!grow_array(t.marks, t.nmarks, t.pending_file + 1, FileMarks{nullptr, 0, nullptr, 0}))
+  if (!grow_array(t.marks, t.nmarks, t.pending_place + 1, FileMarks{nullptr, 0, nullptr, 0}))
     return false;
-  FileMarks& m = t.marks[t.pending_file];
+  FileMarks& m = t.marks[t.pending_place];
   if (!grow_array(m.bits, m.words, (t.pending_line >> 6) + 1u, std::uint64_t{0})) return false;
   m.bits[t.pending_line >> 6] |= std::uint64_t{1} << (t.pending_line & 63);
   t.pending = false;
@@ -480,8 +490,8 @@ bool build_places(XrefTables& t) {
   for (std::uint32_t s = 0; s < t.symbols.size(); ++s) {
     for (std::uint32_t r = t.symbols[s].refs; r != kXrefNone; r = t.refs[r].next) {
       const XrefReference& ref = t.refs[r];
-      const std::uint32_t file = ref.context != kXrefNone ? t.contexts[ref.context].file : kXrefNone;
-      if (file != kXrefNone && !add_place(t, s, file, ref.file_line)) return false;
+      const std::uint32_t place = ref.context != kXrefNone ? t.contexts[ref.context].place : kXrefNone;
+      if (place != kXrefNone && !add_place(t, s, place, ref.file_line)) return false;
     }
   }
   return true;
@@ -509,10 +519,11 @@ std::uint32_t context_for(XrefStore& store, XrefTables& t, bool tagged) {
   std::uint32_t& cached = tagged ? t.tagged_context : t.plain_context;
   if (cached != kXrefNone) {
     const Context& c = t.contexts[cached];
-    if (c.file == store.xref_file_name && c.function == function) return cached;
+    if (c.file == store.xref_file_name && c.function == function && c.place == store.xref_file_place)
+      return cached;
   }
   if (!t.contexts.reserve_one()) return kXrefNone;
-  cached = t.contexts.push(Context{store.xref_file_name, function});
+  cached = t.contexts.push(Context{store.xref_file_name, function, store.xref_file_place});
   return cached;
 }
 
@@ -552,9 +563,13 @@ void reset_xref_store(XrefStore& store) {
   release_xref_store(store);
 }
 
-void renew_xref_file_name(XrefStore& store, std::string_view name) {
+void renew_xref_file_name(XrefStore& store, std::string_view name, std::string_view place) {
   ++store.tables->span;
   store.xref_file_name = intern(store, store.tables->files, name, name.size() + 1);
+  // The place key is held apart from the name only where the two differ.
+  store.xref_file_place = place.empty() || place == name
+                              ? store.xref_file_name
+                              : intern(store, store.tables->files, place, place.size() + 1);
 }
 
 void renew_xref_function_name(XrefStore& store, std::string_view name) {
@@ -620,7 +635,7 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
   XrefTables& t = *store.tables;
   const std::uint32_t span = t.span;
   const std::uint64_t line = at.lines_read;
-  const std::uint32_t file = store.xref_file_name;
+  const std::uint32_t place = store.xref_file_place;
 
   {
     const XrefSymbol& s = t.symbols[symbol];
@@ -629,15 +644,15 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
   }
   if (t.pending && (t.pending_span != span || t.pending_lines != line) && !flush_pending(t))
     return exhausted(store, kXrefNone);
-  if (at.global && t.symbols[symbol].refs != kXrefNone && file != kXrefNone) {
-    const Repeat r = is_repeat(t, symbol, file, file_line);
+  if (at.global && t.symbols[symbol].refs != kXrefNone && place != kXrefNone) {
+    const Repeat r = is_repeat(t, symbol, place, file_line);
     if (r == Repeat::kYes) return kXrefNone;
     if (r == Repeat::kNoRoom) return exhausted(store, kXrefNone);
   }
 
   if (!xref_alloc(store, sizeof(XrefReference))) return kXrefNone;
   if (!t.refs.reserve_one()) return exhausted(store, kXrefNone);
-  if (t.places_active && file != kXrefNone && !add_place(t, symbol, file, file_line))
+  if (t.places_active && place != kXrefNone && !add_place(t, symbol, place, file_line))
     return exhausted(store, kXrefNone);
   XrefReference ref;
   ref.file_line = file_line;
@@ -651,9 +666,14 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
   s.last_ref = index;
   s.last_span = span;
   s.last_line = line;
-  if (file != kXrefNone) {
+  if (t.line_first_ref == kXrefNone || t.line_span != span || t.line_lines != line) {
+    t.line_first_ref = index;
+    t.line_span = span;
+    t.line_lines = line;
+  }
+  if (place != kXrefNone) {
     t.pending = true;
-    t.pending_file = file;
+    t.pending_place = place;
     t.pending_line = file_line;
     t.pending_span = span;
     t.pending_lines = line;
@@ -695,6 +715,14 @@ void record_reference(XrefStore& store, const XrefLine& at, std::string_view nam
   ref.listing_line = at.listing_line;
   ref.page = at.page;
   ref.context = context;
+}
+
+void xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int32_t page) {
+  XrefTables& t = *store.tables;
+  if (t.line_first_ref == kXrefNone || t.line_span != t.span || t.line_lines != lines_read)
+    return;
+  for (std::uint32_t i = t.line_first_ref; i < t.refs.size(); ++i) t.refs[i].page = page;
+  t.line_first_ref = kXrefNone;
 }
 
 const XrefSymbol& xref_symbol(const XrefStore& store, std::uint32_t index) {

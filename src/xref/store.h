@@ -61,7 +61,10 @@ struct XrefSymbol {
 struct XrefReference {
   std::uint32_t next = kXrefNone;     // the next reference of the same symbol
   std::uint32_t context = kXrefNone;  // the file and function in force (see xref_reference_file)
-  std::int32_t page = 0;              // page_number when the line was scanned
+  // The page on which the line's first row was printed (settled by
+  // xref_settle_line_page); for a line that was not printed, page_number
+  // when the line was scanned.
+  std::int32_t page = 0;
   std::uint16_t listing_line = 0;     // listing_line of the line
   std::uint16_t file_line = 0;        // the line's number within its own file
 };
@@ -81,6 +84,8 @@ struct XrefStore {
   // function last defined; kXrefNone when the copy could not be made.
   std::uint32_t xref_file_name = kXrefNone;
   std::uint32_t xref_function_name = kXrefNone;
+  // The place key of the file being read (see renew_xref_file_name).
+  std::uint32_t xref_file_place = kXrefNone;
 
   // For tests: how many more blocks xref_alloc may hand out before it fails
   // as if the heap were exhausted; negative: no limit. Nothing resets it.
@@ -110,10 +115,14 @@ void reset_xref_store(XrefStore& store);
 // force.
 void release_xref_store(XrefStore& store);
 
-// xref_file_name takes the name, held whole; none when it could not be
-// stored. Called at every listing start and on entering and leaving an
-// include file: each call begins a new span of lines.
-void renew_xref_file_name(XrefStore& store, std::string_view file_name);
+// xref_file_name takes file_name, held whole, and xref_file_place the
+// place (file_name when it is empty): the text that tells two files apart in
+// a global cross-reference, which records a place (place key and file line)
+// once. The name shown drops a directory part, so two files of one name in
+// two directories show alike but keep their places apart. Either is none
+// when it could not be stored. Called at every listing start and on entering
+// and leaving an include file: each call begins a new span of lines.
+void renew_xref_file_name(XrefStore& store, std::string_view file_name, std::string_view file_place);
 
 // xref_function_name takes name followed by "()"; none when it could not
 // be stored.
@@ -125,6 +134,15 @@ void renew_xref_function_name(XrefStore& store, std::string_view name);
 // the mode is 0 or negative.
 void record_reference(XrefStore& store, const XrefLine& at, std::string_view name, int kind,
                       std::uint16_t file_line, int brace_depth_at_name);
+
+// The references recorded for the line being listed (the current span and
+// the listing's lines_read) take page as their page: the line has just been printed, and
+// its first row stands on that page. References are recorded when the line
+// is scanned, before it is printed, and the page may end in between (a page
+// that is full ends only when its next line begins, and a page end forced
+// before the line is made when it is printed). Does nothing when no
+// reference of the line was recorded.
+void xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int32_t page);
 
 // The symbol of that name and kind, created and linked into its place when
 // missing; kXrefNone when memory ran out (the list is then unchanged).

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "output/decimal.h"
 #include "output/header.h"
 #include "output/page.h"
 #include "run/context.h"
@@ -30,18 +31,6 @@ constexpr int kWrapFileNoPage = 55;
 constexpr int kWrapFunction = 105;
 constexpr int kWrapFunctionNoPage = 85;
 
-// The decimal digits of v into buf ("%u"); gives their count.
-int format_unsigned(char* buf, unsigned v) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v);
-  for (int i = 0; i < n; ++i) buf[i] = digits[n - 1 - i];
-  return n;
-}
-
 // The text left-aligned in width columns ("%-*s"): the text, then blanks.
 void put_left(ListingWriter& out, std::string_view text, int width) {
   out.text(text.data(), text.size());
@@ -63,15 +52,17 @@ char* put_blanks(char* p, long n) {
 // "page %03d, line %-6s" of the page and "%u;" of the listing line.
 char* put_page_part(char* p, const XrefReference& ref) {
   p = put_text(p, "page ", 5);
-  char digits[16];
-  int n = format_unsigned(digits, static_cast<unsigned>(ref.page < 0 ? -ref.page : ref.page));
-  if (ref.page < 0) *p++ = '-';
-  for (int i = n + (ref.page < 0 ? 1 : 0); i < 3; ++i) *p++ = '0';
-  p = put_text(p, digits, static_cast<std::size_t>(n));
-  p = put_text(p, ", line ", 7);
-  n = format_unsigned(p, ref.listing_line);
-  p[n] = ';';
-  return put_blanks(p + n + 1, 6 - (n + 1));
+  const bool negative = ref.page < 0;
+  // The magnitude taken in unsigned arithmetic, defined for every page.
+  const unsigned page = negative ? 0u - static_cast<unsigned>(ref.page) : static_cast<unsigned>(ref.page);
+  const int n = decimal::length(page);
+  if (negative) *p++ = '-';
+  for (int i = n + (negative ? 1 : 0); i < 3; ++i) *p++ = '0';
+  decimal::put(p, page, n);
+  p = put_text(p + n, ", line ", 7);
+  const int m = decimal::format(p, ref.listing_line);
+  p[m] = ';';
+  return put_blanks(p + m + 1, 6 - (m + 1));
 }
 
 // " file %-13s line %-4u" of the file name with a ',' behind it.
@@ -81,7 +72,7 @@ char* put_file_part(char* p, const char* file, std::size_t file_len, unsigned fi
   *p++ = ',';
   p = put_blanks(p, kFileColumns - static_cast<long>(file_len) - 1);
   p = put_text(p, " line ", 6);
-  const int n = format_unsigned(p, file_line);
+  const int n = decimal::format(p, file_line);
   return put_blanks(p + n, 4 - n);
 }
 
@@ -99,12 +90,36 @@ void continue_line(Run& run, ListingWriter& out) {
   out.blanks(kNameColumns);
 }
 
+// The file and function texts of a reference's context, with their
+// lengths. A symbol's references mostly follow one another in one file and
+// function, and looking the texts up and measuring them for every line
+// costs more than composing the line. Contexts and interned texts never
+// change once made, so a context seen before gives the same texts.
+struct ContextTexts {
+  bool known = false;  // context and the texts below belong together
+  std::uint32_t context = kXrefNone;
+  const char* file = "";
+  std::size_t file_len = 0;
+  const char* function = nullptr;  // nullptr outside function bodies
+  std::size_t function_len = 0;
+
+  void take(const XrefStore& store, const XrefReference& ref) {
+    if (known && ref.context == context) return;
+    known = true;
+    context = ref.context;
+    file = xref_reference_file(store, ref);
+    file_len = std::strlen(file);
+    function = xref_reference_function(store, ref);
+    function_len = function ? std::strlen(function) : 0;
+  }
+};
+
 // One reference line into out. The margin and the name field are handed to
 // the device with everything before them, and that write is the one checked
 // (the stream's error flag keeps an earlier failure). Gives false when it
 // failed.
 bool put_reference(Run& run, const XrefReference& ref, const std::string& name_field,
-                   ListingWriter& out) {
+                   ListingWriter& out, ContextTexts& texts) {
   ListingState& st = run.st;
   if (run.page.page_line == 0) print_header(run);
   print_margin(run);
@@ -121,10 +136,11 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   if (long_name) continue_line(run, out);
 
   const int width = run.set.WIDTH - run.set.MARGIN;
-  const char* file = xref_reference_file(st.xref, ref);
-  const std::size_t file_len = std::strlen(file);
-  const char* function = xref_reference_function(st.xref, ref);
-  const std::size_t function_len = function ? std::strlen(function) : 0;
+  texts.take(st.xref, ref);
+  const char* const file = texts.file;
+  const std::size_t file_len = texts.file_len;
+  const char* const function = texts.function;
+  const std::size_t function_len = texts.function_len;
 
   // The usual line: a page wide enough for all of it and texts of common
   // length, composed in one piece.
@@ -160,7 +176,7 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   out.blanks(kFileColumns - static_cast<long>(file_len) - 1);
   out.text(" line ", 6);
   char line[8];
-  const int line_len = format_unsigned(line, ref.file_line);
+  const int line_len = decimal::format(line, ref.file_line);
   put_left(out, std::string_view(line, static_cast<std::size_t>(line_len)), 4);
   if ((st.source_printed ? kWrapFunction : kWrapFunctionNoPage) >= width) continue_line(run, out);
 
@@ -189,6 +205,7 @@ bool list_section(Run& run, int kind) {
   std::string name_field;
   ListingWriter& out = run.listing;
   out.device().xref_begins(kind == 1 ? "Functions" : "Variables and Constants");
+  ContextTexts texts;
   for (std::uint32_t s = store.xref_head; s != kXrefNone;) {
     const XrefSymbol& sym = xref_symbol(store, s);
     s = sym.next;
@@ -199,11 +216,10 @@ bool list_section(Run& run, int kind) {
     if (sym.kind != kind) continue;
     if (sym.refs != kXrefNone) __builtin_prefetch(&xref_reference(store, sym.refs));
     const std::string_view name = xref_name(sym);
-    push_text(st.subtitle_stack, "<", 10);
     subtitle.assign(kind == 1 ? "|Functions - \"" : "|Variables and Constants - \"");
     subtitle.append(name);
     subtitle.append(kind == 1 ? "()\"" : "\"");
-    push_text(st.subtitle_stack, subtitle, width);
+    replace_top_text(st.subtitle_stack, subtitle, width);
     name_field.assign(name);
     name_field.append(kind == 1 ? "():  " : ":  ");
     for (std::uint32_t r = sym.refs; r != kXrefNone;) {
@@ -213,7 +229,7 @@ bool list_section(Run& run, int kind) {
       // the order they were recorded): ask for the next one while this line
       // is formatted, so its load overlaps the work instead of stalling it.
       if (r != kXrefNone) __builtin_prefetch(&xref_reference(store, r));
-      if (!put_reference(run, ref, name_field, out)) return false;
+      if (!put_reference(run, ref, name_field, out, texts)) return false;
       name_field.clear();
     }
   }

@@ -52,6 +52,21 @@ TEST(Install, PutsTheProgramItsLinkAndTheManualPageUnderThePrefix) {
   EXPECT_TRUE(fs::is_symlink(prefix / "bin/TR"));
   EXPECT_EQ(fs::read_symlink(prefix / "bin/TR"), "tarvo");
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man1/tarvo.1"));
+  // The manual page answers to the command's name too.
+  EXPECT_TRUE(fs::is_symlink(prefix / "share/man/man1/TR.1"));
+  EXPECT_EQ(fs::read_symlink(prefix / "share/man/man1/TR.1"), "tarvo.1");
+  if (shell("command -v man").second == 0) {
+    const auto [where, found] = shell("MANPATH=" + (prefix / "share/man").string() + " man -w TR");
+    EXPECT_EQ(found, 0) << where;
+    EXPECT_NE(where.find((prefix / "share/man/man1/").string()), std::string::npos) << where;
+  }
+  // Everything installed stands in the manifest, the links included.
+  const std::string manifest = "\n" + read_file(std::string(TARVO_BUILD_DIR) + "/install_manifest.txt") + "\n";
+  for (const char* f : {"bin/tarvo", "bin/TR", "share/man/man1/tarvo.1", "share/man/man1/TR.1"})
+    EXPECT_NE(manifest.find("\n" + (prefix / f).string() + "\n"), std::string::npos) << f << manifest;
+  // The installed program is stripped: it has no symbol table.
+  const std::string installed = read_file((prefix / "bin/tarvo").string());
+  EXPECT_EQ(installed.find(".symtab"), std::string::npos);
   const ProcessResult r = [&] {
     ProcessOptions o = plain(dir.path());
     return run_tarvo({"--version"}, o);
@@ -73,6 +88,7 @@ struct Profile {
   std::string bold_return;    // line 3's text
   std::string close;          // line 4's graph
   std::string control;        // the form feed made visible
+  std::string page_end = "\f";  // what follows the footer
 };
 
 std::string repeat(const std::string& cell, int n) {
@@ -90,12 +106,17 @@ TEST(Profiles, EachProfileProducesItsBytes) {
       {"escp.cnf", Geometry{130, 61, 5}, "\x1b@\x1bt\x01\x0f", "\x12\x1b@",
        "\x1bGint\x1bH f(\x1bGvoid\x1bH)", "\xDA" + repeat("\xC4", 7), "\xB3",
        "\x1bGreturn\x1bH 0;", "\xC0" + repeat("\xC4", 7), "L\b_"},
-      {"pcl.cnf", Geometry{130, 55, 5}, "\x1b" "E\x1b(10U\x1b(s0p16.67H", "\x1b" "E",
+      {"pcl.cnf", Geometry{130, 55, 5}, "\x1b" "E\x1b(10U\x1b(s0p16.67H\x1b&k2G", "\x1b" "E",
        "\x1b(s3Bint\x1b(s0B f(\x1b(s3Bvoid\x1b(s0B)", "\xDA" + repeat("\xC4", 7), "\xB3",
        "\x1b(s3Breturn\x1b(s0B 0;", "\xC0" + repeat("\xC4", 7), "\x1b&d0DL\x1b&d@"},
-      {"terminal.cnf", Geometry{130, 61, 2}, "", "\x1b[0m",
+      {"terminal.cnf", Geometry{78, 61, 2}, "", "\x1b[0m",
        "\x1b[1mint\x1b[22m f(\x1b[1mvoid\x1b[22m)", "\xE2\x94\x8C" + repeat(hl, 7), "\xE2\x94\x82",
-       "\x1b[1mreturn\x1b[22m 0;", "\xE2\x94\x94" + repeat(hl, 7), "\x1b[4mL\x1b[24m"},
+       "\x1b[1mreturn\x1b[22m 0;", "\xE2\x94\x94" + repeat(hl, 7), "\x1b[4mL\x1b[24m",
+       "\n" + std::string(50, '-') + "\n"},
+      {"terminal-wide.cnf", Geometry{130, 61, 2}, "", "\x1b[0m",
+       "\x1b[1mint\x1b[22m f(\x1b[1mvoid\x1b[22m)", "\xE2\x94\x8C" + repeat(hl, 7), "\xE2\x94\x82",
+       "\x1b[1mreturn\x1b[22m 0;", "\xE2\x94\x94" + repeat(hl, 7), "\x1b[4mL\x1b[24m",
+       "\n" + std::string(50, '-') + "\n"},
   };
   for (const Profile& p : profiles) {
     SCOPED_TRACE(p.file);
@@ -113,7 +134,9 @@ TEST(Profiles, EachProfileProducesItsBytes) {
         numbered(p.g, 4, 4, p.close + " }"),
         numbered(p.g, 5, 5, blanks(9) + "/* " + p.control + " */"),
     };
-    EXPECT_EQ(r.out, p.init + page(p.g, {header_line(p.g, kTestDate, "P.C")}, body, 1) + p.normal);
+    std::string listed = page(p.g, {header_line(p.g, kTestDate, "P.C")}, body, 1);
+    listed.replace(listed.size() - 1, 1, p.page_end);
+    EXPECT_EQ(r.out, p.init + listed + p.normal);
     EXPECT_EQ(r.err, sign_on_text() + printing("P.C") + done("P.C") + kFinished);
   }
 }
@@ -151,7 +174,7 @@ TEST(Readme, ConfigurationExampleListsEveryKeywordWithItsDefault) {
   const ControlSequence Settings::*seqs[] = {&Settings::INITIALIZE, &Settings::NORMAL, &Settings::BDARK,
                                              &Settings::EDARK,      &Settings::BCNTL,  &Settings::ECNTL,
                                              &Settings::HLINE,      &Settings::VLINE,  &Settings::TCRNR,
-                                             &Settings::BCRNR};
+                                             &Settings::BCRNR,      &Settings::FORMFEED};
   for (auto seq : seqs) {
     ASSERT_EQ((s.*seq).length, (d.*seq).length);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>((s.*seq).bytes), (s.*seq).length),

@@ -109,6 +109,46 @@ TEST(RunDriver, NamesAreFoundWithDosRules) {
                        printing("BAR.") + done("BAR.") + kFinished);
 }
 
+// The name part of an argument follows its last '/' or '\': the header
+// shows it in upper case, and ".c" is appended when it holds no point.
+struct NamePartCase {
+  const char* arg;
+  const char* file;   // the file it opens (in the scratch directory)
+  const char* shown;  // the name the header and the messages show
+};
+
+class RunDriverNamePart : public ::testing::TestWithParam<NamePartCase> {};
+
+TEST_P(RunDriverNamePart, FollowsTheLastSeparatorOfEitherKind) {
+  const NamePartCase& c = GetParam();
+  ScratchDir dir;
+  dir.write(c.file, "t\n");
+  const ProcessResult r = run_tarvo({c.arg}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page(c.shown, {"t"}) + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing(c.shown) + done(c.shown) + kFinished);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RunDriverNamePart,
+    ::testing::Values(NamePartCase{"lib/bsearch", "lib/bsearch.c", "BSEARCH.C"},
+                      NamePartCase{"lib/../lib/bsearch", "lib/bsearch.c", "BSEARCH.C"},
+                      // The point of a directory does not count for the name.
+                      NamePartCase{"v1.2/main", "v1.2/main.c", "MAIN.C"},
+                      NamePartCase{"a\\b/c\\Deep.h", "a/b/c/Deep.h", "DEEP.H"},
+                      NamePartCase{"a/b\\x", "a/b/x.c", "X.C"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(RunDriver, ArgumentEndingInASlashHasNoFileToList) {
+  ScratchDir dir;
+  dir.write("dir/a.c", "a\n");
+  const ProcessResult r = run_tarvo({"dir/"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + "\n** What? Lots of path but no file to list! " +
+                       "\n** Uh-Oh! There was 1 error during the listing.\n" + kFinished);
+}
+
 TEST(RunDriver, WildcardArgumentsAreExpandedSortedAndInLowerCase) {
   ScratchDir dir;
   dir.write("B.C", "b\n");

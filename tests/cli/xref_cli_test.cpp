@@ -5,7 +5,11 @@
 // listing routines in-process with the store's allocation limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/common.h"
@@ -75,6 +79,32 @@ TEST(XrefCli, GlobalCrossReferenceOfTwoFilesComesOnceAfterTheLastArgument) {
   EXPECT_EQ(r.out, kInit + one_page("A.C", kA, 1) + one_page("B.C", kB, 2) + functions + variables + kNormal);
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") + printing("B.C") +
                        done("B.C") + kXrefErr + kFinished);
+}
+
+TEST(XrefCli, FileNamesAreNamePartsWhateverTheDirectory) {
+  ScratchDir dir;
+  dir.write("src/module/a.c", text_of(kA));
+  const ProcessResult r = run_tarvo({"-CF", "src/module/a"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  const std::string functions = page(kDefault, xref_heading("A.C", "Functions - \"f()\""),
+                                     {ref_line("f():  ", "001", "1", "A.C", "1", "")}, 2);
+  EXPECT_EQ(r.out, kInit + one_page("A.C", kA, 1) + functions + kNormal);
+}
+
+TEST(XrefCli, GlobalCrossReferenceKeepsTwoFilesOfOneNameApart) {
+  ScratchDir dir;
+  dir.write("one/x.c", "int n;\n");
+  dir.write("two/x.c", "int n;\n");
+  // Both show as X.C, but they are two files: each keeps its reference.
+  const ProcessResult r = run_tarvo({"-CVG", "one/x.c", "two/x.c", "-2", "one/x.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  // The copies of one/x.c listed again add nothing.
+  const std::string variables = page(kDefault, xref_heading("X.C", "Variables and Constants - \"n\""),
+                                     {ref_line("n:  ", "001", "1", "X.C", "1", ""),
+                                      ref_line("", "002", "1", "X.C", "1", "")},
+                                     5);
+  EXPECT_EQ(r.out, kInit + one_page("X.C", {"int n;"}, 1) + one_page("X.C", {"int n;"}, 2) +
+                       one_page("X.C", {"int n;"}, 3) + one_page("X.C", {"int n;"}, 4) + variables + kNormal);
 }
 
 TEST(XrefCli, FailedWriteOfTheGlobalCrossReferenceIsReportedOnce) {
@@ -201,6 +231,119 @@ TEST(XrefCli, HeaderNamesTheFunctionWhenFunctionsAreShown) {
                        page(kDefault, {header_line(kDefault, kTestDate, "H.C"), author}, second, 2) + kNormal);
 }
 
+// --- the page a reference names ---
+//
+// With the default geometry a page holds the header line, the blank line
+// under it and 59 body rows (LENGTH 61): listing lines 1 to 59 fill page
+// 1, and the page ends only when line 60 begins. A reference names the
+// page on which its line's first row is printed.
+
+// n empty lines: text with no identifier in it.
+std::string empty_lines(int n) { return std::string(static_cast<std::size_t>(n), '\n'); }
+
+// The page on which listing line n's first row stands: the form feeds
+// before its prefix, plus one.
+int page_of_row(const std::string& out, unsigned n) {
+  const std::string row = "\n" + numbered(kDefault, n, n, "").substr(0, 16);
+  std::size_t at = out.find(row);
+  if (at == std::string::npos) {
+    // A first line of a file has another file line number: search by the
+    // listing number alone.
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "\n%s%5u/", kMargin.c_str(), n);
+    at = out.find(prefix);
+  }
+  if (at == std::string::npos) return 0;
+  return 1 + static_cast<int>(std::count(out.begin(), out.begin() + static_cast<long>(at), '\f'));
+}
+
+struct RefPageCase {
+  const char* name;
+  Strings args;                                       // switches and files
+  std::vector<std::pair<std::string, std::string>> files;  // name, content
+  Strings refs;  // the reference lines expected, in order
+  std::vector<std::pair<unsigned, int>> rows;  // listing line, page of its first row
+};
+
+void PrintTo(const RefPageCase& c, std::ostream* os) { *os << c.name; }
+
+class XrefCliReferencePages : public ::testing::TestWithParam<RefPageCase> {};
+
+TEST_P(XrefCliReferencePages, NameThePageOfTheFirstRow) {
+  const RefPageCase& c = GetParam();
+  ScratchDir dir;
+  for (const auto& [name, content] : c.files) dir.write(name, content);
+  const ProcessResult r = run_tarvo(c.args, plain(dir.path()));
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The layout puts the lines where the rules say.
+  for (const auto& [line, page_number] : c.rows) EXPECT_EQ(page_of_row(r.out, line), page_number) << line;
+  std::size_t from = r.out.find("Cross-reference listing");
+  ASSERT_NE(from, std::string::npos);
+  for (const std::string& ref : c.refs) {
+    const std::size_t at = r.out.find("\n" + ref + "\n", from);
+    EXPECT_NE(at, std::string::npos) << ref;
+    if (at != std::string::npos) from = at + 1;
+  }
+}
+
+// A line of 150 characters: its first row takes columns 16 to 129 of the
+// page (114 characters), the rest wraps onto a continuation row.
+const std::string kLongLine = "w" + std::string(140, ' ') + "v;";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XrefCliReferencePages,
+    ::testing::Values(
+        // Line 59 is the last of page 1, line 60 the first of page 2.
+        RefPageCase{"PageTopLine",
+                    {"-CV", "a.c"},
+                    {{"a.c", empty_lines(58) + "x;\ny;\n"}},
+                    {ref_line("x:  ", "001", "59", "A.C", "59", ""),
+                     ref_line("y:  ", "002", "60", "A.C", "60", "")},
+                    {{59, 1}, {60, 2}}},
+        // -PBF ends the page before the line that begins f.
+        RefPageCase{"PushedByPageBeforeFunction",
+                    {"-C", "-PBF", "f.c"},
+                    {{"f.c", "int a;\nint f(void)\n{\n  return a;\n}\n"}},
+                    {ref_line("f():  ", "002", "2", "F.C", "2", ""),
+                     ref_line("a:  ", "001", "1", "F.C", "1", ""),
+                     ref_line("", "002", "4", "F.C", "4", "f()")},
+                    {{1, 1}, {2, 2}}},
+        // Line 59 starts at the foot of page 1 and wraps onto page 2: both
+        // of its names are on page 1; line 60 follows on page 2.
+        RefPageCase{"WrappedLineAtTheFoot",
+                    {"-CV", "w.c"},
+                    {{"w.c", empty_lines(58) + kLongLine + "\nu;\n"}},
+                    {ref_line("u:  ", "002", "60", "W.C", "60", ""),
+                     ref_line("v:  ", "001", "59", "W.C", "59", ""),
+                     ref_line("w:  ", "001", "59", "W.C", "59", "")},
+                    {{59, 1}, {60, 2}}},
+        // One cross-reference of two files: a.c takes pages 1 and 2, b.c
+        // begins on page 3.
+        RefPageCase{"GlobalAcrossFiles",
+                    {"-CVG", "a.c", "b.c"},
+                    {{"a.c", empty_lines(58) + "x;\ny;\n"}, {"b.c", "z;\nx;\n"}},
+                    {ref_line("x:  ", "001", "59", "A.C", "59", ""),
+                     ref_line("", "003", "2", "B.C", "2", ""),
+                     ref_line("y:  ", "002", "60", "A.C", "60", ""),
+                     ref_line("z:  ", "003", "1", "B.C", "1", "")},
+                    {{59, 1}, {60, 2}}},
+        // The "#include" line 58 leaves the page with one free row; the
+        // blank separating line takes it, and the announcement of H.H and
+        // the include's first line open page 2.
+        RefPageCase{"IncludeFirstLineAfterTheSeparator",
+                    {"-CV", "m.c"},
+                    {{"m.c", empty_lines(57) + "#include \"h.h\"\n"}, {"h.h", "int h;\n"}},
+                    {ref_line("h:  ", "002", "59", "H.H", "1", "")},
+                    {{58, 1}, {59, 2}}},
+        // A line that is not printed keeps the page current when it was
+        // scanned: line 60 would open page 2, but page 1 never ended.
+        RefPageCase{"UnprintedLineKeepsThePageOfItsScan",
+                    {"-CV", "n.c"},
+                    {{"n.c", empty_lines(58) + "/* .nolist */\nhidden;\n"}},
+                    {ref_line("hidden:  ", "001", "60", "N.C", "60", "")},
+                    {{59, 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- running out of cross-reference memory ---
 
 class XrefCliExhaustion : public ::testing::Test {
@@ -274,12 +417,12 @@ TEST_F(XrefCliExhaustion, ReportedAtItsLineCountedOnceAndLaterListingsCollectNot
   EXPECT_EQ(list("c.c", 3), 0);
   const std::string header_c = header_line(kDefault, kTestDate, "C.C");
   const std::string author = kMargin + blanks(62) + right("function g()", 62);
-  // g's line was scanned on page 1, before the page end made in front of it.
+  // g's line is printed on page 2, behind the page end made in front of it.
   EXPECT_EQ(t_.out(), page(kDefault, {header_c}, lines(1, 1), 1) +
                           page(kDefault, {header_c, author}, lines(2, 4), 2) +
                           page(kDefault, {header_c, author}, lines(5, 6), 3) +
                           page(kDefault, xref_heading("C.C", "Functions - \"g()\""),
-                               {ref_line("g():  ", "001", "2", "C.C", "2", "")}, 4));
+                               {ref_line("g():  ", "002", "2", "C.C", "2", "")}, 4));
   EXPECT_EQ(t_.err(), printing("C.C") + kXrefErr + done("C.C"));
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 class ConfigReaderTest : public ::testing::Test {
  protected:
-  // Opens a file holding text for the reader; config_error starts at 0, as
+  // Opens a file holding text for the reader; the error starts at 0, as
   // the loader leaves it before every value.
   void open_text(const std::string& text) {
     dir_.write("cfg.txt", text);
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ValueCase {
   const char* text;
   int value;  // what the reader gives (checked only without an error)
-  int code;   // config_error afterwards
+  int code;   // the reader's error afterwards
 };
 
 class ConfigReaderInt : public ConfigReaderTest, public ::testing::WithParamInterface<ValueCase> {};

@@ -43,6 +43,7 @@ std::string field(const Settings& s, const std::string& name) {
   if (name == "VLINE") return text_of(s.VLINE);
   if (name == "TCRNR") return text_of(s.TCRNR);
   if (name == "BCRNR") return text_of(s.BCRNR);
+  if (name == "FORMFEED") return text_of(s.FORMFEED);
   ADD_FAILURE() << "no setting " << name;
   return "";
 }
@@ -74,7 +75,7 @@ TEST_F(ConfigLoadTest, DefaultsHoldTheBuiltInValues) {
       {"BCNTL", ""},        {"ECNTL", "8,95"}, {"HLINE", "45"},   {"VLINE", "124"},
       {"TCRNR", "44"},      {"BCRNR", "96"},   {"MARGIN", "5"},   {"WIDTH", "132"},
       {"LENGTH", "66"},     {"DEPTH", "8"},    {"DOUBLESTRIKE", "0"},
-      {"TABSTOPS", "3"},    {"SEARCHPATH", "EINCLUDE"}};
+      {"TABSTOPS", "3"},    {"SEARCHPATH", "EINCLUDE"}, {"FORMFEED", "12"}};
   for (const auto& [name, value] : expected) EXPECT_EQ(field(s, name), value) << name;
 }
 
@@ -124,6 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"INITIALIZE = 27, 'E'; NORMAL = 27, '@';", 1, "",
                  {{"INITIALIZE", "27,69"}, {"NORMAL", "27,64"}}},
         LoadCase{"DOUBLESTRIKE = yes;", 1, "", {{"DOUBLESTRIKE", "1"}}},
+        LoadCase{"FORMFEED = ^J, '=', 10;", 1, "", {{"FORMFEED", "10,61,10"}}},
+        LoadCase{"FORMFEED;", 1, "", {{"FORMFEED", ""}}},
+        // A newer keyword takes only the words that selected no older one.
+        LoadCase{"FEED = 10;", 1, "", {{"FORMFEED", "10"}}},
+        LoadCase{"F = 10;", 1, "", {{"FORMFEED", "10"}}},
         LoadCase{"SEARCHPATH = \"myinc\";", 1, "", {{"SEARCHPATH", "myinc"}}},
         // The last of two statements wins; values keep their 16-bit wrap.
         LoadCase{"WIDTH = 50; WIDTH = 90;", 1, "", {{"WIDTH", "90"}}},

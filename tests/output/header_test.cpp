@@ -115,4 +115,32 @@ TEST(PushText, PopShowsTheTextBelowAndStopsAtEmpty) {
   EXPECT_TRUE(stack.empty());
 }
 
+TEST(ReplaceTopText, TakesThePlaceOfTheTopText) {
+  TextStack stack{"A", "a much longer text than the one that replaces it"};
+  replace_top_text(stack, "|Fn", 7);
+  // (7 - 2) / 2 blanks before the text; nothing of the old top remains.
+  EXPECT_EQ(stack, (TextStack{"A", "  Fn"}));
+  replace_top_text(stack, "<", 7);
+  EXPECT_TRUE(stack.empty());
+  replace_top_text(stack, ">x", 3);
+  EXPECT_EQ(stack, (TextStack{"  x"}));
+}
+
+TEST(ReplaceTopText, SameAsAPopAndAPush) {
+  const char* const texts[] = {" Main loop    */", "|Summary", ">Summary", "0 errors", "", "<",
+                               "<more", "|abcdefghij", "Title */ more"};
+  for (const char* text : texts) {
+    for (int width : {-1, 5, 20}) {
+      for (const TextStack& start : {TextStack{}, TextStack{"A"}, TextStack{"A", "B"}}) {
+        TextStack expected = start;
+        push_text(expected, "<", 10);
+        push_text(expected, text, width);
+        TextStack got = start;
+        replace_top_text(got, text, width);
+        EXPECT_EQ(got, expected) << '"' << text << "\" width " << width << " depth " << start.size();
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -132,6 +132,26 @@ TEST(PageEngine, FooterNumbersWithAndWithoutLeadingZeros) {
   }
 }
 
+TEST(PageEngine, FormFeedSequenceTakesThePlaceOfTheFormFeed) {
+  const struct {
+    std::vector<unsigned char> bytes;
+    std::string end;  // what follows "Page 001"
+  } cases[] = {
+      {{'\n', '-', '-', '\n'}, "\n--\n"},
+      {{}, ""},  // the empty sequence: pages follow each other with nothing between
+  };
+  for (const auto& c : cases) {
+    TestRun t;
+    start_listing(t.run, kSmall);
+    t.run.set.FORMFEED.length = static_cast<std::int8_t>(c.bytes.size());
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) t.run.set.FORMFEED.bytes[i] = c.bytes[i];
+    body_line(t.run, "x");
+    t.clear();
+    eject_page(t.run);
+    EXPECT_EQ(t.out(), std::string(7, '\n') + "\n" + blanks(32) + "Page 001" + c.end);
+  }
+}
+
 TEST(PageEngine, MarginZeroStartsInTheFirstColumn) {
   TestRun t;
   start_listing(t.run, Geometry{40, 10, 0});

@@ -48,44 +48,60 @@ INSTANTIATE_TEST_SUITE_P(
 
 class WildcardExpand : public ::testing::Test {
  protected:
-  Args expand(const Args& args) {
-    Args out = {"left over"};
+  // The texts of the expansion; `found` gets, for each, whether it is a
+  // name the expansion found on disk.
+  Args expand(const Args& args, std::vector<bool>* found = nullptr) {
+    std::vector<CommandArgument> out = {{"left over", false}};
     EXPECT_TRUE(expand_wildcards(args, out));
-    return out;
+    Args texts;
+    if (found) found->clear();
+    for (const CommandArgument& a : out) {
+      texts.push_back(a.text);
+      if (found) found->push_back(a.from_expansion);
+    }
+    return texts;
   }
   ScratchDir dir_;
 };
 
-TEST_F(WildcardExpand, MatchesComeInLowerCaseAndAscendingOrder) {
+TEST_F(WildcardExpand, MatchesComeAsTheDirectoryHoldsThemInAscendingOrder) {
   dir_.write("B.C", "");
   dir_.write("A.C", "");
   dir_.write("notes.txt", "");
-  EXPECT_EQ(expand({"*.c"}), (Args{"a.c", "b.c"}));
+  EXPECT_EQ(expand({"*.c"}), (Args{"A.C", "B.C"}));
 }
 
-TEST_F(WildcardExpand, SortedByBytesAfterLowering) {
-  // Lowered: "_x.c" (0x5F), "b.c", "c1.c", "c10.c", "c2.c".
+TEST_F(WildcardExpand, SortedByTheBytesOfTheNames) {
+  // 'B' (0x42) < 'C' (0x43) < '_' (0x5F) < 'c' (0x63).
   dir_.write("c10.c", "");
   dir_.write("C2.c", "");
   dir_.write("c1.C", "");
   dir_.write("B.c", "");
   dir_.write("_x.c", "");
-  EXPECT_EQ(expand({"*.c"}), (Args{"_x.c", "b.c", "c1.c", "c10.c", "c2.c"}));
+  EXPECT_EQ(expand({"*.c"}), (Args{"B.c", "C2.c", "_x.c", "c1.C", "c10.c"}));
+}
+
+TEST_F(WildcardExpand, NamesThatDifferOnlyInCaseAreTwoMatches) {
+  dir_.write("Ab.c", "");
+  dir_.write("ab.c", "");
+  EXPECT_EQ(expand({"*.C"}), (Args{"Ab.c", "ab.c"}));
 }
 
 TEST_F(WildcardExpand, NoMatchStaysAsTyped) {
   dir_.write("a.c", "");
-  EXPECT_EQ(expand({"*.H", "Nothing?.C", "dir\\*.c"}), (Args{"*.H", "Nothing?.C", "dir\\*.c"}));
+  std::vector<bool> found;
+  EXPECT_EQ(expand({"*.H", "Nothing?.C", "dir\\*.c"}, &found), (Args{"*.H", "Nothing?.C", "dir\\*.c"}));
+  EXPECT_EQ(found, (std::vector<bool>{false, false, false}));
 }
 
 TEST_F(WildcardExpand, DirectoryPartIsKeptAsTyped) {
   dir_.write("Src/Main.C", "");
   dir_.write("Src/util.c", "");
-  EXPECT_EQ(expand({"SRC\\*.c"}), (Args{"SRC\\main.c", "SRC\\util.c"}));
-  EXPECT_EQ(expand({"src/M*"}), (Args{"src/main.c"}));
+  EXPECT_EQ(expand({"SRC\\*.c"}), (Args{"SRC\\Main.C", "SRC\\util.c"}));
+  EXPECT_EQ(expand({"src/M*"}), (Args{"src/Main.C"}));
   EXPECT_EQ(expand({"./Src\\u?il.c"}), (Args{"./Src\\util.c"}));
   const std::string abs = dir_.path() + "/src/";
-  EXPECT_EQ(expand({abs + "*.c"}), (Args{abs + "main.c", abs + "util.c"}));
+  EXPECT_EQ(expand({abs + "*.c"}), (Args{abs + "Main.C", abs + "util.c"}));
 }
 
 TEST_F(WildcardExpand, ColonEndsTheDirectoryPart) {
@@ -93,10 +109,12 @@ TEST_F(WildcardExpand, ColonEndsTheDirectoryPart) {
   EXPECT_EQ(expand({"a:*.c"}), (Args{"a:x.c"}));
 }
 
-TEST_F(WildcardExpand, SubdirectoriesMatchButDotEntriesNever) {
+TEST_F(WildcardExpand, DirectoriesAndDotEntriesNeverMatch) {
   dir_.write("sub/x.c", "");
+  dir_.write("sub.c/y.c", "");
   dir_.write("f", "");
-  EXPECT_EQ(expand({"*"}), (Args{"f", "sub"}));
+  EXPECT_EQ(expand({"*"}), (Args{"f"}));
+  EXPECT_EQ(expand({"*.c"}), (Args{"*.c"}));
   EXPECT_EQ(expand({".*"}), (Args{".*"}));
   EXPECT_EQ(expand({"sub\\.?"}), (Args{"sub\\.?"}));
 }
@@ -105,8 +123,10 @@ TEST_F(WildcardExpand, EachPatternStandsWhereItStoodAmongPlainArguments) {
   dir_.write("b.c", "");
   dir_.write("a.c", "");
   dir_.write("x.h", "");
-  EXPECT_EQ(expand({"-H", "*.h", "plain.c", "*.c", "-G", "?.h"}),
+  std::vector<bool> found;
+  EXPECT_EQ(expand({"-H", "*.h", "plain.c", "*.c", "-G", "?.h"}, &found),
             (Args{"-H", "x.h", "plain.c", "a.c", "b.c", "-G", "x.h"}));
+  EXPECT_EQ(found, (std::vector<bool>{false, true, false, true, true, false, true}));
   EXPECT_EQ(expand({}), Args{});
 }
 

@@ -431,13 +431,16 @@ const std::vector<BadInput>& cases() {
          p.options.stdin_pipe = true;
          p.options.stdin_data = read_file(std::string(TARVO_SOURCE_DIR) + "/examples/queue.c");
          // The pipe is read once, straight through: the include is listed
-         // while the pipe waits, and every line after it follows.
-         p.args = {"/dev/./stdin"};
-         p.lines = queue_lines("/DEV/./STDIN");
+         // while the pipe waits, and every line after it follows. It is
+         // opened by a name of its own (a link to the process's standard
+         // input), as a file argument is, not as the argument "-".
+         EXPECT_EQ(symlink("/dev/stdin", (dir.path() + "/in.c").c_str()), 0);
+         p.args = {"in.c"};
+         p.lines = queue_lines("IN.C");
          add_ok(dir, p);
          p.format.includes = true;
-         p.err = {printing("/DEV/./STDIN") + including("QUEUE.H") + resuming("/DEV/./STDIN") +
-                  done("/DEV/./STDIN") + ok_messages() + kFinished};
+         p.err = {printing("IN.C") + including("QUEUE.H") + resuming("IN.C") + done("IN.C") +
+                  ok_messages() + kFinished};
          p.check_lines = true;
          return p;
        }},

@@ -78,12 +78,13 @@ ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptio
   // A program that ends without reading its input must not end this
   // process with SIGPIPE.
   if (options.stdin_pipe) signal(SIGPIPE, SIG_IGN);
+  const std::string in_path = options.stdin_path.empty() ? "/dev/null" : options.stdin_path;
   if (options.stdin_pipe && pipe(feed) == 0) {
     posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
     posix_spawn_file_actions_addclose(&actions, feed[0]);
     posix_spawn_file_actions_addclose(&actions, feed[1]);
   } else {
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
   }
   switch (options.stdout_mode) {
     case StdoutMode::kCapture:

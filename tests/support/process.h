@@ -28,6 +28,7 @@ struct ProcessOptions {
   std::vector<std::pair<std::string, std::string>> env;  // set (value "\x01" unsets)
   std::string cwd;  // "" the current directory
   StdoutMode stdout_mode = StdoutMode::kCapture;
+  std::string stdin_path;  // the file standard input reads; "" /dev/null
   int timeout_seconds = 120;
   // Standard input: /dev/null, or (stdin_pipe) a pipe fed stdin_data and
   // then closed, as a shell pipeline gives it.

@@ -1,0 +1,39 @@
+# Sourced by the set-up commands: installs the Debian packages that are
+# missing, each named with a test that succeeds when what it gives is there.
+#
+#   need 'TEST COMMAND' PACKAGE...    notes the packages when the test fails
+#   install_needed                    installs every package noted, if any
+#
+# apt-get is asked only when something is missing (it needs root, and the
+# package lists are brought up to date once, first).
+
+needed=()
+
+need() {
+  local test=$1
+  shift
+  if ! bash -c "$test" >/dev/null 2>&1; then
+    needed+=("$@")
+  fi
+}
+
+install_needed() {
+  [ ${#needed[@]} -gt 0 ] || return 0
+  echo "installing the missing packages: ${needed[*]}" >&2
+  if ! command -v apt-get >/dev/null 2>&1; then
+    echo "apt-get not found: install ${needed[*]} (or what this system calls them) and run again" >&2
+    return 1
+  fi
+  local sudo=
+  [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${needed[@]}"
+  needed=()
+}
+
+# The compiler, CMake and make, which every build needs.
+need_build_tools() {
+  need 'command -v g++' g++
+  need 'command -v cmake' cmake
+  need 'command -v make' make
+}
