@@ -543,13 +543,9 @@ bool xref_alloc(XrefStore& store, [[maybe_unused]] std::size_t size) {
   // The blocks come from the store's arenas, which grow in large chunks and
   // report a failure of their own; what is counted here is the block as the
   // store sees it, so that a test can make the n-th one fail.
-  long long& limit = store.alloc_limit;
-  if (limit == 0) {
-    store.ran_out = true;
-    return false;
-  }
-  if (limit > 0) --limit;
-  return true;
+  if (store.alloc_budget.take()) return true;
+  store.ran_out = true;
+  return false;
 }
 
 void release_xref_store(XrefStore& store) {

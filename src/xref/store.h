@@ -18,6 +18,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/alloc_fault.h"
+
 struct FilterState;
 
 // How a line's references are recorded, and where they stand: the
@@ -87,9 +89,9 @@ struct XrefStore {
   // The place key of the file being read (see renew_xref_file_name).
   std::uint32_t xref_file_place = kXrefNone;
 
-  // For tests: how many more blocks xref_alloc may hand out before it fails
-  // as if the heap were exhausted; negative: no limit. Nothing resets it.
-  long long alloc_limit = -1;
+  // For tests: the blocks xref_alloc may hand out before one fails as if the
+  // heap were exhausted (no limit unless a test sets one).
+  AllocationBudget alloc_budget;
   // Memory ran out (or the test limit was used up) since the listing last
   // looked: set by whatever failed, cleared by the listing when it reports.
   bool ran_out = false;

@@ -129,7 +129,7 @@ TEST_F(ConfigFilterTest, FileIsFoundAlongPath) {
 }
 
 TEST_F(ConfigFilterTest, HeapRunningOutDropsTheWholeFilter) {
-  t_.run.st.filter.alloc_limit = 2;
+  t_.run.st.filter.alloc_budget.limit(2);
   EXPECT_EQ(load("!*\none\ntwo\nthree\nfour\n"), 0);
   EXPECT_EQ(t_.run.st.filter.filter_loaded, 0);
   EXPECT_EQ(chain(), std::vector<std::string>{});
@@ -139,14 +139,14 @@ TEST_F(ConfigFilterTest, HeapRunningOutDropsTheWholeFilter) {
 }
 
 TEST_F(ConfigFilterTest, HeapRunningOutAtTheFirstEntryDropsTheFilter) {
-  t_.run.st.filter.alloc_limit = 0;
+  t_.run.st.filter.alloc_budget.limit(0);
   EXPECT_EQ(load("!*\n!one\n"), 0);
   EXPECT_EQ(accepts("one"), 1);
   EXPECT_EQ(accepts("x"), 1);
 }
 
 TEST_F(ConfigFilterTest, EntriesWithinTheLimitLoad) {
-  t_.run.st.filter.alloc_limit = 2;
+  t_.run.st.filter.alloc_budget.limit(2);
   EXPECT_EQ(load("!*\none\n*\n!two\n"), 1);
   EXPECT_EQ(accepts("one"), 1);
   EXPECT_EQ(accepts("two"), 0);
