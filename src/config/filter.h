@@ -12,7 +12,6 @@
 
 #include "platform/alloc_fault.h"
 
-
 // One name line of the filter file.
 struct FilterEntry {
   int include = 1;  // 1: cross-referenced, 0: left out
