@@ -345,7 +345,7 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
     // The line's references name the page on which it was printed; a line
     // that is not printed leaves them the page current when it was scanned.
     const std::int32_t page = render_line(run, line, file_line);
-    if (page != 0) xref_settle_line_page(run, page);
+    if (page != 0) xref_settle_line_page(st.xref, st.lines_read, page);
   }
   if (st.diag.abandoned || !pass_two) return false;
   level.pass_two_due = true;

@@ -65,7 +65,3 @@ std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_l
   report_xref_exhaustion(run);
   return r;
 }
-
-void xref_settle_line_page(Run& run, std::int32_t page) {
-  xref_settle_line_page(run.st.xref, run.st.lines_read, page);
-}

@@ -32,5 +32,3 @@ void record_reference(Run& run, std::string_view name, int kind, std::uint16_t f
                       int brace_depth_at_name);
 std::uint32_t find_or_add_symbol(Run& run, std::string_view name, int kind);
 std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_line);
-// With the listing's lines_read.
-void xref_settle_line_page(Run& run, std::int32_t page);

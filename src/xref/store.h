@@ -117,14 +117,16 @@ void reset_xref_store(XrefStore& store);
 // force.
 void release_xref_store(XrefStore& store);
 
-// xref_file_name takes file_name, held whole, and xref_file_place the
-// place (file_name when it is empty): the text that tells two files apart in
-// a global cross-reference, which records a place (place key and file line)
-// once. The name shown drops a directory part, so two files of one name in
-// two directories show alike but keep their places apart. Either is none
-// when it could not be stored. Called at every listing start and on entering
-// and leaving an include file: each call begins a new span of lines.
-void renew_xref_file_name(XrefStore& store, std::string_view file_name, std::string_view file_place);
+// xref_file_name takes the name, held whole, and xref_file_place the
+// place (the name when place is empty): the text that tells two files apart
+// in a global cross-reference, which records a place (place key and file
+// line) once. The name shown drops a directory part, so two files of one
+// name in two directories show alike but keep their places apart. Either is
+// none when it could not be stored. Called at every listing start and on
+// entering and leaving an include file: each call begins a new span of
+// lines.
+void renew_xref_file_name(XrefStore& store, std::string_view file_name,
+                          std::string_view file_place = {});
 
 // xref_function_name takes name followed by "()"; none when it could not
 // be stored.
