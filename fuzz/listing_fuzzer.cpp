@@ -7,7 +7,7 @@
 //   byte 2   WIDTH = 40 + byte       byte 3  LENGTH = byte
 //   byte 4   MARGIN = byte % 40 - 4  byte 5  DEPTH = byte % 40
 //   byte 6   TABSTOPS = byte % 13 - 1
-//   byte 7   the set of control sequences (byte % 4)
+//   byte 7   the set of control sequences (byte % 4); 128 ENCODING "UTF-8"
 //   byte 8   with an include file: its length, taken from the end
 //   the rest main.c (and inc.h)
 //
@@ -18,7 +18,8 @@
 // listing must read back as whole pages; when, besides, nothing can
 // legitimately hide or add lines (no directive that stops the listing, no
 // include that can open) every line of the source must be in the listing,
-// as the reader of tests/support finds it.
+// as the reader of tests/support finds it. Under UTF-8, with sequences that
+// are ASCII, the listing of files that are valid UTF-8 must be valid UTF-8.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -50,10 +51,11 @@ struct SequenceSet {
   const char* vline;
   const char* tcrnr;
   const char* bcrnr;
+  bool ascii;  // every sequence is ASCII
 };
 
 const SequenceSet kSets[] = {
-    {"", "\x0f", "\x12", "\x1bG", "\x1bH", "", "\b_", "-", "|", ",", "`"},
+    {"", "\x0f", "\x12", "\x1bG", "\x1bH", "", "\b_", "-", "|", ",", "`", true},
     {"INITIALIZE = 27, '@'; NORMAL = ^R, 10; BDARK = 27, 'E'; EDARK = 27, 'F';\n"
      "BCNTL = '^'; ECNTL; HLINE = '='; VLINE = '!'; TCRNR = '+'; BCRNR = 92;\n",
      "\x1b@", "\x12\n",
@@ -61,7 +63,7 @@ const SequenceSet kSets[] = {
      "E",
      "\x1b"
      "F",
-     "^", "", "=", "!", "+", "\\"},
+     "^", "", "=", "!", "+", "\\", true},
     {"INITIALIZE; NORMAL; BDARK = 27, 69, 27, 71; EDARK = 27, 70, 27, 72; BCNTL = 14; ECNTL = 15;\n"
      "HLINE = 196; VLINE = 27, 40, 124; TCRNR = 218; BCRNR = 192;\n",
      "", "",
@@ -69,9 +71,9 @@ const SequenceSet kSets[] = {
      "E\x1bG",
      "\x1b"
      "F\x1bH",
-     "\x0e", "\x0f", "\xc4", "\x1b(|", "\xda", "\xc0"},
+     "\x0e", "\x0f", "\xc4", "\x1b(|", "\xda", "\xc0", false},
     {"BCNTL = '<'; ECNTL = '>'; TCRNR = X2F; BCRNR = O134;\n", "\x0f", "\x12", "\x1bG", "\x1bH", "<", ">",
-     "-", "|", "/", "\\"},
+     "-", "|", "/", "\\", true},
 };
 
 std::string g_dir;
@@ -95,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int width = 40 + data[2], length = data[3];
   const int margin = data[4] % 40 - 4, depth = data[5] % 40, tabstops = data[6] % 13 - 1;
   const SequenceSet& set = kSets[data[7] % 4];
+  const bool utf8 = (data[7] & 128) != 0;
   std::string_view source(reinterpret_cast<const char*>(data) + 9, size - 9);
   std::string_view include;
   if (more & 8) {
@@ -105,8 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   char config[512];
   std::snprintf(config, sizeof config,
-                "WIDTH = %d; LENGTH = %d; MARGIN = %d; DEPTH = %d; TABSTOPS = %d;\n%s%s", width, length,
-                margin, depth, tabstops, (more & 4) ? "DOUBLESTRIKE = yes;\n" : "", set.config);
+                "WIDTH = %d; LENGTH = %d; MARGIN = %d; DEPTH = %d; TABSTOPS = %d;\n%s%s%s", width, length,
+                margin, depth, tabstops, (more & 4) ? "DOUBLESTRIKE = yes;\n" : "",
+                utf8 ? "ENCODING = \"UTF-8\";\n" : "", set.config);
   fuzz::write_file("TR.CNF", config);
   fuzz::write_file("xfilter.tr", (more & 64) ? "!*\nmain()\n" : "");
   fuzz::write_file("main.c", source);
@@ -153,6 +157,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "a second run of the same input differs");
   }
 
+  // Under UTF-8 the program adds nothing that is not ASCII but the
+  // sequences: valid files make a valid listing, whatever the switches.
+  if (utf8 && set.ascii && valid_utf8(source) && valid_utf8(include))
+    fuzz::require(valid_utf8(listing), "the listing of valid UTF-8 is not valid UTF-8");
+
   // Whether the listing should hold exactly the lines of the files.
   const bool includes_on = !(sw & 4);
   const auto quiet = [&](std::string_view text) {
@@ -182,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   f.vline = set.vline;
   f.tcrnr = set.tcrnr;
   f.bcrnr = set.bcrnr;
+  f.utf8 = utf8;
 
   // Whatever the directives and includes do, the listing is made of whole
   // pages of source lines.
@@ -202,9 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   std::vector<ExpectedLine> expected;
   for (int copy = listings_of(" Printing file MAIN.C\n"); copy > 0; --copy)
-    append_expected(expected, source, "MAIN.C", stops);
+    append_expected(expected, source, "MAIN.C", stops, utf8);
   for (int copy = second ? listings_of(" Printing file INC.H\n") : 0; copy > 0; --copy)
-    append_expected(expected, include, "INC.H", stops);
+    append_expected(expected, include, "INC.H", stops, utf8);
   const std::string why = check_nothing_lost(listing, f, expected);
   fuzz::require(why.empty(), "a line of the source is not in the listing", why);
   return 0;

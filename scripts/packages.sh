@@ -31,9 +31,12 @@ install_needed() {
   needed=()
 }
 
-# The compiler, CMake and make, which every build needs.
+# The compiler, CMake and make, which every build needs, and libutf8proc
+# (found with pkg-config), which gives the widths of UTF-8 text.
 need_build_tools() {
   need 'command -v g++' g++
   need 'command -v cmake' cmake
   need 'command -v make' make
+  need 'command -v pkg-config' pkg-config
+  need 'pkg-config --exists libutf8proc' libutf8proc-dev
 }

@@ -177,8 +177,9 @@ int next_letter(const char* text, int i, int to, int len) {
 }
 
 // Marks the keywords among the words that begin in text[from..to): a part
-// of the line outside comments and strings.
-void mark_words(char* text, int from, int to, int len) {
+// of the line outside comments and strings: in the text, or in marks when
+// they are given.
+void mark_words(char* text, int from, int to, int len, KeywordMarks* marks) {
   int i = from;
   while ((i = next_letter(text, i, to, len)) < to) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -191,14 +192,19 @@ void mark_words(char* text, int from, int to, int len) {
     const int start = i;
     i = end_of_letters(text, i + 1, len);
     const int n = i - start;
-    if (n <= kLongestKeyword && is_keyword_any_case(text + start, n))
-      text[start] = static_cast<char>(c | 0x80);
+    if (n <= kLongestKeyword && is_keyword_any_case(text + start, n)) {
+      if (!marks)
+        text[start] = static_cast<char>(c | 0x80);
+      else if (marks->count < KeywordMarks::kCapacity)
+        marks->at[marks->count++] = static_cast<std::uint16_t>(start);
+    }
   }
 }
 
 }  // namespace
 
-void mark_keywords(char* text, int len, const LineLexMap& map) {
+void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks) {
+  if (marks) marks->count = 0;
   // Only the parts of the line outside comments and strings can hold a
   // keyword to mark: the map's changes cut the line into parts of one
   // state each, and a word never spans two (a change falls only behind a
@@ -209,6 +215,6 @@ void mark_keywords(char* text, int len, const LineLexMap& map) {
     const LexCounters c = map.change_counters(k);
     if (c.comment != 0 || c.quotes != 0) continue;
     const int to = k + 1 < parts ? map.change_position(k + 1) : len;
-    mark_words(text, map.change_position(k), to, len);
+    mark_words(text, map.change_position(k), to, len, marks);
   }
 }

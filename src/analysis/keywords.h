@@ -3,6 +3,7 @@
 // the first letter of each keyword outside comments and strings.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 class LineLexMap;
@@ -10,8 +11,22 @@ class LineLexMap;
 // Yes when word is one of the 44 keywords exactly (case-sensitive).
 bool is_keyword(std::string_view word);
 
-// Marks the keywords of text[0..len) in place: lower-cased runs of letters,
-// not directly after '#', outside comments and strings. map is the lexical
-// map of exactly this text (marking changes letters only, which mean nothing
-// to the lexer, so the map of the line as read serves).
-void mark_keywords(char* text, int len, const LineLexMap& map);
+// Where the keywords of a line begin, in increasing order, kept beside the
+// text for a listing whose bytes from 0x80 are characters of their own
+// (UTF-8) and so cannot carry a mark.
+struct KeywordMarks {
+  // A piece of 197 characters holds at most 66 keywords (two letters and a
+  // separator each); the room is rounded up, and a longer text keeps its
+  // first kCapacity marks.
+  static constexpr int kCapacity = 100;
+  int count = 0;
+  std::uint16_t at[kCapacity];
+};
+
+// Marks the keywords of text[0..len): lower-cased runs of letters, not
+// directly after '#', outside comments and strings. Without marks the first
+// letter of each gets bit 7 in place; with marks the text stays as it is and
+// their places are recorded there instead (marks->count set anew). map is
+// the lexical map of exactly this text (marking changes letters only, which
+// mean nothing to the lexer, so the map of the line as read serves).
+void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks = nullptr);

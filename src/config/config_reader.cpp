@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "config/search.h"
 #include "config/settings.h"
@@ -352,7 +353,7 @@ void ConfigReader::sequence_value(ControlSequence& seq, int capacity) {
   }
 }
 
-void ConfigReader::report(std::FILE* err, const char* name) const {
+void ConfigReader::report(std::FILE* err, const char* name, const char* rejected) const {
   std::fputs("\nERROR - ", err);
   const char* what = nullptr;
   switch (error) {
@@ -378,5 +379,11 @@ void ConfigReader::report(std::FILE* err, const char* name) const {
       break;
   }
   if (what) std::fprintf(err, "While configuring %s: %s", name, what);
+  if (what && rejected && error == kConfigIllegal) {
+    std::fprintf(err, " \"%s\", not ", rejected);
+    const int names = static_cast<int>(std::size(kEncodingNames));
+    for (int e = 0; e < names; ++e)
+      std::fprintf(err, "%s\"%s\"", e == 0 ? "" : e + 1 == names ? " or " : ", ", kEncodingNames[e]);
+  }
   std::fputs(".\n\tAborting configuration.\n", err);
 }

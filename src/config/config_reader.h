@@ -73,8 +73,10 @@ class ConfigReader {
   void sequence_value(ControlSequence& seq, int capacity);
 
   // Writes the error message for error, naming the word (or the file
-  // name for -4), to the message stream.
-  void report(std::FILE* err, const char* name) const;
+  // name for -4), to err. rejected, for an illegal value that was read as a
+  // name, is that name: the message quotes it and lists the names allowed
+  // (the encodings, the one keyword that has such a value).
+  void report(std::FILE* err, const char* name, const char* rejected = nullptr) const;
 
  private:
   TextFile file_;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,17 @@ const ConfigKeyword* find_keyword(const ConfigKeyword* table, const std::string&
 }
 
 
+// Equal without regard to the case of ASCII letters.
+bool same_name(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    if (ascii::to_upper(*a) != ascii::to_upper(*b)) return false;
+  return *a == *b;
+}
+
 // Reads the value part of one statement into the row's target. The error
-// of the value, if any, is left in the reader's error.
-void read_value(Settings& set, ConfigReader& reader, const ConfigKeyword& row) {
+// of the value, if any, is left in the reader's error; a value that was
+// read but is not among the allowed names is given back, for the message.
+std::string read_value(Settings& set, ConfigReader& reader, const ConfigKeyword& row) {
   std::int16_t& error = reader.error;
   switch (ascii::to_upper(row.type)) {
     case 'I': {
@@ -77,9 +86,28 @@ void read_value(Settings& set, ConfigReader& reader, const ConfigKeyword& row) {
       reader.string_value(set.*row.text_target, size);
       break;
     }
+    case 'E': {
+      if (!row.int_target) break;
+      // A failing statement leaves the bytes encoding, whatever an earlier
+      // statement chose: a listing never runs in an encoding it was not
+      // plainly given.
+      set.*row.int_target = kEncodingBytes;
+      char name[kSearchPathSize];
+      reader.string_value(name, static_cast<int>(sizeof name));
+      if (error != kConfigOk) break;
+      for (int e = 0; e < static_cast<int>(std::size(kEncodingNames)); ++e) {
+        if (same_name(name, kEncodingNames[e])) {
+          set.*row.int_target = e;
+          return {};
+        }
+      }
+      error = kConfigIllegal;
+      return name;
+    }
     default:
       break;  // an unknown type reads nothing
   }
+  return {};
 }
 
 }  // namespace
@@ -123,6 +151,7 @@ const ConfigKeyword config_keywords[] = {
     // Rows added later stand behind the older ones, so that every word that
     // selected a keyword before still selects it.
     {"FORMFEED", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::FORMFEED, nullptr},
+    {"ENCODING", 'E', "", 0, &Settings::ENCODING, nullptr, nullptr, nullptr},
     {nullptr, '\0', "", 0, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -136,14 +165,15 @@ int load_config(Settings& set, ConfigReader& reader, std::FILE* err, const char*
   std::string word;
   while (reader.word(word)) {
     const ConfigKeyword* row = find_keyword(table, word);
+    std::string rejected;
     if (!row) {
       reader.error = kConfigNoKeyword;
     } else {
       reader.error = kConfigOk;
-      read_value(set, reader, *row);
+      rejected = read_value(set, reader, *row);
     }
     if (reader.error != kConfigOk) {
-      reader.report(err, word.c_str());
+      reader.report(err, word.c_str(), rejected.empty() ? nullptr : rejected.c_str());
       reader.close();
       return 0;
     }

@@ -18,6 +18,13 @@ struct ControlSequence {
 inline constexpr int kSequenceCapacity = 60;
 inline constexpr int kSearchPathSize = 32;
 
+// How the listing counts the columns of the source text. Under kEncodingBytes
+// every byte is one column and is written as it stands (bytes from 0x80 as
+// the printer's own character set shows them). Under kEncodingUtf8 a valid
+// UTF-8 sequence is one character of the width a terminal gives it, and any
+// other byte from 0x80 is shown as its two hexadecimal digits.
+enum TextEncoding : int { kEncodingBytes = 0, kEncodingUtf8 = 1 };
+
 // The integer settings hold 16-bit values (the configuration arithmetic
 // wraps at 16 bits); DEPTH is wider because the brace graph raises it
 // without bound during a run.
@@ -42,6 +49,7 @@ struct Settings {
   int DOUBLESTRIKE = 0;
   int TABSTOPS = 3;
   char SEARCHPATH[kSearchPathSize] = "EINCLUDE";
+  int ENCODING = kEncodingBytes;  // a TextEncoding
 };
 
 // The built-in defaults, before any configuration file is read.
@@ -51,7 +59,8 @@ Settings default_settings();
 // an abbreviation selects (the first row whose name contains the word).
 struct ConfigKeyword {
   const char* name;     // upper case; nullptr ends the table
-  char type;            // 'I' integer, 'B' boolean, 'C' character, 'S' sequence, 'A' string
+  char type;            // 'I' integer, 'B' boolean, 'C' character, 'S' sequence, 'A' string,
+                        // 'E' encoding name (a string, stored as its TextEncoding)
   const char* allowed;  // type 'C': the characters the value may be; "" any
   int max_length;       // capacity of an 'S' or 'A' target, 0 otherwise
   int Settings::*int_target;
@@ -59,6 +68,10 @@ struct ConfigKeyword {
   ControlSequence Settings::*seq_target;
   char (Settings::*text_target)[kSearchPathSize];
 };
+
+// The names of the encodings, indexed by TextEncoding, as the configuration
+// file writes them (matched without regard to case).
+inline constexpr const char* kEncodingNames[] = {"BYTES", "UTF-8"};
 
 // The table, terminated by a row whose name is nullptr.
 extern const ConfigKeyword config_keywords[];

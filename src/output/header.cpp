@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "output/text_width.h"
 #include "platform/ascii.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
@@ -17,31 +18,33 @@ std::string_view skip_leading_space(std::string_view text) {
 
 // Writes into result the text, its leading space skipped, behind the blanks
 // that centre it (centre) or align it right in width columns; a text of
-// width or more gets none. result's storage is reused.
-void justify_into(std::string& result, std::string_view text, int width, bool centre) {
+// width or more gets none; columns are counted under the encoding. result's
+// storage is reused.
+void justify_into(std::string& result, std::string_view text, int width, bool centre,
+                  int encoding = kEncodingBytes) {
   text = skip_leading_space(text);
-  const int len = static_cast<int>(text.size());
+  const int len = text_columns(text, encoding);
   result.assign(len < width ? static_cast<std::size_t>(centre ? (width - len) / 2 : width - len) : 0,
                 ' ');
   result.append(text);
 }
 
-std::string justified(std::string_view text, int width, bool centre) {
+std::string justified(std::string_view text, int width, bool centre, int encoding) {
   std::string result;
-  justify_into(result, text, width, centre);
+  justify_into(result, text, width, centre, encoding);
   return result;
 }
 
 // A directive text as push_text reads it: leading and trailing space
-// trimmed, cut at "*/" and to width characters (none for a negative width).
-std::string_view trimmed_text(std::string_view text, int width) {
+// trimmed, cut at "*/" and to width columns (none for a negative width),
+// under UTF-8 never inside a character.
+std::string_view trimmed_text(std::string_view text, int width, int encoding = kEncodingBytes) {
   std::string_view copy = skip_leading_space(text);
   const std::size_t end_of_comment = copy.find("*/");
   if (end_of_comment != std::string_view::npos) copy = copy.substr(0, end_of_comment);
   while (!copy.empty() && ascii::is_space(copy.back())) copy.remove_suffix(1);
   if (width < 0) width = 0;
-  if (copy.size() > static_cast<std::size_t>(width)) copy = copy.substr(0, width);
-  return copy;
+  return copy.substr(0, fitting_prefix(copy, width, encoding));
 }
 
 // The header line is printed as a format with two text conversions; a '%'
@@ -61,17 +64,19 @@ constexpr int kMiddleColumns = 26;
 
 }  // namespace
 
-std::string center_text(std::string_view text, int width) { return justified(text, width, true); }
+std::string center_text(std::string_view text, int width, int encoding) {
+  return justified(text, width, true, encoding);
+}
 
-std::string right_justify(std::string_view text, int width) {
-  return justified(text, width, false);
+std::string right_justify(std::string_view text, int width, int encoding) {
+  return justified(text, width, false, encoding);
 }
 
 void compose_header(Run& run) {
   ListingState& st = run.st;
   const int n = (run.set.WIDTH - run.set.MARGIN - kMiddleColumns) / 2;
 
-  const std::string source = right_justify(" Source file " + st.file_name, n);
+  const std::string source = right_justify(" Source file " + st.file_name, n, run.set.ENCODING);
 
   // The program field: the longest of three texts that fits in n columns;
   // the date alone is kept even when it does not fit.
@@ -88,9 +93,9 @@ void compose_header(Run& run) {
   append_literal(st.header_format, source);
 }
 
-void push_text(TextStack& stack, std::string_view text, int width) {
+void push_text(TextStack& stack, std::string_view text, int width, int encoding) {
   if (width < 0) width = 0;
-  const std::string_view copy = trimmed_text(text, width);
+  const std::string_view copy = trimmed_text(text, width, encoding);
 
   if (copy.empty()) {
     stack.emplace_back();
@@ -101,8 +106,8 @@ void push_text(TextStack& stack, std::string_view text, int width) {
       if (!stack.empty()) stack.pop_back();
       return;
     case '0': stack.emplace_back(); return;
-    case '>': stack.push_back(right_justify(copy.substr(1), width)); return;
-    case '|': stack.push_back(center_text(copy.substr(1), width)); return;
+    case '>': stack.push_back(right_justify(copy.substr(1), width, encoding)); return;
+    case '|': stack.push_back(center_text(copy.substr(1), width, encoding)); return;
     default: stack.emplace_back(copy); return;
   }
 }

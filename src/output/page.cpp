@@ -4,20 +4,51 @@
 #include <string>
 
 #include "output/header.h"
+#include "output/text_width.h"
 #include "run/context.h"
 
 namespace {
-
-// s left-aligned in width columns ("%-*s"): a longer text is kept whole.
-void put_left(ListingWriter& out, const std::string& s, int width) {
-  out.text(s);
-  out.blanks(width - static_cast<long>(s.size()));
-}
 
 // s right-aligned in width columns ("%*s").
 void put_right(ListingWriter& out, const std::string& s, int width) {
   out.blanks(width - static_cast<long>(s.size()));
   out.text(s);
+}
+
+// A heading text from the source (title, subtitle, author). Under UTF-8 a
+// byte of no character (or of a C1 control) is shown as its two hexadecimal
+// digits between BCNTL and ECNTL, as in the source lines, and counted so by
+// the centring; under BYTES, and for every other byte, the text goes out as
+// it stands.
+void put_heading_text(const Run& run, ListingWriter& out, const std::string& text) {
+  if (run.set.ENCODING != kEncodingUtf8) {
+    out.text(text);
+    return;
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const int n = static_cast<int>(text.size());
+  int start = 0;  // the first byte not yet written
+  int i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const TextPiece piece = text_piece(p + i, n - i);
+    if (!piece.as_text) {
+      out.text(text.data() + start, static_cast<std::size_t>(i - start));
+      for (int k = 0; k < piece.length; ++k) {
+        char digits[2];
+        hex_digits(p[i + k], digits);
+        out.sequence(Sequence::BeginControl);
+        out.text(digits, 2);
+        out.sequence(Sequence::EndControl);
+      }
+      start = i + piece.length;
+    }
+    i += piece.length;
+  }
+  out.text(text.data() + start, static_cast<std::size_t>(n - start));
 }
 
 // The author line: the author text left-aligned in the left half, the
@@ -29,10 +60,15 @@ void print_author_line(Run& run) {
   const std::string& author = stack_top(st.author_stack);
   print_margin(run);
   const int h = (run.set.WIDTH - run.set.MARGIN) / 2;
-  if (!author.empty())
-    put_left(out, "Author: " + author + " ", h);
-  else
+  if (!author.empty()) {
+    // Left-aligned in h columns ("%-*s", a longer text kept whole), counted
+    // as columns: under UTF-8 they may be fewer than the bytes.
+    const std::string left = "Author: " + author + " ";
+    put_heading_text(run, out, left);
+    out.blanks(h - static_cast<long>(text_columns(left, run.set.ENCODING)));
+  } else {
     out.blanks(h);
+  }
   if (!st.current_function.empty()) put_right(out, "function " + st.current_function + "()", h);
   out.line_end();
   ++run.page.page_line;
@@ -41,7 +77,7 @@ void print_author_line(Run& run) {
 void print_heading_line(Run& run, const std::string& text) {
   if (text.empty()) return;
   print_margin(run);
-  run.listing.text(text);
+  put_heading_text(run, run.listing, text);
   run.listing.line_end();
   ++run.page.page_line;
 }
@@ -53,7 +89,17 @@ void print_heading_line(Run& run, const std::string& text) {
 void put_header_line(const Run& run, ListingWriter& out) {
   const bool in_include = run.st.include_depth > 1;
   const char* const a = in_include ? "Include file" : "";
-  const char* const b = in_include ? run.st.file_name.c_str() : "";
+  const char* b = in_include ? run.st.file_name.c_str() : "";
+  // The include file's name fills its field of twelve ("%-12s") by
+  // columns: under UTF-8 it comes padded to them, and "%-12s" adds nothing.
+  std::string padded;
+  if (in_include && run.set.ENCODING == kEncodingUtf8) {
+    const int columns = text_columns(run.st.file_name, kEncodingUtf8);
+    if (columns < 12) {
+      padded = run.st.file_name + std::string(static_cast<std::size_t>(12 - columns), ' ');
+      b = padded.c_str();
+    }
+  }
   const char* const format = run.st.header_format.c_str();
   char line[512];
 #pragma GCC diagnostic push

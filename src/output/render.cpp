@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "analysis/keywords.h"
 #include "output/brace_graph.h"
 #include "output/decimal.h"
 #include "output/page.h"
+#include "output/text_width.h"
 #include "platform/ascii.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
@@ -47,7 +50,9 @@ constexpr ByteTable kBytes;
 // the first byte that is not plain (the text is little-endian in the word);
 // the bits above it may be wrong and are not looked at. The last few bytes
 // are tested as the word that ends at max, its bytes already seen cleared.
-int plain_run(const unsigned char* p, int max) {
+// Always inlined: the bytes and the UTF-8 walks both call it, and a call
+// per run of text costs more than the run of a short line.
+[[gnu::always_inline]] inline int plain_run(const unsigned char* p, int max) {
   constexpr std::uint64_t kLow = 0x2020202020202020ull;
   constexpr std::uint64_t kTop = 0x8080808080808080ull;
   const auto not_plain = [](std::uint64_t w) { return (((w - kLow) & ~w) | w) & kTop; };
@@ -103,6 +108,11 @@ struct LineWriter {
   ListingWriter& out;
   std::int32_t column;
   bool keyword = false;
+  // The column where the text of the current row began: a piece wider than
+  // the room left is moved to the next row only when the row holds text,
+  // so that a margin, prefix and graph wider than the page cannot make a
+  // wrap that never ends.
+  std::int32_t row_start = column;
 
   // The continuation of a wrapped line: the margin, blanks under the prefix
   // and, with the graph, the vertical lines of the depth the line ends at.
@@ -117,6 +127,7 @@ struct LineWriter {
       const int depth = run.st.brace_depth;
       column += draw_brace_graph(run, depth, depth, 0) + 1;
     }
+    row_start = column;
     if (keyword) out.sequence(Sequence::BeginDark);
   }
 
@@ -174,13 +185,173 @@ struct LineWriter {
       }
     }
   }
+
+  // The column behind a piece that ends at text[i], under UTF-8. A full
+  // row wraps at once, as under BYTES; the characters of no width right
+  // behind the piece (combining marks) go onto the full row first, so that
+  // a mark never parts from its base. Gives the place after them.
+  int advance_utf8(const unsigned char* text, int i, int len) {
+    if (++column < run.set.WIDTH) return i;
+    while (i < len && text[i] >= 0x80) {
+      const TextPiece next = text_piece(text + i, len - i);
+      if (!next.as_text || next.columns != 0) break;
+      out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(next.length));
+      i += next.length;
+    }
+    wrap();
+    return i;
+  }
+
+  // Moves to the next row first when a piece of `columns` columns would
+  // cross the last column of a row that already holds text.
+  void make_room(int columns) {
+    if (column + columns > run.set.WIDTH && column > row_start) wrap();
+  }
+
+  // The text under UTF-8: bytes below 0x80 as under BYTES; a character
+  // whole, as its own bytes, in its columns (moved whole to the next row
+  // when it does not fit); each byte of no character, and of a C1 control,
+  // as two hexadecimal digits between BCNTL and ECNTL, the pair kept on one
+  // row. The text carries no marks: the keywords begin at the places in
+  // marks (a line's places; text[0] is at place base).
+  void write_text_utf8(const unsigned char* text, int len, const KeywordMarks* marks, int base) {
+    const Settings& set = run.set;
+    const int mark_count = marks ? marks->count : 0;
+    int m = 0;
+    while (m < mark_count && marks->at[m] < base) ++m;
+    int next_mark = m < mark_count ? marks->at[m] - base : len;
+    int i = 0;
+    while (i < len) {
+      const unsigned char b = text[i];
+      if (i == next_mark) {
+        // The first letter of a keyword.
+        ++m;
+        next_mark = m < mark_count ? marks->at[m] - base : len;
+        keyword = true;
+        if (set.DOUBLESTRIKE) {
+          out.overstrike(static_cast<char>(b));
+        } else {
+          out.sequence(Sequence::BeginDark);
+          out.text(static_cast<char>(b));
+        }
+        i = advance_utf8(text, i + 1, len);
+      } else if (b >= 0x80) {
+        const TextPiece piece = text_piece(text + i, len - i);
+        if (piece.as_text) {
+          if (piece.columns == 0) {
+            out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(piece.length));
+            i += piece.length;
+          } else {
+            make_room(piece.columns);
+            out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(piece.length));
+            column += piece.columns - 1;
+            i = advance_utf8(text, i + piece.length, len);
+          }
+        } else {
+          const int end = i + piece.length;
+          while (i < end) {
+            make_room(kHexByteColumns);
+            char digits[2];
+            hex_digits(text[i], digits);
+            out.sequence(Sequence::BeginControl);
+            out.text(digits, 2);
+            out.sequence(Sequence::EndControl);
+            column += kHexByteColumns - 1;
+            i = advance_utf8(text, i + 1, len);
+          }
+        }
+      } else if (kBytes.cls[b] == kControl) {
+        out.sequence(Sequence::BeginControl);
+        out.text(static_cast<char>(b + 64));
+        out.sequence(Sequence::EndControl);
+        i = advance_utf8(text, i + 1, len);
+      } else if (!keyword) {
+        // A run of plain bytes goes out at once, up to the last column or
+        // the next keyword.
+        int room = set.WIDTH - column;
+        if (room < 1) room = 1;
+        int max = room < len - i ? room : len - i;
+        if (next_mark - i < max) max = next_mark - i;
+        const int n = 1 + plain_run(text + i + 1, max - 1);
+        out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(n));
+        column += n - 1;
+        i = advance_utf8(text, i + n, len);
+      } else {
+        if (set.DOUBLESTRIKE)
+          out.overstrike(static_cast<char>(b));
+        else
+          out.text(static_cast<char>(b));
+        i = advance_utf8(text, i + 1, len);
+      }
+      // A keyword goes on while letters follow; anything else closes it.
+      if (keyword && !(i < len && ascii::is_letter(static_cast<char>(text[i])))) {
+        out.sequence(Sequence::EndDark);
+        keyword = false;
+      }
+    }
+  }
 };
+
+// The text of a line under UTF-8, from the column given. Kept out of line
+// and with a writer of its own, so that the bytes walk of render_line is
+// compiled as it is alone (its writer held in registers).
+[[gnu::noinline]] void write_utf8_text(Run& run, std::int32_t column, const unsigned char* text, int len,
+                                       const KeywordMarks* marks, int base) {
+  LineWriter writer{run, run.listing, column};
+  writer.write_text_utf8(text, len, marks, base);
+}
+
+// Tab expansion that counts columns under UTF-8 and moves keyword marks
+// along: the text between tabs is copied in runs, and the columns of each
+// run are counted, from the start of the line.
+// Kept out of line, so that the bytes path keeps its own small frame.
+[[gnu::noinline]] void expand_tabs_counted(const Run& run, SourceLine& line, const char* first_tab,
+                                           KeywordMarks* marks) {
+  const int stops = run.set.TABSTOPS;
+  const int encoding = run.set.ENCODING;
+  const int start = static_cast<int>(first_tab - line.text);
+  char tail[kLineBufferSize];
+  const int tail_len = line.len - start;
+  std::memcpy(tail, line.text + start, static_cast<std::size_t>(tail_len));
+  int column = text_columns(std::string_view(line.text, static_cast<std::size_t>(start)), encoding);
+  const int mark_count = marks ? marks->count : 0;
+  int m = 0;
+  while (m < mark_count && marks->at[m] < start) ++m;
+  int out = start;
+  int i = 0;
+  while (i < tail_len) {
+    if (tail[i] == '\t') {
+      const int blanks = stops - column % stops;
+      std::memset(line.text + out, ' ', static_cast<std::size_t>(blanks));
+      out += blanks;
+      column += blanks;
+      ++i;
+      continue;
+    }
+    const char* next = static_cast<const char*>(std::memchr(tail + i, '\t', tail_len - i));
+    const int end = next ? static_cast<int>(next - tail) : tail_len;
+    // A tab is no byte of a UTF-8 sequence, so no character spans a run's end.
+    const int n = end - i;
+    std::memcpy(line.text + out, tail + i, static_cast<std::size_t>(n));
+    column += text_columns(std::string_view(tail + i, static_cast<std::size_t>(n)), encoding);
+    for (; m < mark_count && marks->at[m] < start + end; ++m)
+      marks->at[m] = static_cast<std::uint16_t>(marks->at[m] - (start + i) + out);
+    out += n;
+    i = end;
+  }
+  line.len = out;
+  line.text[out] = 0;
+}
 
 }  // namespace
 
-void expand_tabs(const Run& run, SourceLine& line) {
+void expand_tabs(const Run& run, SourceLine& line, KeywordMarks* marks) {
   const char* first_tab = static_cast<const char*>(std::memchr(line.text, '\t', line.len));
   if (!first_tab) return;
+  if (marks || run.set.ENCODING == kEncodingUtf8) {
+    expand_tabs_counted(run, line, first_tab, marks);
+    return;
+  }
   const int stops = run.set.TABSTOPS;
   const int start = static_cast<int>(first_tab - line.text);
   // The text behind the first tab is rebuilt from a copy; the buffer has room
@@ -210,7 +381,8 @@ void expand_tabs(const Run& run, SourceLine& line) {
   line.text[out] = 0;
 }
 
-std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_line) {
+std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_line,
+                         const KeywordMarks* marks) {
   ListingState& st = run.st;
   PageState& page = run.page;
   const Settings& set = run.set;
@@ -249,7 +421,7 @@ std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_li
     return 0;
   }
 
-  LineWriter writer{run, out, set.MARGIN + kPrefixColumns};
+  std::int32_t column = set.MARGIN + kPrefixColumns;
   const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text);
   int start = 0;
   if (st.opt.opt_brace_graph) {
@@ -258,9 +430,14 @@ std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_li
       indent += text[start] == '\t' ? set.TABSTOPS : 1;
       ++start;
     }
-    writer.column += draw_brace_graph(run, st.line_start_brace_depth, st.brace_depth, indent) + 1 + indent;
+    column += draw_brace_graph(run, st.line_start_brace_depth, st.brace_depth, indent) + 1 + indent;
   }
-  writer.write_text(text + start, line.len - start);
+  if (set.ENCODING == kEncodingUtf8) {
+    write_utf8_text(run, column, text + start, line.len - start, marks, start);
+  } else {
+    LineWriter writer{run, out, column};
+    writer.write_text(text + start, line.len - start);
+  }
 
   new_line(run);
   if (page.page_after_pending) eject_page(run);

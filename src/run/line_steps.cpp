@@ -28,8 +28,8 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
   const int page_width = run.set.WIDTH - run.set.MARGIN;
   switch (code) {
     case kDirectivePage: run.page.page_after_pending = true; break;
-    case kDirectiveTitle: push_text(st.title_stack, text, page_width); break;
-    case kDirectiveSubtitle: push_text(st.subtitle_stack, text, page_width); break;
+    case kDirectiveTitle: push_text(st.title_stack, text, page_width, run.set.ENCODING); break;
+    case kDirectiveSubtitle: push_text(st.subtitle_stack, text, page_width, run.set.ENCODING); break;
     case kDirectiveList: st.list_source = true; break;
     case kDirectiveInclude: st.list_includes = true; break;
     case kDirectiveNoinclude: st.list_includes = false; break;
@@ -43,7 +43,7 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
       break;
     // The author fills the left half of its header line (the function
     // name takes the right half), behind "Author: ".
-    case kDirectiveAuthor: push_text(st.author_stack, text, page_width / 2 - 8); break;
+    case kDirectiveAuthor: push_text(st.author_stack, text, page_width / 2 - 8, run.set.ENCODING); break;
     case kDirectiveLzero: st.lzero = true; break;
     case kDirectiveNolzero: st.lzero = false; break;
     // A macro that expands to a brace must not move the nesting.
@@ -147,20 +147,20 @@ bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap
   return pass_two_work;
 }
 
-void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map) {
+void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map, KeywordMarks* marks) {
   // The caller's map when it is the map of this line from the snapshots in
   // force; else one built here.
   const LexCounters start = line_start(run);
   if (line_map && line_map->length() == line.len) {
     const LexCounters given = line_map->change_counters(0);
     if (given.brace == start.brace && given.comment == start.comment) {
-      mark_keywords(line.text, line.len, *line_map);
+      mark_keywords(line.text, line.len, *line_map, marks);
       return;
     }
   }
   LineLexMap own;
   own.build(start, line.text, line.len);
-  mark_keywords(line.text, line.len, own);
+  mark_keywords(line.text, line.len, own, marks);
 }
 
 void begin_function(Run& run, std::string_view name) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analysis/directives.h"
+#include "analysis/keywords.h"
 #include "analysis/lexer.h"
 
 struct Run;
@@ -37,10 +38,11 @@ bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap
 // directive_pass).
 void act_in_pass_two(Run& run, const DirectiveAt& d);
 
-// Marks the keywords of the line in place. line_map, when given and the
-// map of this line from the line-start snapshots in force, is used; else
-// one is built.
-void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map = nullptr);
+// Marks the keywords of the line: in place, or (marks given) in marks with
+// the line left as it is. line_map, when given and the map of this line
+// from the line-start snapshots in force, is used; else one is built.
+void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map = nullptr,
+                   KeywordMarks* marks = nullptr);
 
 // Scans the current line as read (not yet marked or expanded) for
 // identifiers: function starts (the header's function name, the page end

@@ -329,22 +329,26 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   // The identifier scan (functions, function page ends, the cross-reference)
   // reads the line as read, with the map of the scan above.
   scan_identifiers(run, line.text, line.len, file_line, &level.line_map);
+  // Under UTF-8 a byte from 0x80 is a character's and cannot carry a mark:
+  // the keywords' places are kept beside the line, which stays as read.
+  KeywordMarks* const marks =
+      st.opt.opt_highlight && run.set.ENCODING == kEncodingUtf8 ? &level.marks : nullptr;
   // Under -H an "#include" name is read from the line as it stood before
   // the marks went in (its tabs expanded alike, so places match).
-  level.has_unmarked = st.opt.opt_highlight && pass_two &&
+  level.has_unmarked = st.opt.opt_highlight && !marks && pass_two &&
                        std::memchr(line.text, '#', static_cast<std::size_t>(line.len)) != nullptr;
   if (level.has_unmarked) {
     std::memcpy(level.unmarked.text, line.text, static_cast<std::size_t>(line.len) + 1);
     level.unmarked.len = line.len;
   }
-  if (st.opt.opt_highlight) mark_keywords(run, line, &level.line_map);
+  if (st.opt.opt_highlight) mark_keywords(run, line, &level.line_map, marks);
   const int read_len = line.len;
-  expand_tabs(run, line);
+  expand_tabs(run, line, marks);
   if (level.has_unmarked) expand_tabs(run, level.unmarked);
   if (st.list_source) {
     // The line's references name the page on which it was printed; a line
     // that is not printed leaves them the page current when it was scanned.
-    const std::int32_t page = render_line(run, line, file_line);
+    const std::int32_t page = render_line(run, line, file_line, marks);
     if (page != 0) xref_settle_line_page(st.xref, st.lines_read, page);
   }
   if (st.diag.abandoned || !pass_two) return false;

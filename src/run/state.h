@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/directives.h"
+#include "analysis/keywords.h"
 #include "analysis/lexer.h"
 #include "config/config_reader.h"
 #include "config/filter.h"
@@ -60,6 +61,7 @@ struct FileLevel {
   bool has_unmarked = false;
   LineLexMap pass_map;
   LineLexMap line_map;  // the current line's, from its one lexical scan
+  KeywordMarks marks;  // the line's keywords, when they are kept beside it (UTF-8)
   LineCount file_line = 1;
   // Pass 2 of the current line: due (set after rendering, when the line
   // holds ".nolist" or "#include"), and the scan that resumes after an

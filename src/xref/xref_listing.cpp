@@ -8,6 +8,7 @@
 #include "output/decimal.h"
 #include "output/header.h"
 #include "output/page.h"
+#include "output/text_width.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "xref/store.h"
@@ -66,11 +67,13 @@ char* put_page_part(char* p, const XrefReference& ref) {
 }
 
 // " file %-13s line %-4u" of the file name with a ',' behind it.
-char* put_file_part(char* p, const char* file, std::size_t file_len, unsigned file_line) {
+// The field is filled by the name's columns (file_columns), which under
+// UTF-8 may be fewer than its bytes.
+char* put_file_part(char* p, const char* file, std::size_t file_len, int file_columns, unsigned file_line) {
   p = put_text(p, " file ", 6);
   p = put_text(p, file, file_len);
   *p++ = ',';
-  p = put_blanks(p, kFileColumns - static_cast<long>(file_len) - 1);
+  p = put_blanks(p, kFileColumns - static_cast<long>(file_columns) - 1);
   p = put_text(p, " line ", 6);
   const int n = decimal::format(p, file_line);
   return put_blanks(p + n, 4 - n);
@@ -100,15 +103,17 @@ struct ContextTexts {
   std::uint32_t context = kXrefNone;
   const char* file = "";
   std::size_t file_len = 0;
+  int file_columns = 0;  // under the encoding: fewer than file_len for UTF-8 text
   const char* function = nullptr;  // nullptr outside function bodies
   std::size_t function_len = 0;
 
-  void take(const XrefStore& store, const XrefReference& ref) {
+  void take(const XrefStore& store, const XrefReference& ref, int encoding) {
     if (known && ref.context == context) return;
     known = true;
     context = ref.context;
     file = xref_reference_file(store, ref);
     file_len = std::strlen(file);
+    file_columns = text_columns(std::string_view(file, file_len), encoding);
     function = xref_reference_function(store, ref);
     function_len = function ? std::strlen(function) : 0;
   }
@@ -136,9 +141,10 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   if (long_name) continue_line(run, out);
 
   const int width = run.set.WIDTH - run.set.MARGIN;
-  texts.take(st.xref, ref);
+  texts.take(st.xref, ref, run.set.ENCODING);
   const char* const file = texts.file;
   const std::size_t file_len = texts.file_len;
+  const int file_columns = texts.file_columns;
   const char* const function = texts.function;
   const std::size_t function_len = texts.function_len;
 
@@ -151,7 +157,7 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
       out.device().reference(ref.page, ref.listing_line);
       p = put_page_part(p, ref);
     }
-    p = put_file_part(p, file, file_len, ref.file_line);
+    p = put_file_part(p, file, file_len, file_columns, ref.file_line);
     p = function ? put_function_part(p, function, function_len) : put_text(p, " defined", 8);
     out.text(text, static_cast<std::size_t>(p - text));
     new_line(run);
@@ -173,7 +179,7 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   out.text(" file ", 6);
   out.text(file, file_len);
   out.text(',');
-  out.blanks(kFileColumns - static_cast<long>(file_len) - 1);
+  out.blanks(kFileColumns - static_cast<long>(file_columns) - 1);
   out.text(" line ", 6);
   char line[8];
   const int line_len = decimal::format(line, ref.file_line);

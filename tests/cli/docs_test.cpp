@@ -171,6 +171,7 @@ TEST(Readme, ConfigurationExampleListsEveryKeywordWithItsDefault) {
   EXPECT_EQ(s.TABSTOPS, d.TABSTOPS);
   EXPECT_EQ(s.DOUBLESTRIKE, d.DOUBLESTRIKE);
   EXPECT_STREQ(s.SEARCHPATH, d.SEARCHPATH);
+  EXPECT_EQ(s.ENCODING, d.ENCODING);
   const ControlSequence Settings::*seqs[] = {&Settings::INITIALIZE, &Settings::NORMAL, &Settings::BDARK,
                                              &Settings::EDARK,      &Settings::BCNTL,  &Settings::ECNTL,
                                              &Settings::HLINE,      &Settings::VLINE,  &Settings::TCRNR,

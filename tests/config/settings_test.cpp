@@ -33,6 +33,7 @@ std::string field(const Settings& s, const std::string& name) {
   if (name == "TABSTOPS") return std::to_string(s.TABSTOPS);
   if (name == "DOUBLESTRIKE") return std::to_string(s.DOUBLESTRIKE);
   if (name == "SEARCHPATH") return s.SEARCHPATH;
+  if (name == "ENCODING") return kEncodingNames[s.ENCODING];
   if (name == "INITIALIZE") return text_of(s.INITIALIZE);
   if (name == "NORMAL") return text_of(s.NORMAL);
   if (name == "BDARK") return text_of(s.BDARK);
@@ -75,7 +76,8 @@ TEST_F(ConfigLoadTest, DefaultsHoldTheBuiltInValues) {
       {"BCNTL", ""},        {"ECNTL", "8,95"}, {"HLINE", "45"},   {"VLINE", "124"},
       {"TCRNR", "44"},      {"BCRNR", "96"},   {"MARGIN", "5"},   {"WIDTH", "132"},
       {"LENGTH", "66"},     {"DEPTH", "8"},    {"DOUBLESTRIKE", "0"},
-      {"TABSTOPS", "3"},    {"SEARCHPATH", "EINCLUDE"}, {"FORMFEED", "12"}};
+      {"TABSTOPS", "3"},    {"SEARCHPATH", "EINCLUDE"}, {"FORMFEED", "12"},
+      {"ENCODING", "BYTES"}};
   for (const auto& [name, value] : expected) EXPECT_EQ(field(s, name), value) << name;
 }
 
@@ -171,6 +173,39 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"widthwidthwidthwidth = 1;", 0,
                  error_message("Unknown keyword WIDTHWIDTHWIDTHWIDTH encountered"),
                  {{"WIDTH", "132"}}}));
+
+// The encoding: a string value, one of two names in any case. A value that
+// is none of them fails the statement and leaves the bytes encoding, also
+// after an earlier statement chose UTF-8.
+INSTANTIATE_TEST_SUITE_P(
+    Encoding, ConfigLoad,
+    ::testing::Values(
+        LoadCase{"", 1, "", {{"ENCODING", "BYTES"}}},
+        LoadCase{"ENCODING = \"UTF-8\";", 1, "", {{"ENCODING", "UTF-8"}}},
+        LoadCase{"encoding = \"utf-8\";", 1, "", {{"ENCODING", "UTF-8"}}},
+        LoadCase{"ENCODING = \"UTF-8\"; ENCODING = \"Bytes\";", 1, "", {{"ENCODING", "BYTES"}}},
+        // Abbreviations: ENC and CODING name no earlier keyword.
+        LoadCase{"ENC = \"UTF-8\";", 1, "", {{"ENCODING", "UTF-8"}}},
+        LoadCase{"CODING = \"UTF-8\";", 1, "", {{"ENCODING", "UTF-8"}}},
+        // ... while words that an earlier row holds select it as before.
+        LoadCase{"N = 61;", 1, "", {{"LENGTH", "61"}, {"ENCODING", "BYTES"}}},
+        LoadCase{"IN = 3;", 1, "", {{"MARGIN", "3"}, {"ENCODING", "BYTES"}}},
+        LoadCase{"ENCODING = \"UTF8\";", 0,
+                 error_message("While configuring ENCODING: Illegal value \"UTF8\", not \"BYTES\" or \"UTF-8\""),
+                 {{"ENCODING", "BYTES"}}},
+        // The message names the word as written, as for every keyword.
+        LoadCase{"ENCODING = \"UTF-8\"; ENC = \"latin-1\"; WIDTH = 80;", 0,
+                 error_message("While configuring ENC: Illegal value \"latin-1\", not \"BYTES\" or \"UTF-8\""),
+                 {{"ENCODING", "BYTES"}, {"WIDTH", "132"}}},
+        LoadCase{"ENCODING = UTF-8;", 0, error_message("While configuring ENCODING: Format"),
+                 {{"ENCODING", "BYTES"}}},
+        LoadCase{"ENCODING = \"\";", 0, error_message("While configuring ENCODING: Format"),
+                 {{"ENCODING", "BYTES"}}},
+        LoadCase{"ENCODING = \"UTF-8\"", 0, error_message("While configuring ENCODING: Format"),
+                 {{"ENCODING", "BYTES"}}},
+        LoadCase{"ENCODING = \"" + std::string(31, 'U') + "\";", 0,
+                 error_message("While configuring ENCODING: String too long"),
+                 {{"ENCODING", "BYTES"}}}));
 
 TEST_F(ConfigLoadTest, ErrorInTheThirdStatementKeepsTheFirstTwo) {
   dir_.write("test.cnf", "WIDTH = 100;\nMARGIN = 7;\nLENGTH = abc;\nDEPTH = 12;\nTAB = 4;\n");

@@ -143,4 +143,59 @@ TEST(ReplaceTopText, SameAsAPopAndAPush) {
   }
 }
 
+// --- UTF-8: the columns of a text, not its bytes ---
+
+TEST(Justify, Utf8CountsColumns) {
+  const std::string gruesse = "Gr\xC3\xBC\xC3\x9F" "e";  // 7 bytes, 5 columns
+  const std::string han = "\xE4\xB8\xAD\xE6\x96\x87";  // 6 bytes, 4 columns
+  EXPECT_EQ(center_text(gruesse, 11), blanks(2) + gruesse);
+  EXPECT_EQ(center_text(gruesse, 11, kEncodingUtf8), blanks(3) + gruesse);
+  EXPECT_EQ(right_justify(han, 10), blanks(4) + han);
+  EXPECT_EQ(right_justify(han, 10, kEncodingUtf8), blanks(6) + han);
+  EXPECT_EQ(center_text("e\xCC\x81", 5, kEncodingUtf8), blanks(2) + "e\xCC\x81");
+  // A byte of no character counts as its two hex digits.
+  EXPECT_EQ(right_justify("\xFF", 5, kEncodingUtf8), blanks(3) + "\xFF");
+}
+
+TEST(PushText, Utf8CutNeverEndsInsideACharacter) {
+  const std::string han = "\xE4\xB8\xAD";
+  const struct {
+    std::string text;
+    int width;
+    std::string pushed;
+  } cases[] = {
+      {"ab" + han + han, 4, "ab" + han},
+      {"abc" + han, 4, "abc"},                       // the wide character would cross the end
+      {"ab\xC3\xBC" "cd", 3, "ab\xC3\xBC"},
+      {"abe\xCC\x81" "x", 3, "abe\xCC\x81"},        // the mark stays with its letter
+      {"|" + han, 6, blanks(2) + han},               // centred in columns
+      {">" + han + "x", 6, blanks(3) + han + "x"},
+  };
+  for (const auto& c : cases) {
+    TextStack stack;
+    push_text(stack, c.text, c.width, kEncodingUtf8);
+    ASSERT_EQ(stack.size(), 1u);
+    EXPECT_EQ(stack.back(), c.pushed) << c.text;
+  }
+  // Under BYTES the cut counts bytes, as it always did.
+  TextStack stack;
+  push_text(stack, "ab" + han, 3);
+  EXPECT_EQ(stack.back(), "ab\xE4");
+}
+
+TEST(ComposeHeader, Utf8FileNameFillsTheSourceFieldByColumns) {
+  TestRun t;
+  t.run.set.WIDTH = 130;
+  t.run.set.MARGIN = 5;
+  t.run.set.ENCODING = kEncodingUtf8;
+  t.run.st.file_name = "\xC3\x9C.C";  // 4 bytes, 3 columns
+  t.run.st.date_text = "12/31/99";
+  compose_header(t.run);
+  print_header(t.run);
+  const std::string out = t.out();
+  const std::string line = out.substr(0, out.find('\n'));
+  EXPECT_EQ(static_cast<int>(line.size()), 5 + 2 * 49 + 26 + 1);  // one column less than its bytes
+  EXPECT_TRUE(line.ends_with(blanks(49 - 15) + "Source file \xC3\x9C.C"));
+}
+
 }  // namespace

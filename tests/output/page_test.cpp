@@ -233,4 +233,37 @@ TEST(PageEngine, ControlSequencesWriteTheirCountedBytes) {
   EXPECT_EQ(t.out(), "\x1bG");
 }
 
+// --- UTF-8 heading texts ---
+
+TEST(PageEngine, Utf8HeadingsShowStrayBytesInHexAndFillByColumns) {
+  const Geometry g{60, 40, 4};  // h = (60 - 4) / 2 = 28
+  TestRun t;
+  start_listing(t.run, g);
+  t.run.set.ENCODING = kEncodingUtf8;
+  t.run.set.BCNTL.length = 1;
+  t.run.set.BCNTL.bytes[0] = '[';
+  t.run.set.ECNTL.length = 1;
+  t.run.set.ECNTL.bytes[0] = ']';
+  t.run.st.author_stack.push_back("J\xC3\xBCrgen");  // 7 bytes, 6 columns
+  t.run.st.title_stack.push_back("T\xFFtel \xC3\xBC");
+  print_header(t.run);
+  const std::string author = blanks(4) + "Author: J\xC3\xBCrgen " + blanks(28 - 15);
+  EXPECT_EQ(t.out(), header_line(g, kTestDate, "X.C") + "\n" + author + "\n" + blanks(4) +
+                         "T[ff]tel \xC3\xBC\n\n");
+}
+
+TEST(PageEngine, Utf8IncludeNameFillsItsFieldByColumns) {
+  TestRun t;
+  const Geometry g;
+  start_listing(t.run, g, "MAIN.C");
+  t.run.set.ENCODING = kEncodingUtf8;
+  t.run.st.include_depth = 2;
+  t.run.st.file_name = "\xC3\x9C.H";  // 4 bytes, 3 columns
+  print_header(t.run);
+  const std::string bytes_wide = header_line(g, kTestDate, "MAIN.C", "Include file", "\xC3\x9C.H");
+  // One blank more than a field of twelve bytes would leave.
+  const std::size_t at = bytes_wide.find("\xC3\x9C.H") + 4;
+  EXPECT_EQ(t.out(), bytes_wide.substr(0, at) + " " + bytes_wide.substr(at) + "\n\n");
+}
+
 }  // namespace

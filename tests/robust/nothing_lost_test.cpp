@@ -423,4 +423,181 @@ TEST(NothingLost, SystemHeaders) {
   RecordProperty("corpus_lines", static_cast<int>(lines));
 }
 
+// --- UTF-8 source under the terminal profile ---
+
+// The terminal profiles as shipped (ENCODING "UTF-8"; 80 and 132 columns),
+// and the first at the narrowest width, as TR.CNF; the reader told their
+// sequences. The reader knows pages that end with a form feed, so the
+// profiles' page-end rule is put back to one.
+const std::vector<RunSetup>& utf8_setups() {
+  const std::string profiles = std::string(TARVO_SOURCE_DIR) + "/examples/profiles/";
+  static const std::string profile = read_file(profiles + "terminal.cnf") + "FORMFEED = 12;\n";
+  static const std::string wide = read_file(profiles + "terminal-wide.cnf") + "FORMFEED = 12;\n";
+  static const std::string narrow = profile + "WIDTH = 60; LENGTH = 20;\n";
+  const auto terminal = [](int width, int length, bool highlight, bool graph) {
+    ListingFormat f = format_of(width, length, highlight, graph, false);
+    f.margin = 2;
+    f.utf8 = true;
+    f.initialize = "";
+    f.normal = "\x1b[0m";
+    f.bdark = "\x1b[1m";
+    f.edark = "\x1b[22m";
+    f.bcntl = "\x1b[4m";
+    f.ecntl = "\x1b[24m";
+    f.vline = "\xE2\x94\x82";
+    f.tcrnr = "\xE2\x94\x8C";
+    f.bcrnr = "\xE2\x94\x94";
+    f.hline = "\xE2\x94\x80";
+    return f;
+  };
+  static const std::vector<RunSetup> s = {
+      {"terminal", profile.c_str(), {"-!I"}, terminal(78, 61, false, false), 8},
+      {"terminal_highlight_graph", profile.c_str(), {"-!I", "-H", "-G"}, terminal(78, 61, true, true), 8},
+      {"terminal_wide_highlight_graph", wide.c_str(), {"-!I", "-H", "-G"}, terminal(130, 61, true, true), 8},
+      {"terminal_narrow_highlight", narrow.c_str(), {"-!I", "-H"}, terminal(59, 15, true, false), 8},
+      {"terminal_narrow_graph", narrow.c_str(), {"-!I", "-G"}, terminal(59, 15, false, true), 8},
+  };
+  return s;
+}
+
+// Text of many scripts and widths at every offset from the start of a row,
+// so that each kind of character meets the last column of every setup, and
+// the ill-formed sequences beside them.
+std::vector<Fixture> utf8_fixtures() {
+  const std::vector<std::string> pieces = {
+      "Gr\xC3\xBC\xC3\x9F" "e",            // two-byte letters
+      "\xE2\x86\x92\xE2\x9C\x93",          // three-byte symbols of one column
+      "\xE4\xB8\xAD\xE6\x96\x87",          // wide ideographs
+      "\xF0\x9F\x98\x80",                  // an emoji
+      "e\xCC\x81\xCC\xA7",                 // a letter with two combining marks
+      "\xEF\xBB\xBF",                      // a zero-width no-break space
+      "\xC2\x9B" "1m",                     // a C1 control: not sent
+      "\xFF\xC0\xAF\xE0\x80\xAF",          // never a lead; overlong forms
+      "\xED\xA0\x80\xF4\x90\x80\x80",      // a surrogate; above U+10FFFF
+      "\xE2\x86" "x\xC3",                  // truncated, at the end too
+      "\x80\xBF",                          // lone continuation bytes
+      "if\t\xE4\xB8\xAD\tint x;",          // tabs behind wide characters, keywords
+  };
+  std::string text;
+  for (const std::string& p : pieces)
+    for (int i = 0; i <= 140; ++i) text += std::string(static_cast<std::size_t>(i), 'q') + " " + p + " int\n";
+  // A character cut by the end of a 197-byte piece: its bytes of either
+  // piece are shown in hexadecimal.
+  text += std::string(196, 'c') + "\xE4\xB8\xAD" "tail\n";
+  std::vector<Fixture> f = {{"utf8.c", text}};
+  return f;
+}
+
+TEST(NothingLost, Utf8FixturesUnderTheTerminalProfile) {
+  ScratchDir dir;
+  std::vector<Fixture> all = fixtures();
+  for (Fixture& fx : utf8_fixtures()) all.push_back(std::move(fx));
+  std::vector<std::string> args;
+  for (const Fixture& fx : all) {
+    ASSERT_FALSE(may_hide_lines(fx.content)) << fx.name;
+    dir.write(fx.name, fx.content);
+    args.push_back(fx.name);
+  }
+  for (const RunSetup& s : utf8_setups()) {
+    SCOPED_TRACE(s.name);
+    std::vector<ExpectedLine> expected;
+    for (const Fixture& fx : all) append_expected(expected, fx.content, upper(fx.name), s.tabstops, true);
+    const InProcess r = run_in_process(dir, s, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+    const std::string why = check_nothing_lost(r.out, s.format, expected);
+    EXPECT_EQ(why, "") << listing_for_failure(r.out);
+  }
+}
+
+// Under UTF-8 the listing of valid UTF-8 is valid UTF-8: the characters go
+// out whole, and everything the program adds is ASCII or the profile's own
+// box-drawing characters.
+TEST(NothingLost, Utf8ListingOfValidTextIsValidUtf8) {
+  ScratchDir dir;
+  std::string text;
+  for (const char* p : {"Gr\xC3\xBC\xC3\x9F" "e", "\xE4\xB8\xAD\xE6\x96\x87", "\xF0\x9F\x98\x80", "e\xCC\x81"})
+    for (int i = 0; i <= 140; ++i) text += "{ " + std::string(static_cast<std::size_t>(i), 'q') + p + " int }\n";
+  dir.write("valid.c", text);
+  for (const RunSetup& s : utf8_setups()) {
+    SCOPED_TRACE(s.name);
+    const InProcess r = run_in_process(dir, s, {"valid.c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(valid_utf8(r.out)) << listing_for_failure(r.out);
+  }
+}
+
+TEST(ListingReader, FindsAChangedCharacterOrHexByteUnderUtf8) {
+  ScratchDir dir;
+  const std::string text = "a\xFF" "b \xC3\xBC\n" + std::string(64, 'w') + "\xE4\xB8\xAD\n";
+  dir.write("a.c", text);
+  const RunSetup& s = utf8_setups()[0];
+  const InProcess r = run_in_process(dir, s, {"a.c"});
+  std::vector<ExpectedLine> expected;
+  append_expected(expected, text, "A.C", s.tabstops, true);
+  ASSERT_EQ(check_nothing_lost(r.out, s.format, expected), "");
+  const struct {
+    const char* what;
+    std::string from, to;
+  } cases[] = {
+      {"a changed hex digit", "ff\x1b[24m", "fe\x1b[24m"},
+      {"a byte sent raw", "\x1b[4mff\x1b[24m", "\xFF"},
+      {"a character cut", "\xC3\xBC", "\xC3"},
+      // The ideograph moved back onto the row, crossing its last column.
+      {"a wide character across the last column", "w\n" + std::string(13, ' ') + "\xE4\xB8\xAD", "w\xE4\xB8\xAD\n"},
+  };
+  for (const auto& c : cases) {
+    std::string l = r.out;
+    const std::size_t at = l.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    l.replace(at, c.from.size(), c.to);
+    EXPECT_NE(check_nothing_lost(l, s.format, expected), "") << c.what;
+  }
+}
+
+TEST(NothingLost, SystemHeadersUnderTheTerminalProfile) {
+  const fs::path root = "/usr/include";
+  std::vector<fs::path> files = corpus_files(root);
+  if (files.size() < 100) GTEST_SKIP() << "no corpus of system headers here";
+  // Every second file of the stride of the other corpus test: each setup
+  // below lists a quarter of them.
+  const int stride = corpus_stride() * 2;
+  ScratchDir dir;
+  std::vector<std::string> names;
+  std::vector<std::string> contents;
+  for (std::size_t i = 0; i < files.size(); i += static_cast<std::size_t>(stride)) {
+    std::string content = read_file(files[i].string());
+    if (may_hide_lines(content)) continue;
+    // A hundred links to a directory, as above: an include that opens
+    // nowhere scans the working directory.
+    char sub[32], name[32];
+    std::snprintf(sub, sizeof sub, "u%03zu", names.size() / 100);
+    std::snprintf(name, sizeof name, "u%05zu.h", names.size());
+    fs::create_directories(fs::path(dir.path()) / sub);
+    fs::create_symlink(files[i], fs::path(dir.path()) / sub / name);
+    names.push_back(std::string(sub) + "\\" + name);
+    contents.push_back(std::move(content));
+  }
+  // Runs of about 4 MB of source, under the setups in turn.
+  const std::vector<RunSetup>& all = utf8_setups();
+  std::size_t start = 0;
+  for (int chunk = 0; start < names.size(); ++chunk) {
+    RunSetup s = all[static_cast<std::size_t>(chunk) % all.size()];
+    s.format.announcements = true;
+    std::vector<std::string> args;
+    std::vector<ExpectedLine> expected;
+    std::size_t bytes = 0;
+    for (; start < names.size() && (args.empty() || bytes < (4u << 20)); ++start) {
+      args.push_back(names[start]);
+      bytes += contents[start].size();
+      append_expected(expected, contents[start], upper(names[start].substr(names[start].find('\\') + 1)),
+                      s.tabstops, true);
+    }
+    SCOPED_TRACE(std::string(s.name) + ", files " + args.front() + " to " + args.back());
+    const InProcess r = run_in_process(dir, s, args);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(check_nothing_lost(r.out, s.format, expected), "");
+  }
+}
+
 }  // namespace

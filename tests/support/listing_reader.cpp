@@ -1,8 +1,31 @@
 #include "support/listing_reader.h"
 
+#include <utf8proc.h>
+
 #include <cstdio>
 
 namespace {
+
+// Under UTF-8, what stands for the source bytes at s[i] (s[i] >= 0x80): a
+// character, written as its own bytes in the columns of the Unicode width
+// table, or a single byte that belongs to none (or to a C1 control, which
+// is not sent), written as two lower-case hexadecimal digits between BCNTL
+// and ECNTL in two columns. The bytes are judged by libutf8proc's decoder,
+// not the program's.
+struct Utf8Unit {
+  std::size_t bytes;
+  int columns;
+  bool hex;
+};
+
+Utf8Unit utf8_unit(std::string_view s, std::size_t i) {
+  utf8proc_int32_t cp = 0;
+  const utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
+                                              static_cast<utf8proc_ssize_t>(s.size() - i), &cp);
+  if (n > 0 && !(cp >= 0x80 && cp <= 0x9F))
+    return {static_cast<std::size_t>(n), utf8proc_charwidth(cp), false};
+  return {1, 2, true};
+}
 
 bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -330,8 +353,18 @@ class TextMatcher {
     bool keyword = false;
     std::string word;
     for (; w < want_.size(); ++w) {
-      if (!sync()) return why_;
       const unsigned char x = static_cast<unsigned char>(want_[w]);
+      if (f_.utf8 && x >= 0x80) {
+        // No keyword run is open here: a run ends at the first byte that
+        // is no letter.
+        const Utf8Unit u = utf8_unit(want_, w);
+        if (!sync(u.columns)) return why_;
+        if (!utf8(u, w)) return why_ + " (source byte " + std::to_string(w) + ")";
+        seg_bytes_ += u.columns;
+        w += u.bytes - 1;
+        continue;
+      }
+      if (!sync()) return why_;
       if (!unit(x, bold, keyword, word)) return why_ + " (source byte " + std::to_string(w) + ")";
       ++seg_bytes_;
       if (!bold) continue;
@@ -365,10 +398,12 @@ class TextMatcher {
   }
 
   // Moves to the next physical line when the read position reaches it; the
-  // one left must have been filled.
-  bool sync() {
+  // one left must have been filled, or (under UTF-8) have held text and
+  // had too little room left for the next unit, of `next` columns.
+  bool sync(int next = 1) {
     while (seg_ + 1 < got_.segments.size() && p_ == got_.segments[seg_ + 1].offset) {
-      if (seg_bytes_ != room(seg_)) {
+      const bool pushed_on = f_.utf8 && seg_bytes_ > 0 && seg_bytes_ + next > room(seg_);
+      if (seg_bytes_ != room(seg_) && !pushed_on) {
         why_ = "physical line " + std::to_string(seg_ + 1) + " holds " + std::to_string(seg_bytes_) +
                " characters where " + std::to_string(room(seg_)) + " fit";
         return false;
@@ -399,6 +434,16 @@ class TextMatcher {
     return ok;
   }
 
+  // A unit of UTF-8 text (see utf8_unit) at source byte w.
+  bool utf8(const Utf8Unit& u, std::size_t w) {
+    if (!u.hex) return expect(take(want_.substr(w, u.bytes)), "the character itself");
+    constexpr char kDigits[] = "0123456789abcdef";
+    const unsigned char b = static_cast<unsigned char>(want_[w]);
+    const char digits[2] = {kDigits[b >> 4], kDigits[b & 15]};
+    return expect(take(f_.bcntl) && take(std::string_view(digits, 2)) && take(f_.ecntl),
+                  "a byte of no character in hexadecimal");
+  }
+
   // One source byte as the renderer writes it.
   bool unit(unsigned char x, bool& bold, bool& keyword, std::string& word) {
     if (x < 32) {
@@ -406,7 +451,7 @@ class TextMatcher {
       return expect(take(f_.bcntl) && take(std::string_view(&shown_as, 1)) && take(f_.ecntl),
                     "a visible control character");
     }
-    if (x >= 0xC1) {
+    if (x >= 0xC1 && !f_.utf8) {
       // A byte that carries the keyword mark prints as its low seven bits, bold.
       const unsigned char c = x & 0x7f;
       const char cc = static_cast<char>(c);
@@ -484,17 +529,24 @@ std::vector<std::string> source_pieces(std::string_view content) {
   return pieces;
 }
 
-std::string expand_tabs_like_listing(std::string_view piece, int tabstops) {
+std::string expand_tabs_like_listing(std::string_view piece, int tabstops, bool utf8) {
   std::string out;
   out.reserve(piece.size());
   int p = 1;  // the position in the tab cycle, 1..tabstops
   const auto advance = [&] { p = p % tabstops + 1; };
-  for (const char c : piece) {
+  for (std::size_t i = 0; i < piece.size(); ++i) {
+    const char c = piece[i];
     if (c == '\t') {
       do {
         out += ' ';
         advance();
       } while (p != 1);
+    } else if (utf8 && static_cast<unsigned char>(c) >= 0x80) {
+      // A unit of UTF-8 text moves on by its columns.
+      const Utf8Unit u = utf8_unit(piece, i);
+      out.append(piece.substr(i, u.bytes));
+      for (int k = 0; k < u.columns; ++k) advance();
+      i += u.bytes - 1;
     } else {
       out += c;
       advance();
@@ -504,12 +556,12 @@ std::string expand_tabs_like_listing(std::string_view piece, int tabstops) {
 }
 
 void append_expected(std::vector<ExpectedLine>& into, std::string_view content, const std::string& shown_name,
-                     int tabstops) {
+                     int tabstops, bool utf8) {
   unsigned n = 0;
   for (const std::string& piece : source_pieces(content)) {
     ++n;
     // Both numbers are 16-bit counts: line 65536 prints as 0.
-    into.push_back({n & 0xFFFFu, n & 0xFFFFu, shown_name, expand_tabs_like_listing(piece, tabstops)});
+    into.push_back({n & 0xFFFFu, n & 0xFFFFu, shown_name, expand_tabs_like_listing(piece, tabstops, utf8)});
   }
 }
 
@@ -559,6 +611,18 @@ bool line_may_hold_directive(std::string_view line, std::string_view name) {
 }
 
 }  // namespace
+
+bool valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    utf8proc_int32_t cp;
+    const utf8proc_ssize_t n = utf8proc_iterate(p + i, static_cast<utf8proc_ssize_t>(s.size() - i), &cp);
+    if (n <= 0) return false;
+    i += static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 bool may_hold_directive(std::string_view content, std::string_view name) {
   // The program looks for directives in the pieces it reads, so a long line

@@ -31,6 +31,9 @@ struct ListingFormat {
   bool doublestrike = false;   // bold by overstriking; bdark and edark are then empty
   bool includes = false;       // allow the announcement and separator lines of includes
   bool announcements = false;  // allow "NAME:" lines only (an include that did not open)
+  // ENCODING "UTF-8": characters in their terminal columns, bytes of no
+  // character as two hexadecimal digits, no mark carried by a source byte.
+  bool utf8 = false;
   std::string initialize = "\x0f";
   std::string normal = "\x12";
   std::string bdark = "\x1bG", edark = "\x1bH";
@@ -80,14 +83,14 @@ struct ExpectedLine {
 std::vector<std::string> source_pieces(std::string_view content);
 
 // Replaces each tab by the blanks up to the next stop, stops every
-// `tabstops` columns of the text itself.
-std::string expand_tabs_like_listing(std::string_view piece, int tabstops);
+// `tabstops` columns of the text itself (counted as under UTF-8 when utf8).
+std::string expand_tabs_like_listing(std::string_view piece, int tabstops, bool utf8 = false);
 
 // Appends the lines of one listing of a file whose every line is printed:
 // numbered from 1 in the listing and in the file, both as 16-bit counts.
 // shown_name is the name the header shows (upper case, ".C" appended).
 void append_expected(std::vector<ExpectedLine>& into, std::string_view content, const std::string& shown_name,
-                     int tabstops);
+                     int tabstops, bool utf8 = false);
 
 // Compares what was read with what was expected. Gives "" when every
 // expected line is there, in order, with its numbers, its file and its text,
@@ -105,6 +108,9 @@ std::string check_nothing_lost(std::string_view listing, const ListingFormat& fo
 // case, not followed by a letter), wherever it stands in the lines as the
 // program reads them: the cut of a long line into pieces ends a word too.
 bool may_hold_directive(std::string_view content, std::string_view name);
+
+// Whether the bytes are valid UTF-8, by libutf8proc's decoder.
+bool valid_utf8(std::string_view s);
 
 // True when the content may hold a ".nolist" directive: such a file may
 // legitimately hide lines.

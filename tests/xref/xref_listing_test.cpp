@@ -166,6 +166,16 @@ TEST_F(XrefListingTest, ListingLineFieldAndFileFieldKeepTheirWidthsWhenFull) {
                     1));
 }
 
+TEST_F(XrefListingTest, Utf8FileNameFillsTheFileFieldByColumns) {
+  t_.run.set.ENCODING = kEncodingUtf8;
+  st().file_name = "\xC3\x9C.C";  // 4 bytes, 3 columns: with its ',' 4 of the 13, as A.C
+  renew_xref_file_name(t_.run);
+  ref(2, "v", 0);
+  list_xref(t_.run);
+  const std::string out = t_.out();
+  EXPECT_NE(out.find("file \xC3\x9C.C,          line 2    defined"), std::string::npos) << out;
+}
+
 struct WidthCase {
   int width;  // WIDTH; MARGIN is 5
   bool source_printed;
