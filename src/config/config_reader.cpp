@@ -7,6 +7,7 @@
 #include "config/search.h"
 #include "config/settings.h"
 #include "platform/ascii.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -358,10 +359,10 @@ void ConfigReader::report(std::FILE* err, const char* name, const char* rejected
   const char* what = nullptr;
   switch (error) {
     case kConfigNoKeyword:
-      std::fprintf(err, "Unknown keyword %s encountered", name);
+      std::fprintf(err, "Unknown keyword %s encountered", visible_text(name).c_str());
       break;
     case kConfigNoFile:
-      std::fprintf(err, "Cannot open configuration file %s", name);
+      std::fprintf(err, "Cannot open configuration file %s", visible_text(name).c_str());
       break;
     case kConfigIllegal:
       what = "Illegal value";
@@ -378,9 +379,9 @@ void ConfigReader::report(std::FILE* err, const char* name, const char* rejected
     default:
       break;
   }
-  if (what) std::fprintf(err, "While configuring %s: %s", name, what);
+  if (what) std::fprintf(err, "While configuring %s: %s", visible_text(name).c_str(), what);
   if (what && rejected && error == kConfigIllegal) {
-    std::fprintf(err, " \"%s\", not ", rejected);
+    std::fprintf(err, " \"%s\", not ", visible_text(rejected).c_str());
     const int names = static_cast<int>(std::size(kEncodingNames));
     for (int e = 0; e < names; ++e)
       std::fprintf(err, "%s\"%s\"", e == 0 ? "" : e + 1 == names ? " or " : ", ", kEncodingNames[e]);

@@ -76,6 +76,8 @@ int load_filter(FilterState& f) {
   drop_filter(f);
   f.filter_default = 1;
   f.filter_loaded = 1;
+  f.filter_dropped = 0;
+  f.filter_read = 1;
 
   TextFile file;
   if (!search_open(file, "xfilter.tr", "PATH")) {
@@ -92,6 +94,7 @@ int load_filter(FilterState& f) {
       // Out of memory: the filter is dropped as a whole and every name is
       // accepted; the rest of the file is not read.
       drop_filter(f);
+      f.filter_dropped = 1;
       break;
     }
   }

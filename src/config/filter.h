@@ -1,6 +1,6 @@
 // The cross-reference filter file "xfilter.tr": which names may enter the
-// cross-reference. Read once at start-up; every name the store is about to
-// record is asked about.
+// cross-reference. Read once, when the first listing that cross-references
+// begins; every name the store is about to record is asked about.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +38,8 @@ struct FilterState {
   std::unique_ptr<FilterEntry> filter_list;  // the last name line read: the head
   int filter_default = 1;  // the answer for names no entry names
   int filter_loaded = 0;   // 1 when the list is in force
+  int filter_dropped = 0;  // 1 when the last load ran out of memory and dropped the list
+  int filter_read = 0;     // 1 once a run has read (or tried to read) the file
   // Index over filter_list: each name's answer is that of its first entry in
   // the list (its last line in the file). Gives the walk's answer at once.
   std::unordered_map<std::string, int, FilterNameHash, std::equal_to<>> index;
@@ -48,7 +50,8 @@ struct FilterState {
 
 // Reads xfilter.tr (as given, else along PATH). Gives filter_loaded: 1 when
 // a filter file was read completely, 0 when none was found or memory ran out
-// (every name is then accepted). Reports nothing.
+// (every name is then accepted; filter_dropped tells the two apart). Sets
+// filter_read. Reports nothing.
 int load_filter(FilterState& filter);
 
 // 1 when the name (a function's name followed by "()", or a bare identifier)

@@ -33,14 +33,15 @@ bool search_candidates(std::string_view name, std::string_view variable, bool na
   if (!value) return false;
 
   // The list is split on a copy, so the environment stays as it was for the
-  // next search. Entries are separated by ';' only; empty entries are
-  // skipped. Only a '\' at the end of an entry counts as its separator, and
-  // a candidate is held whole however long it grows.
+  // next search. Entries are separated by ';' (the DOS way) or ':' (this
+  // host's way, as in PATH); empty entries are skipped. Only a '\' at the
+  // end of an entry counts as its separator, and a candidate is held whole
+  // however long it grows.
   const std::string list(value);
   std::string candidate;
   std::size_t start = 0;
   while (start < list.size()) {
-    std::size_t semi = list.find(';', start);
+    std::size_t semi = list.find_first_of(";:", start);
     if (semi == std::string::npos) semi = list.size();
     if (semi > start) {
       candidate.assign(list, start, semi - start);

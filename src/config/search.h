@@ -1,5 +1,5 @@
 // Opening a file under its name or along the directories that an
-// environment variable lists, separated by ';'. Every file the system reads
+// environment variable lists, separated by ';' or ':'. Every file the system reads
 // by name goes through here: source and include files (INCLUDE, then the
 // SEARCHPATH variable), the configuration and the filter file (PATH).
 #pragma once

@@ -5,6 +5,7 @@
 #include "output/text_width.h"
 #include "platform/ascii.h"
 #include "run/context.h"
+#include "platform/visible_text.h"
 #include "run/diagnostics.h"
 
 namespace {
@@ -76,7 +77,7 @@ void compose_header(Run& run) {
   ListingState& st = run.st;
   const int n = (run.set.WIDTH - run.set.MARGIN - kMiddleColumns) / 2;
 
-  const std::string source = right_justify(" Source file " + st.file_name, n, run.set.ENCODING);
+  const std::string source = right_justify(" Source file " + visible_text(st.file_name), n, run.set.ENCODING);
 
   // The program field: the longest of three texts that fits in n columns;
   // the date alone is kept even when it does not fit.

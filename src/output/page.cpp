@@ -5,6 +5,7 @@
 
 #include "output/header.h"
 #include "output/text_width.h"
+#include "platform/visible_text.h"
 #include "run/context.h"
 
 namespace {
@@ -89,14 +90,18 @@ void print_heading_line(Run& run, const std::string& text) {
 void put_header_line(const Run& run, ListingWriter& out) {
   const bool in_include = run.st.include_depth > 1;
   const char* const a = in_include ? "Include file" : "";
-  const char* b = in_include ? run.st.file_name.c_str() : "";
+  // The name with its control bytes made visible (a copy only when it has any).
+  const std::string shown =
+      in_include && needs_visible(run.st.file_name) ? visible_text(run.st.file_name) : std::string();
+  const std::string& name = shown.empty() ? run.st.file_name : shown;
+  const char* b = in_include ? name.c_str() : "";
   // The include file's name fills its field of twelve ("%-12s") by
   // columns: under UTF-8 it comes padded to them, and "%-12s" adds nothing.
   std::string padded;
   if (in_include && run.set.ENCODING == kEncodingUtf8) {
-    const int columns = text_columns(run.st.file_name, kEncodingUtf8);
+    const int columns = text_columns(name, kEncodingUtf8);
     if (columns < 12) {
-      padded = run.st.file_name + std::string(static_cast<std::size_t>(12 - columns), ' ');
+      padded = name + std::string(static_cast<std::size_t>(12 - columns), ' ');
       b = padded.c_str();
     }
   }

@@ -12,6 +12,7 @@
 #include "output/page.h"
 #include "output/text_width.h"
 #include "platform/ascii.h"
+#include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 
@@ -395,7 +396,7 @@ std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_li
   if (page.page_line < 1) print_header(run);
   if (st.announce_file) {
     print_margin(run);
-    out.text(st.file_name);
+    out.text(visible_text(st.file_name));
     out.text(':');
     new_line(run);
     st.announce_file = false;
@@ -415,7 +416,7 @@ std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_li
   out.text(prefix, static_cast<std::size_t>(prefix_len));
   if (!out.flush()) {
     report(run, kUhOh, "Error on write, ");
-    std::fprintf(run.err, "%s - line %u. Aborting.\n", st.file_name.c_str(),
+    std::fprintf(run.err, "%s - line %u. Aborting.\n", visible_text(st.file_name).c_str(),
                  static_cast<unsigned>(st.listing_line));
     count_error(run, true);
     return 0;

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -8,37 +9,59 @@
 namespace {
 
 // SOURCE_DATE_EPOCH as a whole number of seconds: digits only, nothing
-// else, and small enough for time_t. False for anything else, which leaves
-// the date to the clock.
-bool epoch_from_env(std::time_t& out) {
+// else, and small enough for time_t. Anything else leaves the date to the
+// clock, and the verdict says which way the text failed.
+EpochUse epoch_from_env(std::time_t& out) {
   const char* text = std::getenv("SOURCE_DATE_EPOCH");
-  if (!text || !*text) return false;
+  if (!text || !*text) return EpochUse::kUnset;
   constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::time_t>::max());
   std::uint64_t value = 0;
+  bool too_large = false;
   for (const char* p = text; *p; ++p) {
-    if (*p < '0' || *p > '9') return false;
+    if (*p < '0' || *p > '9') return EpochUse::kMalformed;
     const unsigned digit = static_cast<unsigned>(*p - '0');
-    if (value > (kMax - digit) / 10) return false;
+    // Past time_t the digits are still read, so that a malformed tail is
+    // told apart from a number that is merely too large.
+    if (too_large || value > (kMax - digit) / 10) {
+      too_large = true;
+      continue;
+    }
     value = value * 10 + digit;
   }
+  if (too_large) return EpochUse::kOutOfRange;
   out = static_cast<std::time_t>(value);
+  return EpochUse::kUsed;
+}
+
+// The date of a broken-down time; false when its year does not fit an int
+// (tm counts years from 1900, so the last 1900 years tm can hold overflow).
+bool from_tm(const std::tm& t, RunDate& out) {
+  if (t.tm_year > INT_MAX - 1900) return false;
+  out = RunDate{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
   return true;
 }
 
-RunDate from_tm(const std::tm& t) { return RunDate{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday}; }
-
 }  // namespace
 
-RunDate read_run_date() {
+RunDate read_run_date(EpochUse* use) {
   std::time_t instant = 0;
+  RunDate date{1970, 1, 1};
+  EpochUse verdict = epoch_from_env(instant);
   // The program has one thread, so the static results of gmtime and
   // localtime are safe to read right away.
-  if (epoch_from_env(instant)) {
-    if (const std::tm* t = std::gmtime(&instant)) return from_tm(*t);
-    // An instant past the years that tm can hold: the clock decides.
+  if (verdict == EpochUse::kUsed) {
+    const std::tm* t = std::gmtime(&instant);
+    if (t && from_tm(*t, date)) {
+      if (use) *use = verdict;
+      return date;
+    }
+    // An instant past the years that tm (or the date) can hold.
+    verdict = EpochUse::kOutOfRange;
   }
+  if (use) *use = verdict;
   instant = std::time(nullptr);
   if (instant == static_cast<std::time_t>(-1)) instant = 0;
-  if (const std::tm* t = std::localtime(&instant)) return from_tm(*t);
-  return RunDate{1970, 1, 1};
+  const std::tm* t = std::localtime(&instant);
+  if (!t || !from_tm(*t, date)) date = RunDate{1970, 1, 1};
+  return date;
 }

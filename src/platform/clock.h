@@ -9,7 +9,16 @@ struct RunDate {
   int day;    // 1..31
 };
 
+// What became of SOURCE_DATE_EPOCH when the date was read.
+enum class EpochUse {
+  kUnset,       // not set, or set to the empty text: the clock decides
+  kUsed,        // the date is the instant's
+  kMalformed,   // not digits and nothing else (a sign, a blank, a point): the clock decides
+  kOutOfRange,  // digits, but no instant with a calendar date a year can hold: the clock decides
+};
+
 // Reads the date now. SOURCE_DATE_EPOCH counts only when it is digits and
-// nothing else and its instant has a calendar date; otherwise the clock
-// decides. Never fails: an unreadable clock gives the epoch (1970-01-01).
-RunDate read_run_date();
+// nothing else and its instant has a calendar date whose year fits an int;
+// otherwise the clock decides, and use (when given) says why. Never fails:
+// an unreadable clock gives the epoch (1970-01-01).
+RunDate read_run_date(EpochUse* use = nullptr);

@@ -1,6 +1,10 @@
 #include "platform/dos_path.h"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -23,6 +27,30 @@ std::string host_form(std::string_view name) {
   std::string s(name);
   std::replace(s.begin(), s.end(), '\\', '/');
   return s;
+}
+
+// Calls on_entry with the name of every entry of dir (host form, "" for the
+// current directory) but "." and "..". Gives false when the directory does
+// not open or its reading fails part way. The directory is read with the
+// system's own calls: the library's directory iterator allocates inside a
+// function that may not throw, so an exhausted heap there ends the process
+// instead of reaching the run driver.
+template <class OnEntry>
+bool for_each_entry(const std::string& dir, OnEntry on_entry) {
+  struct Closer {
+    DIR* d;
+    ~Closer() { closedir(d); }
+  };
+  DIR* const d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  const Closer closer{d};
+  for (;;) {
+    errno = 0;
+    const dirent* e = readdir(d);
+    if (!e) return errno == 0;
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    on_entry(std::string_view(e->d_name));
+  }
 }
 
 // What a path is on this host, following symbolic links.
@@ -66,17 +94,13 @@ bool match_component(const std::string& dir, const std::string& component, std::
     chosen = component;
     return true;
   }
-  std::error_code ec;
-  fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
-  if (ec) return false;
   bool found = false;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    std::string entry_name = it->path().filename().string();
-    if (!same_ignoring_case(entry_name, component)) continue;
-    if (!found || entry_name < chosen) chosen = std::move(entry_name);
+  // A reading that fails part way keeps what it found, as before.
+  for_each_entry(dir, [&](std::string_view entry_name) {
+    if (!same_ignoring_case(entry_name, component)) return;
+    if (!found || entry_name < chosen) chosen.assign(entry_name);
     found = true;
-  }
+  });
   return found;
 }
 
@@ -135,24 +159,15 @@ bool DirectoryCache::find(const std::string& dir, const std::string& component,
     // The one search of this directory: every entry, and for each lowered
     // name its first entry in ascending byte order. A listing that fails
     // part way is not kept (its directory is asked the slow way each time).
-    std::error_code ec;
-    fs::directory_iterator entries(dir.empty() ? fs::path(".") : fs::path(dir), ec);
-    if (!ec) {
-      l.listed = true;
-      for (const fs::directory_iterator end; entries != end; entries.increment(ec)) {
-        if (ec) {
-          l.listed = false;
-          break;
-        }
-        std::string entry_name = entries->path().filename().string();
-        const auto [low, added] = l.lowered.try_emplace(lowered(entry_name), entry_name);
-        if (!added && entry_name < low->second) low->second = entry_name;
-        l.names.insert(std::move(entry_name));
-      }
-      if (!l.listed) {
-        l.names.clear();
-        l.lowered.clear();
-      }
+    l.listed = for_each_entry(dir, [&](std::string_view name) {
+      std::string entry_name(name);
+      const auto [low, added] = l.lowered.try_emplace(lowered(entry_name), entry_name);
+      if (!added && entry_name < low->second) low->second = entry_name;
+      l.names.insert(std::move(entry_name));
+    });
+    if (!l.listed) {
+      l.names.clear();
+      l.lowered.clear();
     }
   }
   listed = l.listed;
@@ -177,6 +192,10 @@ bool resolve_dos_directory(std::string_view name, std::string& host_path) {
     return true;
   }
   return resolve(name, true, host_path, nullptr);
+}
+
+bool list_directory(const std::string& dir, std::vector<std::string>& names) {
+  return for_each_entry(dir, [&](std::string_view name) { names.emplace_back(name); });
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 // The entries of the directories that lookups had to search, kept for the
 // rest of a run: an include file named in another case than its own (every
@@ -48,6 +49,14 @@ bool resolve_dos_path(std::string_view name, std::string& host_path,
 // current directory, host path "."). Used by the wildcard expansion. False
 // when it names nothing, or something that is not a directory.
 bool resolve_dos_directory(std::string_view name, std::string& host_path);
+
+// The names of the entries of a directory (host form, "" for the current
+// directory), "." and ".." left out, in the order the system gives them,
+// appended to names. False when the directory does not open or its reading
+// fails part way (names then holds what was read). Read with the system's
+// own calls, so that an exhausted heap throws bad_alloc to the caller: the
+// library's directory iterator allocates where it may not throw.
+bool list_directory(const std::string& dir, std::vector<std::string>& names);
 
 // True when the two host paths name the same file on disk (the same device
 // and inode), whatever the names.

@@ -10,7 +10,12 @@ namespace {
 // memchr, not a system call, and far larger than any piece plus the one byte
 // of look-ahead that a piece needs.
 constexpr std::size_t kBlock = 1 << 16;
+
+// The offset of the injected read fault for files opened from now on.
+long long g_read_fault_at = -1;
 }  // namespace
+
+void inject_read_fault(long long offset) { g_read_fault_at = offset < 0 ? -1 : offset; }
 
 TextFile::~TextFile() {
   close();
@@ -43,12 +48,14 @@ bool TextFile::start_reading() {
   pos_ = end_ = 0;
   base_ = 0;
   eof_ = false;
+  failed_ = false;
+  fault_at_ = g_read_fault_at;
   // The first block is read at once. fopen gives a stream for a directory
   // too, whose first read fails: it must fail as a missing file does (and
   // so does a file whose very first read fails). A stat would cost a
   // system call for every file; the read is needed anyway.
   fill(1);
-  if (std::ferror(file_)) {
+  if (failed_) {
     if (standard_input_)
       std::clearerr(file_);
     else
@@ -57,6 +64,7 @@ bool TextFile::start_reading() {
     standard_input_ = false;
     pos_ = end_ = 0;
     eof_ = false;
+    failed_ = false;
     return false;
   }
   return true;
@@ -73,12 +81,24 @@ bool TextFile::fill(std::size_t want) {
     end_ -= pos_;
     pos_ = 0;
   }
-  const std::size_t room = kBlock - end_;
+  std::size_t room = kBlock - end_;
+  if (fault_at_ >= 0) {
+    // The injected fault: the bytes before its offset, then the failure.
+    const long long at = base_ + static_cast<long long>(end_);
+    if (at >= fault_at_) {
+      eof_ = failed_ = true;
+      return pos_ < end_;
+    }
+    if (static_cast<long long>(room) > fault_at_ - at) room = static_cast<std::size_t>(fault_at_ - at);
+  }
   const std::size_t got = std::fread(buf_ + end_, 1, room, file_);
   end_ += got;
   // fread gives a short count only at the end of the file or on an error;
-  // both end the reading.
-  if (got < room) eof_ = true;
+  // both end the reading, and the error is kept to be told.
+  if (got < room) {
+    eof_ = true;
+    if (std::ferror(file_)) failed_ = true;
+  }
   return pos_ < end_;
 }
 
@@ -107,7 +127,12 @@ bool TextFile::read_line(char* buf, std::size_t max, std::size_t& len) {
   const void* lf = std::memchr(start, '\n', window);
   if (!lf) {
     // No line end in reach: a full piece, or the file's last line, which has
-    // no line feed. A CR here is a lone CR and is data.
+    // no line feed. A CR here is a lone CR and is data. After a read error
+    // a short tail is the part of a line that the error cut: not a line.
+    if (failed_ && window < max) {
+      pos_ = end_;
+      return false;
+    }
     len = window < max ? window : max;
     std::memcpy(buf, start, len);
     pos_ += len;
@@ -165,5 +190,6 @@ bool TextFile::close() {
   pos_ = end_ = 0;
   base_ = 0;
   eof_ = false;
+  failed_ = false;
   return ok;
 }

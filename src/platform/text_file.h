@@ -10,6 +10,12 @@
 #include <functional>
 #include <string>
 
+// For tests: a read fault, as a failing disk gives it. Every file opened
+// after the call reads normally up to that byte offset and then fails as a
+// read error does (the file's first read, at offset 0, makes its open
+// fail). Negative: no fault, which is how a run starts.
+void inject_read_fault(long long offset);
+
 // What tells two open files apart: the device and the inode of the file
 // behind the stream (two names of one file, a link, give the same).
 struct FileId {
@@ -54,8 +60,14 @@ class TextFile {
   // is consumed but not stored. A CR before a LF does not count. A LF that
   // would be character max + 1 stays unread and gives the next, empty piece.
   // len gets the byte count (NUL bytes are data; nothing is terminated).
-  // False at the end of the file, when nothing is left.
+  // False at the end of the file, when nothing is left, and after a read
+  // error (see failed). A read error gives no piece of the line it cut.
   bool read_line(char* buf, std::size_t max, std::size_t& len);
+
+  // True once a read of the open file failed: what read_line and get_char
+  // said was the end was a fault, not the end of the file.
+  bool failed() const { return failed_; }
+
 
   // Next character (0..255; a CR LF gives one '\n'), or -1 at the end of the
   // file.
@@ -83,5 +95,7 @@ class TextFile {
   std::size_t end_ = 0;   // bytes valid in buf_
   long base_ = 0;         // file offset of buf_[0]
   bool eof_ = false;      // the file has no byte behind buf_[end_ - 1]
+  bool failed_ = false;   // a read failed; eof_ is set with it
+  long long fault_at_ = -1;  // the injected fault's offset, or none
   bool standard_input_ = false;  // file_ is stdin, which is never closed
 };

@@ -26,19 +26,21 @@ void expand_one(const std::string& arg, std::vector<CommandArgument>& out) {
   std::vector<std::string> matches;
   std::string dir;
   if (resolve_dos_directory(dir_part, dir)) {
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (!ec) {
-      for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) break;
-        const std::string entry = it->path().filename().string();
-        if (entry == "." || entry == "..") continue;
-        if (!wildcard_match(name_pattern, entry)) continue;
-        // Only files are listed: a directory (or a link to one) is no match.
-        std::error_code kind_ec;
-        if (it->is_directory(kind_ec)) continue;
-        matches.push_back(std::string(dir_part) + entry);
-      }
+    // The entries as the system gives them: an exhausted heap while they
+    // are read reaches the caller (see list_directory). A reading that
+    // fails part way keeps what it found.
+    std::vector<std::string> entries;
+    list_directory(dir, entries);
+    std::string path;
+    for (const std::string& entry : entries) {
+      if (!wildcard_match(name_pattern, entry)) continue;
+      // Only files are listed: a directory (or a link to one) is no match.
+      path = dir;
+      if (!path.empty() && path.back() != '/') path.push_back('/');
+      path += entry;
+      std::error_code kind_ec;
+      if (fs::is_directory(path, kind_ec)) continue;
+      matches.push_back(std::string(dir_part) + entry);
     }
   }
   if (matches.empty()) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "config/settings.h"
+#include "platform/file_identity.h"
 #include "output/listing_writer.h"
 #include "output/page.h"
 #include "output/text_device.h"
@@ -18,6 +19,10 @@ struct Run {
   Settings set = default_settings();
   std::FILE* out = stdout;  // the listing's stream (and the usage text)
   std::FILE* err = stderr;  // every message
+  // The file the listing goes to, when it is a regular file: no source or
+  // include file may be that file (a listing appended to its own source
+  // would grow without end).
+  FileIdentity listing_identity;
 
   // The printer device over `out`, and the writer every listing write goes
   // through (to the printer device unless another one is put in its place).

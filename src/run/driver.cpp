@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "config/settings.h"
 #include "output/page.h"
@@ -88,6 +89,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
 
   if (!has_option(args, "--quiet")) print_sign_on(run);
   prepare_run(run);
+  run.listing_identity = regular_file_identity(run.out);
   run.listing.sequence(Sequence::Initialize);
 
   int listing_number = 0;
@@ -172,9 +174,28 @@ int run_main(int argc, char** argv) {
   std::setvbuf(stderr, message_buffer, _IOFBF, sizeof message_buffer);
 
   auto run = std::make_unique<Run>();
-  const int status = run_command_line(*run, args);
+  const int status = run_guarded(*run, args);
   run->listing.flush();
   std::fflush(stdout);
   std::fflush(stderr);
   return status;
+}
+
+int run_guarded(Run& run, const std::vector<CommandArgument>& args) {
+  try {
+    return run_command_line(run, args);
+  } catch (const std::bad_alloc&) {
+    // The library's containers report an exhausted heap only by throwing;
+    // nothing below can go on without the memory it asked for, so the run
+    // ends here. What was said and listed so far is kept (the streams'
+    // buffers are static and writing needs no heap).
+    report_out_of_memory(run);
+    return run.exit_status;
+  }
+}
+
+void report_out_of_memory(Run& run) {
+  report(run, kUhOh, "Out of memory, listing line ");
+  std::fprintf(run.err, "%u.\n", static_cast<unsigned>(run.st.listing_line));
+  finish_run(run, 3);
 }

@@ -25,5 +25,13 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args);
 // The same over typed arguments (none from a wildcard expansion).
 int run_arguments(Run& run, const std::vector<std::string>& args);
 
+// run_command_line, with an exhausted heap caught: the report of it (see
+// report_out_of_memory) ends the run with status 3. Gives the exit status.
+int run_guarded(Run& run, const std::vector<CommandArgument>& args);
+
+// "Out of memory, listing line N." (class Uh-Oh), then the end of the run
+// with status 3. Writing the message needs no heap.
+void report_out_of_memory(Run& run);
+
 // The program: wildcard expansion, then the run. Gives the exit status.
 int run_main(int argc, char** argv);

@@ -6,6 +6,7 @@
 #include "analysis/identifiers.h"
 #include "analysis/keywords.h"
 #include "output/header.h"
+#include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "run/state.h"
@@ -50,7 +51,7 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
     case kDirectiveHashDefine: st.brace_depth = st.line_start_brace_depth; break;
     case kDirectiveUnknown:
       report(run, kWhat, "Unknown directive: ");
-      std::fprintf(run.err, "%.*s - line %u. Ignoring.\n", static_cast<int>(word.size()), word.data(),
+      std::fprintf(run.err, "%s - line %u. Ignoring.\n", visible_text(word).c_str(),
                    static_cast<unsigned>(st.listing_line));
       break;
     default: break;  // acts in pass 2, or not a directive

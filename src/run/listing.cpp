@@ -9,6 +9,7 @@
 #include "analysis/identifiers.h"
 #include "analysis/keywords.h"
 #include "analysis/lexer.h"
+#include "config/filter.h"
 #include "config/search.h"
 #include "output/header.h"
 #include "output/page.h"
@@ -16,7 +17,9 @@
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
+#include "platform/file_identity.h"
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "run/line_steps.h"
@@ -30,7 +33,17 @@ namespace {
 }  // namespace
 
 void get_run_date(Run& run) {
-  const RunDate d = read_run_date();
+  EpochUse use = EpochUse::kUnset;
+  const RunDate d = read_run_date(&use);
+  // A SOURCE_DATE_EPOCH that cannot be used is said once a run: every
+  // listing reads the date again, and would say it again.
+  if ((use == EpochUse::kMalformed || use == EpochUse::kOutOfRange) && !run.st.epoch_warned) {
+    run.st.epoch_warned = 1;
+    report(run, kWarning,
+           use == EpochUse::kMalformed
+               ? "SOURCE_DATE_EPOCH is not a whole number of seconds. Using the system clock.\n"
+               : "SOURCE_DATE_EPOCH is out of range. Using the system clock.\n");
+  }
   if (d.year < 1985) {
     report(run, kUhOh, "System clock not set - fix and try again.");
     finish_run(run, 1);
@@ -68,6 +81,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
 
   get_run_date(run);
   if (run.ended) return;
+  if (st.opt.xref_mode > 0) ensure_filter(run);
 
   if (kind == FileArgument::kStandardInput) {
     st.file_name = kStandardInputName;
@@ -104,31 +118,55 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   st.announce_file = false;
 
   compose_header(run);
-  std::fprintf(run.err, " Printing file %s\n", st.file_name.c_str());
+  std::fprintf(run.err, " Printing file %s\n", visible_text(st.file_name).c_str());
   run.listing.device().listing_begins(st.file_name);
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
   std::fflush(run.err);
 }
 
+void ensure_filter(Run& run) {
+  FilterState& f = run.st.filter;
+  if (f.filter_read) return;
+  load_filter(f);
+  if (f.filter_dropped)
+    report(run, kWarning, "Out of memory for the filter file. Cross-referencing every name.\n");
+}
+
 bool open_source(Run& run, TextFile& file, const std::string& name, std::string* host_path) {
-  if (search_open(file, name, "INCLUDE", host_path, &run.st.directories)) return true;
-  // The name itself was tried by the first search: only the second
-  // variable's directories remain.
-  if (search_along(file, name, run.set.SEARCHPATH, host_path, &run.st.directories)) return true;
-  report_open_failure(run, name);
-  return false;
+  const bool opened = search_open(file, name, "INCLUDE", host_path, &run.st.directories) ||
+                      // The name itself was tried by the first search: only
+                      // the second variable's directories remain.
+                      search_along(file, name, run.set.SEARCHPATH, host_path, &run.st.directories);
+  if (!opened) {
+    report_open_failure(run, name);
+    return false;
+  }
+  // The listing's own output file, read while it is written, would never
+  // end (a listing appended to its source lists itself): it is refused as
+  // a file that does not open is.
+  FileId id;
+  if (run.listing_identity.known && file.identity(id) && id.device == run.listing_identity.device &&
+      id.inode == run.listing_identity.inode) {
+    file.close();
+    report_refusal(run, "Input file is output file: ", name);
+    return false;
+  }
+  return true;
 }
 
 void report_open_failure(Run& run, const std::string& name) {
-  if (run.st.include_depth != 0) {
-    report(run, kCant, "Unable to open include file ");
-    count_error(run, false);
-  } else {
-    report(run, kCant, "Unable to open source file ");
-    count_error(run, true);
-  }
-  std::fprintf(run.err, "%s - line %u.\n", name.c_str(), static_cast<unsigned>(run.st.listing_line));
+  report_refusal(run, run.st.include_depth != 0 ? "Unable to open include file " : "Unable to open source file ",
+                 name);
+}
+
+void report_refusal(Run& run, const char* text, const std::string& name) {
+  report(run, kCant, text);
+  // An include file that is missing costs one error; the main file, the
+  // listing.
+  count_error(run, run.st.include_depth == 0);
+  std::fprintf(run.err, "%s - line %u.\n", visible_text(name).c_str(),
+               static_cast<unsigned>(run.st.listing_line));
 }
 
 void close_source(Run& run, TextFile& file) {
@@ -164,7 +202,8 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
   if (level.has_id && !st.open_files.insert(level.id).second) {
     level.file.close();
     report(run, kWarning, "Recursive include not listed: ");
-    std::fprintf(run.err, "%s - line %u.\n", name.c_str(), static_cast<unsigned>(st.listing_line));
+    std::fprintf(run.err, "%s - line %u.\n", visible_text(name).c_str(),
+                 static_cast<unsigned>(st.listing_line));
     return false;
   }
   ++st.levels_open;
@@ -191,7 +230,7 @@ void resume_includer(Run& run, std::string includer_name, std::string includer_p
   st.file_place = std::move(includer_place);
   renew_xref_file_name(run);
   st.announce_file = true;
-  if (!st.diag.abandoned) std::fprintf(run.err, " Resuming file %s\n", st.file_name.c_str());
+  if (!st.diag.abandoned) std::fprintf(run.err, " Resuming file %s\n", visible_text(st.file_name).c_str());
 }
 
 // Closes the innermost level; after an include, the break behind it and the
@@ -229,7 +268,7 @@ bool begin_include(Run& run, const char* text, int len) {
   st.file_name = std::move(name);
   // An include is told apart by its name as written, directory part and all.
   st.file_place.clear();
-  std::fprintf(run.err, "Including file %s\n", st.file_name.c_str());
+  std::fprintf(run.err, "Including file %s\n", visible_text(st.file_name).c_str());
   renew_xref_file_name(run);
   st.announce_file = true;
 
@@ -237,7 +276,7 @@ bool begin_include(Run& run, const char* text, int len) {
   if (st.include_depth > kMaxIncludeNesting) {
     report(run, kCant, "Include files nested too deep, not listed: ");
     count_error(run, false);
-    std::fprintf(run.err, "%s - line %u.\n", st.file_name.c_str(),
+    std::fprintf(run.err, "%s - line %u.\n", visible_text(st.file_name).c_str(),
                  static_cast<unsigned>(st.listing_line));
   } else {
     entered = enter_file(run, st.file_name);
@@ -295,6 +334,14 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
     } else {
       std::size_t len = 0;
       if (!level.file.read_line(level.line.text, kLinePiece, len)) {
+        // The reading stopped at a fault, not at the end: the rest of the
+        // file is lost, and so is the listing (every level is left).
+        if (level.file.failed() && !st.diag.abandoned && !run.ended) {
+          report(run, kUhOh, "Error on read, ");
+          std::fprintf(run.err, "%s - line %u. Aborting.\n", visible_text(st.file_name).c_str(),
+                       static_cast<unsigned>(st.listing_line));
+          count_error(run, true);
+        }
         leave_file(run);
         continue;
       }
@@ -362,7 +409,7 @@ void end_listing(Run& run) {
   eject_page(run);
   // Nothing while xref_global is set: the global one comes after the last argument.
   if (run.st.opt.xref_mode != 0) list_xref(run);
-  std::fprintf(run.err, "\a  Done listing %s\n\n", run.st.file_name.c_str());
+  std::fprintf(run.err, "\a  Done listing %s\n\n", visible_text(run.st.file_name).c_str());
 }
 
 int list_file(Run& run, std::string& arg, int listing_number, FileArgument kind) {

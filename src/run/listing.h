@@ -41,13 +41,26 @@ void process_file(Run& run, const std::string& name, bool standard_input = false
 
 // Opens a source or include file by search (INCLUDE, then the SEARCHPATH
 // variable). On failure reports it, counts it, and gives false. host_path
-// receives the path that was opened.
+// receives the path that was opened. The file the listing is written to
+// is refused: "Input file is output file: NAME - line N.", counted as a
+// file that does not open.
 bool open_source(Run& run, TextFile& file, const std::string& name, std::string* host_path);
 
 // The report of a file that opens nowhere: "Unable to open include file "
 // (one error) or, for the main file, "Unable to open source file " (the
 // listing abandoned), then the name and the listing line.
 void report_open_failure(Run& run, const std::string& name);
+
+// A file that opened but is not listed: the text (class Can't), the name
+// and the listing line. One error for an include file; the main file's
+// listing is abandoned.
+void report_refusal(Run& run, const char* text, const std::string& name);
+
+// Reads the filter file, once a run: the first listing that
+// cross-references calls it. A filter dropped for lack of memory is a
+// warning ("Out of memory for the filter file. Cross-referencing every
+// name.").
+void ensure_filter(Run& run);
 
 // Closes the stream; a failed close is a warning.
 void close_source(Run& run, TextFile& file);

@@ -38,5 +38,6 @@ void prepare_run(Run& run) {
   // clamped values: held WIDTH 59..199, held LENGTH at least 15.
   run.set.WIDTH = wrap16(run.set.WIDTH - 1);
   run.set.LENGTH = wrap16(run.set.LENGTH - 5);
-  load_filter(run.st.filter);
+  // The filter file is read by the first listing that cross-references
+  // (begin_listing): a run without -C never pays for a large one.
 }

@@ -129,6 +129,7 @@ struct ListingState {
   TextStack title_stack, subtitle_stack, author_stack;
   std::string current_function;
   std::string date_text;
+  int epoch_warned = 0;  // set for the run once SOURCE_DATE_EPOCH was found unusable
   std::string file_name;  // upper case, no directory; held whole
   // What tells the file apart from others of the same name in a global
   // cross-reference: the file argument whole, in upper case, or the

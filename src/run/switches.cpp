@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
+#include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 
@@ -14,7 +17,7 @@ int upper(char c) { return std::toupper(static_cast<unsigned char>(c)); }
 // characters from its letter up to the next '-'.
 void unrecognized(Run& run, const char* text) {
   report(run, kWhat, "Unrecognized command line switch: -");
-  for (const char* p = text; *p && *p != '-'; ++p) std::fputc(*p, run.err);
+  std::fputs(visible_text(std::string_view(text, std::strcspn(text, "-"))).c_str(), run.err);
   finish_run(run, 1);
 }
 

@@ -1,12 +1,15 @@
 #include "xref/store.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <type_traits>
 
 #include "config/filter.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -286,6 +289,22 @@ bool grow_array(T*& array, std::uint32_t& count, std::uint32_t n, T fill) {
   return true;
 }
 
+// A fresh seed for the ordered index's priorities, different in every run:
+// the system's random source when it answers, mixed with the clock and an
+// address, which differ from run to run even when it does not.
+std::uint64_t seed_priorities() {
+  std::uint64_t seed = static_cast<std::uint64_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  seed ^= reinterpret_cast<std::uintptr_t>(&seed) * 0x9E3779B97F4A7C15ull;
+  try {
+    std::random_device source;
+    seed ^= (std::uint64_t{source()} << 32) | source();
+  } catch (...) {
+    // No random source on this host: the clock and the address must do.
+  }
+  return seed;
+}
+
 }  // namespace
 
 // The store's arenas and indexes behind the XrefStore fields.
@@ -295,6 +314,7 @@ struct XrefTables {
   TextArena names;      // the symbols' name copies
   SlotTable by_name;    // name -> the first symbol created with it
   std::uint32_t tree_root = kXrefNone;  // ordered index: one node per name
+  std::uint64_t priority_state = seed_priorities();  // the index's generator
   std::uint32_t list_tail = kXrefNone;  // the last symbol of the list
 
   // Contexts, with the two last made: one outside function bodies, one
@@ -388,39 +408,67 @@ T exhausted(XrefStore& store, T result) {
 
 // --- the ordered index: a treap over the first symbol of each name ---
 // A binary search tree by name whose shape is kept balanced (in
-// expectation) by a heap order on a pseudo-random priority of each node;
-// only ever inserted into, and cleared with the store.
+// expectation) by a heap order on a random priority of each node: a parent's
+// priority is never below its children's. Only ever inserted into, and
+// cleared with the store.
+//
+// The priorities come from the store's own generator, seeded afresh for
+// every run, and never from the names: priorities that the input decides
+// (the names' hashes, say) let names chosen for it build one long chain, and
+// a search along it costs its length. Insertion walks down the tree without
+// recursion, so no depth the tree may reach costs stack.
 
-// A node's priority: the hash of its name, which is as good as random and
-// is kept in the symbol already.
-std::uint32_t priority(const XrefTables& t, std::uint32_t node) { return t.symbols[node].hash; }
+// The next priority: splitmix64, folded to 32 bits.
+std::uint32_t next_priority(XrefTables& t) {
+  std::uint64_t z = (t.priority_state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<std::uint32_t>(z ^ (z >> 32));
+}
 
-// Inserts node (named name) below root and gives the subtree's new root.
-// On the way down, succ becomes the last node where the path turned left:
-// the first symbol of the smallest name above name, or stays none.
-std::uint32_t tree_insert(XrefTables& t, std::uint32_t root, std::uint32_t node, std::string_view name,
-                          std::uint32_t& succ) {
-  if (root == kXrefNone) return node;
-  XrefSymbol& r = t.symbols[root];
-  if (compare_names(name, xref_name(r)) < 0) {
-    succ = root;
-    r.left = tree_insert(t, r.left, node, name, succ);
-    if (priority(t, r.left) > r.hash) {  // rotate right
-      const std::uint32_t l = r.left;
-      r.left = t.symbols[l].right;
-      t.symbols[l].right = root;
-      return l;
-    }
-  } else {
-    r.right = tree_insert(t, r.right, node, name, succ);
-    if (priority(t, r.right) > r.hash) {  // rotate left
-      const std::uint32_t rr = r.right;
-      r.right = t.symbols[rr].left;
-      t.symbols[rr].left = root;
-      return rr;
+// Inserts node (named name, not yet in the tree). Gives the first symbol of
+// the smallest name above name, or none: the last node where the search
+// path turned left.
+//
+// Top-down: the path is followed while its nodes outrank the new one; there
+// the new node takes the place of the subtree, which is split by name into
+// its left subtree (the smaller names) and its right one (the larger).
+std::uint32_t tree_insert(XrefTables& t, std::uint32_t node, std::string_view name) {
+  const std::uint32_t prio = t.symbols[node].priority;
+  std::uint32_t succ = kXrefNone;
+  std::uint32_t* link = &t.tree_root;
+  while (*link != kXrefNone && t.symbols[*link].priority >= prio) {
+    XrefSymbol& r = t.symbols[*link];
+    if (compare_names(name, xref_name(r)) < 0) {
+      succ = *link;
+      link = &r.left;
+    } else {
+      link = &r.right;
     }
   }
-  return root;
+  std::uint32_t rest = *link;
+  *link = node;
+  XrefSymbol& n = t.symbols[node];
+  n.left = n.right = kXrefNone;
+  std::uint32_t* smaller = &n.left;
+  std::uint32_t* larger = &n.right;
+  while (rest != kXrefNone) {
+    XrefSymbol& r = t.symbols[rest];
+    if (compare_names(name, xref_name(r)) < 0) {
+      succ = rest;
+      *larger = rest;
+      larger = &r.left;
+      rest = r.left;
+    } else {
+      *smaller = rest;
+      smaller = &r.right;
+      rest = r.right;
+    }
+  }
+  *smaller = kXrefNone;
+  *larger = kXrefNone;
+  return succ;
 }
 
 void link_before(XrefStore& store, XrefTables& t, std::uint32_t node, std::uint32_t at) {
@@ -561,11 +609,21 @@ void reset_xref_store(XrefStore& store) {
 
 void renew_xref_file_name(XrefStore& store, std::string_view name, std::string_view place) {
   ++store.tables->span;
-  store.xref_file_name = intern(store, store.tables->files, name, name.size() + 1);
+  // The name is held as the listing shows it, its control bytes made
+  // visible: the cross-reference prints it as it stands. The place key
+  // keeps the name as read, so two names that show alike stay apart.
+  const bool shown_apart = needs_visible(name);
+  if (shown_apart) {
+    const std::string shown = visible_text(name);
+    store.xref_file_name = intern(store, store.tables->files, shown, shown.size() + 1);
+  } else {
+    store.xref_file_name = intern(store, store.tables->files, name, name.size() + 1);
+  }
   // The place key is held apart from the name only where the two differ.
-  store.xref_file_place = place.empty() || place == name
+  const std::string_view key = place.empty() ? name : place;
+  store.xref_file_place = !shown_apart && key == name
                               ? store.xref_file_name
-                              : intern(store, store.tables->files, place, place.size() + 1);
+                              : intern(store, store.tables->files, key, key.size() + 1);
 }
 
 void renew_xref_function_name(XrefStore& store, std::string_view name) {
@@ -614,8 +672,8 @@ std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int ki
     t.symbols[first].twin = index;
     t.symbols[index].twin = first;
   } else {
-    std::uint32_t succ = kXrefNone;
-    t.tree_root = tree_insert(t, t.tree_root, index, name, succ);
+    t.symbols[index].priority = next_priority(t);
+    const std::uint32_t succ = tree_insert(t, index, name);
     if (succ != kXrefNone)
       link_before(store, t, index, succ);  // before the first symbol of that name
     else

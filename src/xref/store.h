@@ -52,6 +52,7 @@ struct XrefSymbol {
   std::uint32_t twin = kXrefNone;      // the symbol of the same name and the other kind
   std::uint32_t hash = 0;
   std::uint32_t left = kXrefNone, right = kXrefNone;  // the ordered index of names
+  std::uint32_t priority = 0;  // the node's place in the index's heap order
   // The line of the chain's last reference: the file span in which it was
   // recorded and the listing's lines_read, which tell two lines apart even
   // where listing line numbers repeat (another listing, a 16-bit wrap).
@@ -117,8 +118,9 @@ void reset_xref_store(XrefStore& store);
 // force.
 void release_xref_store(XrefStore& store);
 
-// xref_file_name takes the name, held whole, and xref_file_place the
-// place (the name when place is empty): the text that tells two files apart
+// xref_file_name takes the name, held whole (its control bytes made
+// visible, as the listing shows it), and xref_file_place the place (the
+// name as given when place is empty): the text that tells two files apart
 // in a global cross-reference, which records a place (place key and file
 // line) once. The name shown drops a directory part, so two files of one
 // name in two directories show alike but keep their places apart. Either is

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "run/listing.h"
 #include "support/test_run.h"
 
 namespace {
@@ -192,6 +193,40 @@ TEST_F(ConfigFilterTest, LongListLoadsAndGoesWithoutDeepRecursion) {
   // Loading again releases the whole former list.
   EXPECT_EQ(load("x\n"), 1);
   EXPECT_EQ(chain(), (std::vector<std::string>{"+x"}));
+}
+
+// The file is read by the first listing that cross-references, once a run.
+TEST_F(ConfigFilterTest, TheFirstCrossReferencingListingReadsTheFile) {
+  ScopedEnv date("SOURCE_DATE_EPOCH", "567993600");
+  dir_.write("xfilter.tr", "!*\nkeep\n");
+  std::string arg = "a.c";
+  t_.run.st.opt.xref_mode = 0;
+  begin_listing(t_.run, arg, 1);
+  EXPECT_EQ(t_.run.st.filter.filter_read, 0);
+  EXPECT_EQ(accepts("drop"), 1);
+  t_.run.st.opt.xref_mode = 3;
+  begin_listing(t_.run, arg, 2);
+  EXPECT_EQ(t_.run.st.filter.filter_read, 1);
+  EXPECT_EQ(accepts("drop"), 0);
+  // Not read again: a later change of the file is not seen.
+  dir_.write("xfilter.tr", "*\n");
+  begin_listing(t_.run, arg, 3);
+  EXPECT_EQ(accepts("drop"), 0);
+  EXPECT_EQ(t_.err(), " Printing file A.C\n Printing file A.C\n Printing file A.C\n");
+}
+
+TEST_F(ConfigFilterTest, AFilterDroppedForLackOfMemoryIsAWarning) {
+  ScopedEnv date("SOURCE_DATE_EPOCH", "567993600");
+  dir_.write("xfilter.tr", "!*\none\ntwo\nthree\n");
+  t_.run.st.filter.alloc_budget.limit(2);
+  t_.run.st.opt.xref_mode = 3;
+  std::string arg = "a.c";
+  begin_listing(t_.run, arg, 1);
+  EXPECT_EQ(t_.run.st.filter.filter_dropped, 1);
+  EXPECT_EQ(accepts("four"), 1);
+  EXPECT_EQ(t_.err(),
+            "\n** Warning! Out of memory for the filter file. Cross-referencing every name.\n"
+            " Printing file A.C\n");
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(SearchOpen, NothingFoundWhenTheVariableListsNoDirectory) {
     ScopedEnv env("INCLUDE", nullptr);
     EXPECT_EQ(found("z.h", "INCLUDE"), "<none>");
   }
-  for (const char* value : {"", ";", ";;;"}) {
+  for (const char* value : {"", ";", ";;;", ":", ";:;"}) {
     ScopedEnv env("INCLUDE", value);
     EXPECT_EQ(found("z.h", "INCLUDE"), "<none>") << '"' << value << '"';
   }
@@ -111,18 +111,33 @@ TEST_F(SearchOpen, NothingFoundWhenTheVariableListsNoDirectory) {
 }
 
 TEST_F(SearchOpen, OnlyABackslashCountsAsTheEntrysSeparator) {
-  // An entry ending in '/' or ':' still gets a '\': A: and x.h give A:\x.h.
-  dir_.write("A:/x.h", "drive\n");
+  // An entry ending in '/' still gets a '\'. A ':' ends the entry before
+  // it, so a drive prefix is an entry of its own: A: and x.h give A\x.h.
+  dir_.write("A/x.h", "drive\n");
   dir_.write("slash/w.h", "slash\n");
   {
     ScopedEnv env("INCLUDE", "A:");
     EXPECT_EQ(found("x.h", "INCLUDE"), "drive");
-    EXPECT_EQ(host_, "A:/x.h");
+    EXPECT_EQ(host_, "A/x.h");
   }
   const std::string value = in("slash") + "/";
   ScopedEnv env("INCLUDE", value.c_str());
   EXPECT_EQ(found("w.h", "INCLUDE"), "slash");
   EXPECT_EQ(host_, in("slash") + "//w.h");
+}
+
+TEST_F(SearchOpen, ColonsAndSemicolonsBothSeparateEntries) {
+  // PATH=/usr/bin:/bin as this host writes it, and both kinds in one list.
+  dir_.write("one/a.h", "one\n");
+  dir_.write("two/b.h", "two\n");
+  dir_.write("three/c.h", "three\n");
+  const std::string value = in("one") + ":" + in("two") + ";;" + in("three") + "::";
+  ScopedEnv env("INCLUDE", value.c_str());
+  EXPECT_EQ(found("a.h", "INCLUDE"), "one");
+  EXPECT_EQ(host_, in("one") + "/a.h");
+  EXPECT_EQ(found("b.h", "INCLUDE"), "two");
+  EXPECT_EQ(found("c.h", "INCLUDE"), "three");
+  EXPECT_EQ(host_, in("three") + "/c.h");
 }
 
 TEST_F(SearchOpen, ADirectoryOfTheNameIsPassedOverLikeAMissingFile) {

@@ -374,15 +374,17 @@ TEST_F(ConfigLoadTest, LowerCaseSearchpathIsStoredAsWritten) {
   EXPECT_STREQ(t_.run.set.SEARCHPATH, "myinc");
 }
 
-TEST_F(ConfigLoadTest, PrepareRunSetsTheOptionDefaultsAndLoadsTheFilter) {
+TEST_F(ConfigLoadTest, PrepareRunSetsTheOptionDefaultsAndLeavesTheFilterUnread) {
+  // The filter is read by the first listing that cross-references (see
+  // the filter tests), not at start-up.
   dir_.write("xfilter.tr", "!*\nmain()\n");
   t_.run.st.opt.copies = 7;
   prepare_run(t_.run);
   EXPECT_EQ(t_.run.st.opt.copies, 1);
   EXPECT_EQ(t_.run.st.opt.opt_list_includes, 1);
-  EXPECT_EQ(t_.run.st.filter.filter_loaded, 1);
-  EXPECT_EQ(filter_accepts(t_.run.st.filter, "main()"), 1);
-  EXPECT_EQ(filter_accepts(t_.run.st.filter, "printf()"), 0);
+  EXPECT_EQ(t_.run.st.filter.filter_read, 0);
+  EXPECT_EQ(t_.run.st.filter.filter_loaded, 0);
+  EXPECT_EQ(filter_accepts(t_.run.st.filter, "printf()"), 1);
 }
 
 }  // namespace

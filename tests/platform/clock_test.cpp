@@ -63,7 +63,40 @@ TEST_P(ClockFallback, NotAWholeNumberLeavesTheDateToTheClock) {
 
 INSTANTIATE_TEST_SUITE_P(Values, ClockFallback,
                          ::testing::Values(nullptr, "", "yesterday", "573091200x", "-1", " 5",
-                                           "+5", "1.5", "99999999999999999999999999",
-                                           "99999999999999999"));
+                                           "+5", "1.5", "1e9", "99999999999999999999999999",
+                                           "99999999999999999", "67768000000000000"));
+
+struct VerdictCase {
+  const char* value;  // nullptr: unset
+  EpochUse use;
+};
+
+class ClockVerdict : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(ClockVerdict, SaysWhatBecameOfTheVariable) {
+  ScopedEnv epoch("SOURCE_DATE_EPOCH", GetParam().value);
+  EpochUse use = EpochUse::kUsed;
+  read_run_date(&use);
+  EXPECT_EQ(static_cast<int>(use), static_cast<int>(GetParam().use))
+      << (GetParam().value ? GetParam().value : "(unset)");
+}
+
+// 67768000000000000 s is in a year past INT_MAX: gmtime can hold it (its
+// tm_year is above INT_MAX - 1900), the year itself does not fit an int. 1e17 s is
+// past what gmtime holds, and 2^63 past what time_t holds.
+INSTANTIATE_TEST_SUITE_P(Values, ClockVerdict,
+                         ::testing::Values(VerdictCase{nullptr, EpochUse::kUnset},
+                                           VerdictCase{"", EpochUse::kUnset},
+                                           VerdictCase{"0", EpochUse::kUsed},
+                                           VerdictCase{"567993600", EpochUse::kUsed},
+                                           VerdictCase{"abc", EpochUse::kMalformed},
+                                           VerdictCase{"-1", EpochUse::kMalformed},
+                                           VerdictCase{"1e9", EpochUse::kMalformed},
+                                           VerdictCase{" 5", EpochUse::kMalformed},
+                                           VerdictCase{"99999999999999999999x", EpochUse::kMalformed},
+                                           VerdictCase{"67768000000000000", EpochUse::kOutOfRange},
+                                           VerdictCase{"100000000000000000", EpochUse::kOutOfRange},
+                                           VerdictCase{"9223372036854775808", EpochUse::kOutOfRange},
+                                           VerdictCase{"99999999999999999999999999", EpochUse::kOutOfRange}));
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -54,6 +56,12 @@ struct Prepared {
   bool check_lines = false;
   ListingFormat format;
   std::vector<ExpectedLine> lines;
+  // Any other check of the listing: "" when it holds, else what is wrong.
+  std::function<std::string(const std::string& out)> check_out;
+  // The file named by options.stdout_path when the listing is appended to
+  // one: its content after the run, whole.
+  bool append_exact = false;
+  std::string appended;
   double max_seconds = 5;
   long max_rss_mb = 16;
 };
@@ -112,6 +120,88 @@ std::string random_bytes(std::size_t n, unsigned seed) {
 
 std::string including(const std::string& name) { return "Including file " + name + "\n"; }
 std::string resuming(const std::string& name) { return " Resuming file " + name + "\n"; }
+
+// The names of the cross-reference's lines ("   name:  page ..."), in
+// listing order, and whether they stand in ascending byte order, each once.
+std::string names_ascending(const std::string& out, std::size_t expected) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  while ((at = out.find(":  page ", at)) != std::string::npos) {
+    std::size_t start = at;
+    while (start > 0 && out[start - 1] != ' ' && out[start - 1] != '\n') --start;
+    names.emplace_back(out, start, at - start);
+    at += 8;
+  }
+  if (names.size() != expected)
+    return "cross-reference names: " + std::to_string(names.size()) + ", expected " + std::to_string(expected);
+  for (std::size_t i = 1; i < names.size(); ++i)
+    if (!(names[i - 1] < names[i])) return "out of order: " + names[i - 1] + " before " + names[i];
+  return "";
+}
+
+// The store's hash of a name (FNV-1a over the bytes, folded to 32 bits),
+// which a cross-reference index once took for its nodes' priorities.
+std::uint32_t store_hash(std::string_view s) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const char c : s) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+// n identifiers whose hashes rise with their byte order: "v", the rank in
+// four base-36 digits (which gives the order), and five characters drawn
+// until the hash falls between the last one's and the rank's share of the
+// hash range (which gives the rise). Drawing costs about n tries a name.
+std::vector<std::string> hash_ordered_names(int n) {
+  static constexpr char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::mt19937_64 gen(19);
+  std::vector<std::string> names;
+  std::uint64_t low = 0;  // the least hash the next name may have
+  for (int i = 0; i < n; ++i) {
+    std::string name = "v0000";
+    for (int k = 4, r = i; k >= 1; --k, r /= 36) name[static_cast<std::size_t>(k)] = kDigits[r % 36];
+    const std::uint64_t limit = ((static_cast<std::uint64_t>(i) + 1) << 32) / static_cast<std::uint64_t>(n);
+    name += "xxxxx";
+    for (;;) {
+      std::uint64_t x = gen();
+      for (std::size_t k = 5; k < 10; ++k, x /= 63) name[k] = kChars[x % 63];
+      const std::uint64_t h = store_hash(name);
+      if (h >= low && h < limit) {
+        low = h + 1;
+        break;
+      }
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+// 200 000 title directives, each text too long for a string's own room,
+// so that every one of them costs a block of the heap.
+std::string many_titles() {
+  std::string text;
+  for (int i = 0; i < 200'000; ++i)
+    text += "/* .title A title long enough to need a block of its own " + std::to_string(i) + " */\n";
+  return text;
+}
+
+// A cross-reference of one "int name;" line per name, in the order given.
+Prepared xref_of_names(const ScratchDir& dir, const std::vector<std::string>& names, const char* file,
+                       const char* shown) {
+  Prepared p;
+  std::string text;
+  for (const std::string& n : names) text += "int " + n + ";\n";
+  dir.write(file, text);
+  p.args = {"-C", file};
+  p.err = {printing(shown) + "\nListing function cross-reference.\nListing variable cross-reference.\n"
+           "Cleaning up cross-reference tables.\n" + done(shown) + kFinished};
+  const std::size_t count = names.size();
+  p.check_out = [count](const std::string& out) { return names_ascending(out, count); };
+  return p;
+}
 
 // How deep include files nest before one is refused.
 constexpr int kMaxNesting = 1000;
@@ -524,6 +614,262 @@ const std::vector<BadInput>& cases() {
          p.max_seconds = 10;
          return p;
        }},
+      {"SourceDateEpochNotANumber",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         add_ok(dir, p);
+         add_ok(dir, p);
+         p.options.env.push_back({"SOURCE_DATE_EPOCH", "1e9"});
+         p.options.env.push_back({"TRCONFIG", "\x01"});
+         // Said once, before the first listing; the clock gives the date.
+         p.err = {std::string(kNoConfig) +
+                  "\n** Warning! SOURCE_DATE_EPOCH is not a whole number of seconds. Using the system clock.\n" +
+                  ok_messages() + ok_messages() + kFinished};
+         p.check_lines = true;
+         return p;
+       }},
+      {"SourceDateEpochPastEveryYear",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         add_ok(dir, p);
+         // A year past INT_MAX: tm holds it, the year does not fit an int.
+         p.options.env.push_back({"SOURCE_DATE_EPOCH", "67768000000000000"});
+         p.options.env.push_back({"TRCONFIG", "\x01"});
+         p.err = {std::string(kNoConfig) +
+                  "\n** Warning! SOURCE_DATE_EPOCH is out of range. Using the system clock.\n" + ok_messages() +
+                  kFinished};
+         p.check_lines = true;
+         return p;
+       }},
+      {"ListingAppendedToItsOwnSource",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // tarvo s.c ok.c >> s.c: s.c is refused, ok.c is listed into it.
+         const std::string source = "int s;\n";
+         dir.write("s.c", source);
+         p.args = {"s.c"};
+         add_ok(dir, p);
+         p.options.stdout_mode = StdoutMode::kAppend;
+         p.options.stdout_path = "s.c";
+         p.err = {printing("S.C") + "\n** Can't! Input file is output file: s.c - line 0.\n" + tally(1) +
+                  ok_messages() + kFinished};
+         p.append_exact = true;
+         p.appended = source + kInit + one_page("OK.C", {"ok"}) + kNormal;
+         return p;
+       }},
+      {"IncludeOfTheListingsOwnOutput",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // The include is refused as a missing one is: one error, and the
+         // includer goes on, announced again.
+         const std::string source = "#include \"out.lst\"\nint m;\n";
+         dir.write("m.c", source);
+         dir.write("out.lst", "");
+         p.args = {"m.c"};
+         p.options.stdout_mode = StdoutMode::kAppend;
+         p.options.stdout_path = "out.lst";
+         p.err = {printing("M.C") + including("OUT.LST") + "\n** Can't! Input file is output file: OUT.LST - line 1.\n" +
+                  resuming("M.C") + done("M.C") + tally(1) + kFinished};
+         p.append_exact = true;
+         p.appended = kInit +
+                      page(kDefault, {header_line(kDefault, kTestDate, "M.C")},
+                           {numbered(kDefault, 1, 1, "#include \"out.lst\""), std::string(5, ' ') + "M.C:",
+                            numbered(kDefault, 2, 2, "int m;")},
+                           1) +
+                      kNormal;
+         return p;
+       }},
+      {"ControlBytesInAnIncludeName",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // A name that sets the window title and clears the screen. The
+         // file exists under its upper-case name, so it is listed too.
+         const std::string raw = "a\x1b]0;PWNED\x07\x1b[2J.h";
+         const std::string shown = "A^[]0;PWNED^G^[[2J.H";
+         dir.write("esc.c", "#include \"" + raw + "\"\n");
+         dir.write("A\x1b]0;PWNED\x07\x1b[2J.H", "int inc;\n");
+         p.args = {"-PBI", "esc.c", "missing\x1b[2J.c"};
+         p.err = {printing("ESC.C") + including(shown) + resuming("ESC.C") + done("ESC.C") +
+                  printing("MISSING^[[2J.C") + "\n** Can't! Unable to open source file missing^[[2J.c - line 0.\n" +
+                  tally(1) + kFinished};
+         // The source line shows its controls as the renderer does
+         // (letter, backspace, underscore); the announcement and the
+         // header of the include's page (-PBI) show the name in carets.
+         p.check_out = [shown](const std::string& out) -> std::string {
+           if (out.find('\x07') != std::string::npos) return "a raw BEL in the listing";
+           if (out.find(std::string(5, ' ') + shown + ":\n") == std::string::npos) return "no announcement " + shown;
+           if (out.find("Include file " + shown) == std::string::npos) return "no header naming " + shown;
+           return "";
+         };
+         return p;
+       }},
+      {"ConfigurationAlongAColonSeparatedPath",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         dir.write("bin/readme", "");
+         dir.write("etc/tr.cnf", "MARGIN = 0;\n");
+         p.options.env.push_back({"TRCONFIG", "\x01"});
+         p.options.env.push_back({"PATH", dir.path() + "/bin:" + dir.path() + "/etc"});
+         dir.write("k.c", "int k;\n");
+         p.args = {"k.c"};
+         // Found in the second directory: no warning, and the margin is 0.
+         p.err = {printing("K.C") + done("K.C") + kFinished};
+         p.check_out = [](const std::string& out) {
+           return out.find("\n    1/1    int k;") != std::string::npos ? "" : "the margin of the configuration is not in force";
+         };
+         return p;
+       }},
+      {"HugeFilterFileWithoutCrossReference",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // A million names; nothing asks for them without -C.
+         std::string filter;
+         for (int i = 0; i < 1'000'000; ++i) filter += "!name" + std::to_string(i) + "\n";
+         dir.write("xfilter.tr", filter);
+         add_ok(dir, p);
+         p.err = {ok_messages() + kFinished};
+         p.check_lines = true;
+         p.max_seconds = 1;
+         p.max_rss_mb = 8;
+         return p;
+       }},
+      {"HugeFilterFileInSixtyFourMegabytes",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         std::string filter;
+         for (int i = 0; i < 1'000'000; ++i) filter += "!name" + std::to_string(i) + "\n";
+         dir.write("xfilter.tr", filter);
+         dir.write("k.c", "int name7;\nint k;\n");
+         p.args = {"-C", "k.c"};
+         p.options.memory_limit_kb = 64 * 1024;
+         // Dropped whole: every name is cross-referenced, name7 too.
+         p.err = {"\n** Warning! Out of memory for the filter file. Cross-referencing every name.\n" +
+                  printing("K.C") +
+                  "\nListing function cross-reference.\nListing variable cross-reference.\n"
+                  "Cleaning up cross-reference tables.\n" + done("K.C") + kFinished};
+         p.check_out = [](const std::string& out) { return names_ascending(out, 2); };
+         p.max_rss_mb = 64;
+         return p;
+       }},
+  };
+  return all;
+}
+
+// Adversarial inputs of a size the fuzzers never make (they stop at 8 KB):
+// each is made to hit one structure where it is weakest, and each must stay
+// within its bounds of time and memory.
+const std::vector<BadInput>& scale_cases() {
+  static const std::vector<BadInput> all = {
+      {"HashOrderedNamesInReverse",
+       [](const ScratchDir& dir) {
+         // Names whose hashes rise with their order, met largest first: an
+         // index that took the hashes for its priorities grew one chain of
+         // them and recursed along it for every name (a stack of 256 KB
+         // held about 5 000 levels).
+         std::vector<std::string> names = hash_ordered_names(6000);
+         std::reverse(names.begin(), names.end());
+         Prepared p = xref_of_names(dir, names, "hashrev.c", "HASHREV.C");
+         p.options.stack_kb = 256;
+         return p;
+       }},
+      {"HashOrderedNamesInOrder",
+       [](const ScratchDir& dir) {
+         Prepared p = xref_of_names(dir, hash_ordered_names(6000), "hash.c", "HASH.C");
+         p.options.stack_kb = 256;
+         return p;
+       }},
+      {"ReverseSortedNames",
+       [](const ScratchDir& dir) {
+         // 130 000 names, largest first: the worst order for an unbalanced
+         // tree, under a stack of 1 MB.
+         std::vector<std::string> names;
+         for (int i = 129'999; i >= 0; --i) {
+           char name[16];
+           std::snprintf(name, sizeof name, "n%06d", i);
+           names.push_back(name);
+         }
+         Prepared p = xref_of_names(dir, names, "rev.c", "REV.C");
+         p.options.stack_kb = 1024;
+         p.max_seconds = 10;
+         p.max_rss_mb = 64;
+         return p;
+       }},
+      {"TwoHundredThousandTitles",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         dir.write("titles.c", many_titles());
+         p.args = {"titles.c"};
+         add_ok(dir, p);
+         // Every title stays on its stack to the end of the listing.
+         p.err = {printing("TITLES.C") + done("TITLES.C") + ok_messages() + kFinished};
+         p.max_seconds = 10;
+         p.max_rss_mb = 64;
+         return p;
+       }},
+      {"TwoHundredThousandTitlesInTwentyMegabytes",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         dir.write("titles.c", many_titles());
+         p.args = {"titles.c", "ok.c"};
+         dir.write("ok.c", kOkText);
+         p.options.memory_limit_kb = 20'000;
+         // The heap gives out while the titles pile up: the run ends at
+         // once, with what was said and listed so far written out.
+         p.status = 3;
+         p.err_exact = false;
+         p.err = {printing("TITLES.C"), "\n** Uh-Oh! Out of memory, listing line ", ".\n" + std::string(kAborting)};
+         p.check_out = [](const std::string& out) {
+           return out.find("/* .title A title long enough to need a block of its own 0 */") != std::string::npos
+                      ? ""
+                      : "the lines listed before the heap gave out are missing";
+         };
+         return p;
+       }},
+      {"DirectoryOfTwentyThousandFilesInTenMegabytes",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // An include named in another case than on disk makes the program
+         // read the whole directory into its cache; here the cache does not
+         // fit. The directory is read with the system's calls, so the
+         // exhausted heap reaches the run driver.
+         for (int i = 0; i < 20'000; ++i) {
+           char name[80];
+           std::snprintf(name, sizeof name, "a_file_with_a_name_long_enough_to_need_heap_room_number_%05d.h", i);
+           dir.write(name, "");
+         }
+         dir.write("m.c", "#include \"NOSUCH.H\"\nint x;\n");
+         p.args = {"m.c"};
+         p.options.memory_limit_kb = 10'000;
+         p.status = 3;
+         p.err = {printing("M.C") + including("NOSUCH.H") + "\n** Uh-Oh! Out of memory, listing line 1.\n" +
+                  kAborting};
+         return p;
+       }},
+      {"AMillionDistinctIdentifiersInSixtyFourMegabytes",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         std::string text;
+         for (int i = 0; i < 1'000'000; ++i) text += "int id" + std::to_string(i) + ";\n";
+         dir.write("ids.c", text);
+         p.args = {"-C", "ids.c"};
+         add_ok(dir, p);
+         p.options.memory_limit_kb = 64 * 1024;
+         // The cross-reference stops growing where the heap ends; the
+         // listing goes on to its end, and the next file is listed.
+         p.err_exact = false;
+         p.err = {printing("IDS.C"), "\n** Uh-Oh! Cross-reference storage space exhausted, listing line ",
+                  ".\nCross-reference will be incomplete.\n",
+                  "\nListing function cross-reference.\nListing variable cross-reference.\n"
+                  "Cleaning up cross-reference tables.\n" + done("IDS.C") + tally(1) + ok_messages() + kFinished};
+         p.check_out = [](const std::string& out) {
+           return out.find("Warning: Cross-reference storage space was exhausted,") != std::string::npos
+                      ? ""
+                      : "no warning that the cross-reference is incomplete";
+         };
+         p.max_seconds = 15;
+         p.max_rss_mb = 64;
+         return p;
+       }},
   };
   return all;
 }
@@ -539,9 +885,16 @@ TEST_P(BadInputTest, RunGoesOnWithinBounds) {
   ProcessOptions o = plain(dir.path());
   for (const auto& e : p.options.env) o.env.push_back(e);
   o.stdout_mode = p.options.stdout_mode;
+  o.stdout_path = p.options.stdout_path;
   o.stdin_pipe = p.options.stdin_pipe;
   o.stdin_data = p.options.stdin_data;
   o.stack_kb = p.options.stack_kb;
+  o.memory_limit_kb = p.options.memory_limit_kb;
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer reserves terabytes of address space for its shadow
+  // memory: no limit on the address space lets it start.
+  if (o.memory_limit_kb > 0) GTEST_SKIP() << "an address-space limit and AddressSanitizer do not mix";
+#endif
   o.timeout_seconds = static_cast<int>(p.max_seconds * kSlower * 3) + 10;
   const ProcessResult r = run_tarvo(p.args, o);
 
@@ -569,6 +922,12 @@ TEST_P(BadInputTest, RunGoesOnWithinBounds) {
   if (p.check_lines) {
     EXPECT_EQ(check_nothing_lost(r.out, p.format, p.lines), "");
   }
+  if (p.check_out) {
+    EXPECT_EQ(p.check_out(r.out), "");
+  }
+  if (p.append_exact) {
+    EXPECT_EQ(read_file(dir.path() + "/" + p.options.stdout_path), p.appended);
+  }
 
   const double mb = static_cast<double>(r.peak_rss_kb) / 1024.0;
   EXPECT_LE(r.seconds, p.max_seconds * kSlower) << "seconds";
@@ -582,6 +941,10 @@ TEST_P(BadInputTest, RunGoesOnWithinBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadInputTest, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<BadInput>& info) {
+                           return std::string(info.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(Scale, BadInputTest, ::testing::ValuesIn(scale_cases()),
                          [](const ::testing::TestParamInfo<BadInput>& info) {
                            return std::string(info.param.name);
                          });

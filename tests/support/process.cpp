@@ -77,11 +77,24 @@ ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptio
   envp.push_back(nullptr);
 
   std::vector<std::string> argv_strings{TARVO_BINARY};
+  // The address-space limit goes through a shell that sets it and then
+  // becomes the program: it must hold from the program's first
+  // instruction, and this process cannot take it on for the spawn (the
+  // spawn itself needs more room than the program may have).
+  if (options.memory_limit_kb > 0) {
+    const std::string script = "ulimit -v " + std::to_string(options.memory_limit_kb) + " && exec \"$0\" \"$@\"";
+    argv_strings = {"/bin/sh", "-c", script, TARVO_BINARY};
+  }
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  // The file a kAppend run writes to, held until the spawn.
+  const std::string append_path =
+      options.stdout_path.empty() || options.stdout_path[0] == '/' || options.cwd.empty()
+          ? options.stdout_path
+          : options.cwd + "/" + options.stdout_path;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   int feed[2] = {-1, -1};
@@ -105,6 +118,9 @@ ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptio
       break;
     case StdoutMode::kClosed:
       posix_spawn_file_actions_addclose(&actions, 1);
+      break;
+    case StdoutMode::kAppend:
+      posix_spawn_file_actions_addopen(&actions, 1, append_path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
       break;
   }
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -22,12 +22,14 @@ enum class StdoutMode {
   kCapture,  // into ProcessResult::out
   kDevFull,  // /dev/full: every write fails with "no space"
   kClosed,   // descriptor 1 closed, as with >&-
+  kAppend,   // appended to the file ProcessOptions::stdout_path names, as with >>
 };
 
 struct ProcessOptions {
   std::vector<std::pair<std::string, std::string>> env;  // set (value "\x01" unsets)
   std::string cwd;  // "" the current directory
   StdoutMode stdout_mode = StdoutMode::kCapture;
+  std::string stdout_path;  // for kAppend (relative paths from cwd)
   std::string stdin_path;  // the file standard input reads; "" /dev/null
   int timeout_seconds = 120;
   // Standard input: /dev/null, or (stdin_pipe) a pipe fed stdin_data and
@@ -36,6 +38,9 @@ struct ProcessOptions {
   std::string stdin_data;
   // The program's stack limit in KB (as ulimit -s); 0 keeps this process's.
   long stack_kb = 0;
+  // The program's address-space limit in KB (as ulimit -v); 0 keeps this
+  // process's.
+  long memory_limit_kb = 0;
 };
 
 // Runs the tarvo binary of this build with args (argv[0] excluded).
