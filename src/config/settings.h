@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
-struct Run;
+class ConfigReader;
 
 // A printer control sequence: a signed count and up to 60 bytes. A negative
 // count writes nothing, like an empty sequence.
@@ -91,17 +92,12 @@ inline constexpr const char* kEncodingNames[] = {"BYTES", "UTF-8"};
 // The table, terminated by a row whose name is nullptr.
 extern const ConfigKeyword config_keywords[];
 
-// Reads the named file (as given, else along PATH) against the table into
-// run.set. Gives 1 when the whole file was read without error, 0 otherwise;
-// report_open_failure asks for an open failure to be reported.
-int load_config(Run& run, const char* file_name, const ConfigKeyword* table,
-                bool report_open_failure);
-
-// Chooses TR.CNF or the file that TRCONFIG names, loads it, warns on any
-// failure ("Can't find configuration file. Using defaults.") and clamps.
-// Without TRCONFIG, when TR.CNF opens nowhere, the user's own file
-// (user_config_path) is read instead, if it exists, before any warning.
-void read_configuration(Run& run);
+// Reads the named file (as given, else along PATH) with reader against the
+// table into set. Gives 1 when the whole file was read without error, 0
+// otherwise (the reader's error says why); the error message goes to err,
+// for a file that opens nowhere only when report_open_failure asks for it.
+int load_config(Settings& set, ConfigReader& reader, std::FILE* err, const char* file_name,
+                const ConfigKeyword* table, bool report_open_failure);
 
 // The user's configuration file: $XDG_CONFIG_HOME/tarvo/tr.cnf, or
 // $HOME/.config/tarvo/tr.cnf when XDG_CONFIG_HOME is unset, empty or not an
@@ -111,7 +107,3 @@ std::string user_config_path();
 // Clamps the loaded values into their ranges (the WIDTH - 1 first), and
 // empties BDARK and EDARK when DOUBLESTRIKE is on. Part of read_configuration.
 void clamp_settings(Settings& set);
-
-// The start-up: option defaults, configuration, the reduction of WIDTH by
-// one and LENGTH by five, then the filter file.
-void prepare_run(Run& run);

@@ -432,7 +432,7 @@ std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_li
     out.text(visible_text(st.file_name));
     out.text(':');
     new_line(run);
-    st.announce_file = 0;
+    st.announce_file = false;
   }
 
   // The margin and the prefix go out with everything before them in one
@@ -476,6 +476,6 @@ std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_li
 
   new_line(run);
   if (page.page_after_pending) eject_page(run);
-  st.source_printed = 1;
+  st.source_printed = true;
   return first_row_page;
 }

@@ -31,22 +31,22 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
     case kDirectivePage: run.page.page_after_pending = true; break;
     case kDirectiveTitle: push_text(st.title_stack, text, page_width, run.set.ENCODING); break;
     case kDirectiveSubtitle: push_text(st.subtitle_stack, text, page_width, run.set.ENCODING); break;
-    case kDirectiveList: st.list_source = 1; break;
-    case kDirectiveInclude: st.list_includes = 1; break;
-    case kDirectiveNoinclude: st.list_includes = 0; break;
+    case kDirectiveList: st.list_source = true; break;
+    case kDirectiveInclude: st.list_includes = true; break;
+    case kDirectiveNoinclude: st.list_includes = false; break;
     case kDirectiveFunctions:
-      st.show_function = 1;
+      st.show_function = true;
       st.current_function.clear();
       break;
     case kDirectiveNofunctions:
-      st.show_function = 0;
+      st.show_function = false;
       st.current_function.clear();
       break;
     // The author fills the left half of its header line (the function
     // name takes the right half), behind "Author: ".
     case kDirectiveAuthor: push_text(st.author_stack, text, page_width / 2 - 8, run.set.ENCODING); break;
-    case kDirectiveLzero: st.lzero = 1; break;
-    case kDirectiveNolzero: st.lzero = 0; break;
+    case kDirectiveLzero: st.lzero = true; break;
+    case kDirectiveNolzero: st.lzero = false; break;
     // A macro that expands to a brace must not move the nesting.
     case kDirectiveHashDefine: st.brace_depth = st.line_start_brace_depth; break;
     case kDirectiveUnknown:
@@ -72,10 +72,10 @@ class ListingIdentifiers final : public IdentifierSink {
   void function_header(std::string_view name, bool declaration, bool after_hash) override {
     ListingState& st = run_.st;
     if (declaration) {
-      st.xref.in_function = 0;
+      st.xref.in_function = false;
       return;
     }
-    st.xref.in_function = 1;
+    st.xref.in_function = true;
     begin_function(run_, name);
     at_.mode = st.opt.xref_mode;  // negative when the function's name found no room
     if (!after_hash && st.opt.page_before_function && !run_.page.at_page_top)
@@ -127,7 +127,7 @@ void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
 
 void act_in_pass_two(Run& run, const DirectiveAt& d) {
   // Acts after its own line was printed, so the .nolist line shows.
-  if (d.code == kDirectiveNolist) run.st.list_source = 0;
+  if (d.code == kDirectiveNolist) run.st.list_source = false;
 }
 
 bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map) {
@@ -205,7 +205,7 @@ void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_li
   if (st.line_start_brace_depth != 0 && st.brace_depth == 0) {
     if (st.xref.in_function && st.opt.page_after_function && !run.page.at_page_top)
       run.page.page_after_pending = true;
-    st.xref.in_function = 0;
+    st.xref.in_function = false;
     st.current_function.clear();
   }
 }

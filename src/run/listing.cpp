@@ -135,15 +135,15 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
 
   renew_xref_file_name(run);
 
-  st.lzero = 1;
+  st.lzero = true;
   st.list_includes = st.opt.opt_list_includes;
   st.suppress_pages = st.opt.opt_suppress_source;
   st.list_source = !st.opt.opt_suppress_source;
-  st.show_function = 0;
-  st.source_printed = 0;
+  st.show_function = false;
+  st.source_printed = false;
   // A listing never opens with the announcement of a file that an earlier
   // listing left pending.
-  st.announce_file = 0;
+  st.announce_file = false;
 
   compose_header(run);
   std::fprintf(run.err, " Printing file %s\n", visible_text(st.file_name).c_str());
@@ -266,7 +266,7 @@ void resume_includer(Run& run, std::string includer_name, std::string includer_p
   st.file_name = std::move(includer_name);
   st.file_place = std::move(includer_place);
   renew_xref_file_name(run);
-  st.announce_file = 1;
+  st.announce_file = true;
   if (!st.diag.abandoned) std::fprintf(run.err, " Resuming file %s\n", visible_text(st.file_name).c_str());
 }
 
@@ -334,7 +334,7 @@ bool begin_include(Run& run, const char* text, int len) {
   st.file_place.clear();
   std::fprintf(run.err, "Including file %s\n", visible_text(st.file_name).c_str());
   renew_xref_file_name(run);
-  st.announce_file = 1;
+  st.announce_file = true;
 
   bool entered = false;
   if (st.include_depth > kMaxIncludeNesting) {

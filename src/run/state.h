@@ -16,6 +16,7 @@
 #include "analysis/directives.h"
 #include "analysis/keywords.h"
 #include "analysis/lexer.h"
+#include "config/config_reader.h"
 #include "config/filter.h"
 #include "platform/dos_path.h"
 #include "platform/text_file.h"
@@ -142,16 +143,16 @@ using TextStack = std::vector<std::string>;
 // arguments, so a listing in progress never sees them change.
 struct RunOptions {
   int xref_mode = 0;  // 0 none, 1 variables, 2 functions, 3 both; negative: memory ran out
-  int xref_global = 0;
-  int opt_suppress_source = 0;
-  int opt_list_includes = 0;
-  int opt_highlight = 0;
-  int opt_brace_graph = 0;
+  bool xref_global = false;
+  bool opt_suppress_source = false;
+  bool opt_list_includes = false;
+  bool opt_highlight = false;
+  bool opt_brace_graph = false;
   int copies = 0;
-  int page_before_include = 0;
-  int page_after_include = 0;
-  int page_before_function = 0;
-  int page_after_function = 0;
+  bool page_before_include = false;
+  bool page_after_include = false;
+  bool page_before_function = false;
+  bool page_after_function = false;
 };
 
 // The errors of the listing in progress. Invariants: errors counts every
@@ -199,16 +200,16 @@ struct ListingState {
   // cross-reference: the file argument whole, in upper case, or the
   // include name; "" stands for file_name.
   std::string file_place;
-  int lzero = 0;
-  int list_includes = 0;
-  int suppress_pages = 0;
-  int list_source = 0;
-  int show_function = 0;
-  int source_printed = 0;
+  bool lzero = false;
+  bool list_includes = false;
+  bool suppress_pages = false;
+  bool list_source = false;
+  bool show_function = false;
+  bool source_printed = false;
   std::string header_format;
 
   // --- the open source files ---
-  int announce_file = 0;
+  bool announce_file = false;
   // The levels of files being read, the main file first: the first
   // levels_open of them; those behind are kept for reuse, their files closed.
   std::vector<std::unique_ptr<FileLevel>> levels;
@@ -239,8 +240,6 @@ struct ListingState {
   // --- the directories that file lookups have searched (for the run) ---
   DirectoryCache directories;
 
-  // --- the configuration reader (open only while the file is loaded) ---
-  TextFile config_file;
-  std::int16_t config_error = 0;
-  int config_pushback = -1;  // one character of push-back; -1: none
+  // --- the configuration reader (its file open only while it is loaded) ---
+  ConfigReader config;
 };

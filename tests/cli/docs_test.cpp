@@ -13,6 +13,7 @@
 #include "cli/common.h"
 #include "config/filter.h"
 #include "config/settings.h"
+#include "run/startup.h"
 #include "run/xref_entries.h"
 #include "support/test_run.h"
 
