@@ -15,6 +15,7 @@
 #include "config/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "run/context.h"
+#include "run/startup.h"
 
 namespace {
 
@@ -44,14 +45,14 @@ void load_and_check(const ConfigKeyword* table, int short_text, int short_seq) {
   const std::string_view message = err.text();
   if (whole) {
     fuzz::require(message.empty(), "a message after a clean load", message);
-    fuzz::require(run->st.config_error == kConfigOk, "an error code after a clean load");
+    fuzz::require(run->st.config.error == kConfigOk, "an error code after a clean load");
   } else {
     fuzz::require(message.starts_with("\nERROR - ") && message.ends_with(".\n\tAborting configuration.\n"),
                   "an error message of the wrong shape", message);
-    fuzz::require(run->st.config_error < 0 && run->st.config_error >= kConfigIllegal,
+    fuzz::require(run->st.config.error < 0 && run->st.config.error >= kConfigIllegal,
                   "an error code out of its range");
   }
-  fuzz::require(!run->st.config_file.is_open(), "the configuration file left open");
+  fuzz::require(!run->st.config.is_open(), "the configuration file left open");
   fuzz::require(out.text().empty(), "the loader wrote to the listing");
 
   Settings& s = run->set;

@@ -96,7 +96,7 @@ void load_and_compare(std::string_view data, int alloc_limit) {
   fuzz::MemoryStream out, err;
   run->listing_to(out.file());
   run->err = err.file();
-  run->st.filter.alloc_limit = alloc_limit;
+  run->st.filter.alloc_budget.limit(alloc_limit);
   const int loaded = load_filter(run->st.filter);
   fuzz::require(loaded == (m.loaded ? 1 : 0), "load_filter gives the wrong status");
   fuzz::require(err.text().empty() && out.text().empty(), "the filter loader wrote something");

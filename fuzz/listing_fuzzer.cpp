@@ -7,7 +7,7 @@
 //   byte 2   WIDTH = 40 + byte       byte 3  LENGTH = byte
 //   byte 4   MARGIN = byte % 40 - 4  byte 5  DEPTH = byte % 40
 //   byte 6   TABSTOPS = byte % 13 - 1
-//   byte 7   the set of control sequences (byte % 4); 128 ENCODING "UTF-8"
+//   byte 7   the set of control sequences (byte % 4); 4 DIALECT = "MODERN"; 128 ENCODING "UTF-8"
 //   byte 8   with an include file: its length, taken from the end
 //   the rest main.c (and inc.h)
 //
@@ -97,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int width = 40 + data[2], length = data[3];
   const int margin = data[4] % 40 - 4, depth = data[5] % 40, tabstops = data[6] % 13 - 1;
   const SequenceSet& set = kSets[data[7] % 4];
+  const bool modern = (data[7] & 4) != 0;
   const bool utf8 = (data[7] & 128) != 0;
   std::string_view source(reinterpret_cast<const char*>(data) + 9, size - 9);
   std::string_view include;
@@ -108,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   char config[512];
   std::snprintf(config, sizeof config,
-                "WIDTH = %d; LENGTH = %d; MARGIN = %d; DEPTH = %d; TABSTOPS = %d;\n%s%s%s", width, length,
+                "WIDTH = %d; LENGTH = %d; MARGIN = %d; DEPTH = %d; TABSTOPS = %d;\n%s%s%s%s", width, length,
                 margin, depth, tabstops, (more & 4) ? "DOUBLESTRIKE = yes;\n" : "",
-                utf8 ? "ENCODING = \"UTF-8\";\n" : "", set.config);
+                modern ? "DIALECT = \"MODERN\";\n" : "", utf8 ? "ENCODING = \"UTF-8\";\n" : "", set.config);
   fuzz::write_file("TR.CNF", config);
   fuzz::write_file("xfilter.tr", (more & 64) ? "!*\nmain()\n" : "");
   fuzz::write_file("main.c", source);
@@ -181,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   f.brace_graph = (sw & 2) != 0;
   f.highlight = (sw & 1) != 0;
   f.doublestrike = (more & 4) != 0;
+  f.modern = modern;
   f.initialize = set.initialize;
   f.normal = set.normal;
   f.bdark = f.doublestrike ? "" : set.bdark;
@@ -212,9 +214,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   std::vector<ExpectedLine> expected;
   for (int copy = listings_of(" Printing file MAIN.C\n"); copy > 0; --copy)
-    append_expected(expected, source, "MAIN.C", stops, utf8);
+    append_expected(expected, source, "MAIN.C", stops, utf8, modern);
   for (int copy = second ? listings_of(" Printing file INC.H\n") : 0; copy > 0; --copy)
-    append_expected(expected, include, "INC.H", stops, utf8);
+    append_expected(expected, include, "INC.H", stops, utf8, modern);
   const std::string why = check_nothing_lost(listing, f, expected);
   fuzz::require(why.empty(), "a line of the source is not in the listing", why);
   return 0;

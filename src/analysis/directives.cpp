@@ -91,8 +91,46 @@ int classify_directive(std::string_view word) {
   return word[0] == '#' ? kDirectiveNone : kDirectiveUnknown;
 }
 
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Modern dialect: a '.' at text[i] begins a directive word only at the start
+// of a word (first in the line or in its comment, or after a blank), and
+// the word must end at a blank, the end of the comment or the end of the
+// line; any other '.' is prose ("i.e.", "nvg.unit.no", "1..N").
+bool stands_alone(const char* text, int len, int i, int end) {
+  const bool starts =
+      i == 0 || is_blank(text[i - 1]) ||
+      (i >= 2 && text[i - 2] == '/' && (text[i - 1] == '*' || text[i - 1] == '/'));
+  if (!starts) return false;
+  return end == len || is_blank(text[end]) || (text[end] == '*' && end + 1 < len && text[end + 1] == '/');
+}
+
+// Modern dialect: "#", blanks, then "include" or "define" (in any case) is
+// that directive as if written without the blanks. Gives its code and in
+// end where its word ends, or kDirectiveNone.
+int spaced_hash_directive(const char* text, int len, int i, int& end) {
+  int j = i + 1;
+  while (j < len && is_blank(text[j])) ++j;
+  int k = j;
+  while (k < len && ascii::is_letter(text[k])) ++k;
+  char word[8];
+  const int n = k - j;
+  if (n != 6 && n != 7) return kDirectiveNone;
+  for (int m = 0; m < n; ++m) word[m] = ascii::to_lower(text[j + m]);
+  const std::string_view w(word, static_cast<std::size_t>(n));
+  end = k;
+  if (w == "include") return kDirectiveHashInclude;
+  if (w == "define") return kDirectiveHashDefine;
+  return kDirectiveNone;
+}
+
+}  // namespace
+
 void DirectiveScan::begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch,
-                          int from) {
+                          Dialect dialect, int from) {
+  dialect_ = dialect;
   text_ = text;
   len_ = len;
   next_ = from;
@@ -113,14 +151,23 @@ bool DirectiveScan::next(const LexCounters& start, DirectiveAt& d) {
           given.comment == start.comment) {
         map_ = line_map_;
       } else {
-        scratch_->build(start, text_, len_);
+        scratch_->build(start, text_, len_, dialect_);
         map_ = scratch_;
       }
     }
     if (!is_directive_start(text_[i], map_->at(i))) continue;
     int end = 0;
     char word[kLongestName + 1];
-    const int code = classify_at(text_, len_, i, end, word);
+    int code = 0;
+    if (dialect_ == Dialect::kModern && text_[i] == '#' && i + 1 < len_ && is_blank(text_[i + 1])) {
+      code = spaced_hash_directive(text_, len_, i, end);
+    } else {
+      code = classify_at(text_, len_, i, end, word);
+      // Modern dialect: prose is no directive, and an unknown word no mistake.
+      if (dialect_ == Dialect::kModern && text_[i] == '.' &&
+          (code == kDirectiveUnknown || !stands_alone(text_, len_, i, end)))
+        continue;
+    }
     if (code == kDirectiveNone) continue;
     const std::size_t n = static_cast<std::size_t>(end - i);
     d.code = code;

@@ -9,6 +9,7 @@
 
 #include "analysis/byte_search.h"
 #include "analysis/lexer.h"
+#include "config/settings.h"
 
 // The number classification gives a directive word.
 enum DirectiveCode : int {
@@ -62,8 +63,14 @@ class DirectiveScan {
  public:
   // Starts at text[from] (the beginning, or a first candidate already
   // found) of text[0..len), which outlives the scan, as do line_map (may be
-  // null) and scratch.
-  void begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch, int from = 0);
+  // null) and scratch; the dialect decides which '#' and '.' words are
+  // directives.
+  void begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch, Dialect dialect,
+             int from = 0);
+  // The same in the classic dialect.
+  void begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch, int from = 0) {
+    begin(text, len, line_map, scratch, Dialect::kClassic, from);
+  }
   // Where the first candidate ('#' or '.') of text[0..len) stands; len when
   // there is none, and then the line holds no directive at all.
   static int first_candidate(const char* text, int len) { return find_any_of(text, 0, len, kCandidates); }
@@ -83,6 +90,7 @@ class DirectiveScan {
   int next_ = 0;
   const LineLexMap* line_map_ = nullptr;
   LineLexMap* scratch_ = nullptr;
+  Dialect dialect_ = Dialect::kClassic;
   const LineLexMap* map_ = nullptr;
   std::int16_t map_brace_ = 0;
   std::int16_t map_comment_ = 0;

@@ -52,20 +52,21 @@ int walk_parentheses(const char* text, int len, int open) {
 // line; without one, the first question rescans the line's prefix and a
 // second one builds the map of the whole line.
 struct LazyLex {
-  LazyLex(const LexCounters& s, const char* t, int n, const LineLexMap* given)
-      : start(s), text(t), len(n), line_map(given) {}
+  LazyLex(const LexCounters& s, const char* t, int n, const LineLexMap* given, Dialect d)
+      : start(s), text(t), len(n), line_map(given), dialect(d) {}
 
   LexCounters start;
   const char* text;
   int len;
   const LineLexMap* line_map;
+  Dialect dialect;
   int asked = 0;
   LineLexMap map;
 
   LexCounters at(int position) {
     if (line_map) return line_map->at(position);
-    if (asked++ == 0) return lexical_state_at(start, text, position);
-    if (asked == 2) map.build(start, text, len);
+    if (asked++ == 0) return lexical_state_at(start, text, position, dialect);
+    if (asked == 2) map.build(start, text, len, dialect);
     return map.at(position);
   }
 };
@@ -76,7 +77,25 @@ struct LineScan {
   const char* text;
   int len;
   LazyLex lex;
+  bool modern;
+  bool macro_line;
 };
+
+// The end of the blanks at text[i] (modern dialect: "# include" is
+// "#include"), or i itself in the classic one.
+int skip_hash_blanks(const char* text, int len, int i, bool modern) {
+  if (modern)
+    while (i < len && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return i;
+}
+
+// Where the blanks before text[i] begin (modern dialect), or i itself;
+// at least 1 when i is.
+int skip_back_hash_blanks(const char* text, int i, bool modern) {
+  if (modern)
+    while (i > 1 && (text[i - 1] == ' ' || text[i - 1] == '\t')) --i;
+  return i;
+}
 
 // Step 3 for the identifier text[start..end), whose next character that is
 // not a space stands at p: the tests, a function header at depth 0, and the
@@ -87,9 +106,15 @@ void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
   const bool called = p < ls.len && ls.text[p] == '(';
   const LexCounters before = known ? *known : ls.lex.at(start);
   if (before.comment != 0 || before.quotes != 0) return;
-  if (is_keyword(name)) return;
+  if (!ls.modern) {
+    if (is_keyword(name)) return;
+  } else if (is_modern_keyword(name) || name == "defined") {
+    return;  // the preprocessor's operator is no identifier either
+  }
 
-  if (called && before.brace == 0) {
+  // A line that continues a macro holds no function header: what looks
+  // like one (a call without its ';') is part of the macro's body.
+  if (called && before.brace == 0 && !ls.macro_line) {
     const int stop = walk_parentheses(ls.text, ls.len, p);
     ls.sink.function_header(name, stop < ls.len && ls.text[stop] == ';', seen_hash);
   }
@@ -99,10 +124,11 @@ void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
 // A '#' at text[i]: notes it, and gives the position after its word, or -1
 // when the word is "include", which ends the line's scan (wherever the '#'
 // stands, in a comment or a string too). The word is never offered.
-int hash_word(const char* text, int len, int i, bool& seen_hash) {
+int hash_word(const char* text, int len, int i, bool& seen_hash, bool modern) {
   seen_hash = true;
-  const int end = end_of_word(text, len, i + 1);
-  if (std::string_view(text + i + 1, static_cast<std::size_t>(end - i - 1)) == "include") return -1;
+  const int from = skip_hash_blanks(text, len, i + 1, modern);
+  const int end = end_of_word(text, len, from);
+  if (std::string_view(text + from, static_cast<std::size_t>(end - from)) == "include") return -1;
   return end;
 }
 
@@ -116,7 +142,7 @@ bool scan_range(LineScan& ls, int from, int to, bool& seen_hash, const LexCounte
   while (i < to) {
     const char c = text[i];
     if (c == '#') {
-      i = hash_word(text, len, i, seen_hash);
+      i = hash_word(text, len, i, seen_hash, ls.modern);
       if (i < 0) return false;
       continue;
     }
@@ -151,7 +177,7 @@ bool scan_all(LineScan& ls) {
       }
       for (const void* h = std::memchr(ls.text + from, '#', static_cast<std::size_t>(to - from)); h;) {
         const int end = hash_word(ls.text, ls.len, static_cast<int>(static_cast<const char*>(h) - ls.text),
-                                  seen_hash);
+                                  seen_hash, ls.modern);
         if (end < 0) return false;
         h = end < to ? std::memchr(ls.text + end, '#', static_cast<std::size_t>(to - end)) : nullptr;
       }
@@ -178,8 +204,9 @@ bool scan_calls(LineScan& ls) {
   for (const void* h = std::memchr(text, '#', static_cast<std::size_t>(len)); h;) {
     const int at = static_cast<int>(static_cast<const char*>(h) - text);
     if (first_hash == len) first_hash = at;
-    const int end = end_of_word(text, len, at + 1);
-    if (std::string_view(text + at + 1, static_cast<std::size_t>(end - at - 1)) == "include") {
+    const int from = skip_hash_blanks(text, len, at + 1, ls.modern);
+    const int end = end_of_word(text, len, from);
+    if (std::string_view(text + from, static_cast<std::size_t>(end - from)) == "include") {
       limit = at;
       break;
     }
@@ -193,7 +220,8 @@ bool scan_calls(LineScan& ls) {
     while (end > 0 && is(text[end - 1], kSpace)) --end;
     int run = end;
     while (run > 0 && is(text[run - 1], kIdentPart)) --run;
-    if (run > 0 && text[run - 1] == '#') continue;  // a preprocessor word
+    if (run > 0 && text[skip_back_hash_blanks(text, run, ls.modern) - 1] == '#')
+      continue;  // a preprocessor word
     int start = run;
     while (start < end && !is(text[start], kIdentStart)) ++start;
     if (start == end) continue;  // no word, or digits only
@@ -207,7 +235,9 @@ bool scan_calls(LineScan& ls) {
 bool scan_identifiers(const IdentifierScan& in, IdentifierSink& sink) {
   if (!identifiers_can_matter(in.mode, in.start.brace, in.end_brace, in.text, in.len)) return false;
 
-  LineScan ls{sink, in.text, in.len, LazyLex{in.start, in.text, in.len, in.map}};
+  const bool modern = in.dialect == Dialect::kModern;
+  LineScan ls{sink, in.text, in.len, LazyLex{in.start, in.text, in.len, in.map, in.dialect}, modern,
+              in.macro_line};
   // Where no variable is stored, an identifier not followed by '(' has no
   // effect at all: only the calls need looking at.
   const bool variables = in.mode == 1 || in.mode == 3;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "analysis/lexer.h"
+#include "config/settings.h"
 
 // What the scan of one line reports, in the order it finds it.
 class IdentifierSink {
@@ -34,6 +35,11 @@ struct IdentifierScan {
   LexCounters start;
   int end_brace = 0;
   int mode = 0;
+  // The dialect: its keywords are left out (and in the modern one the
+  // preprocessor's "defined" and what follows "# include"); macro_line (a
+  // line that continues a "#define") holds no function header.
+  Dialect dialect = Dialect::kClassic;
+  bool macro_line = false;
 };
 
 // Without a cross-reference (mode 0), a line that begins inside braces and

@@ -6,10 +6,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "config/settings.h"
+
 class LineLexMap;
 
 // Yes when word is one of the 44 keywords exactly (case-sensitive).
 bool is_keyword(std::string_view word);
+// Yes when word is one of the modern dialect's 60 keywords (C23's, their
+// older _Bool-style spellings, asm) exactly.
+bool is_modern_keyword(std::string_view word);
+// The keyword test of the dialect.
+bool is_keyword(std::string_view word, Dialect dialect);
 
 // Where the keywords of a line begin, in increasing order, kept beside the
 // text for a listing whose bytes from 0x80 are characters of their own
@@ -29,4 +36,7 @@ struct KeywordMarks {
 // their places are recorded there instead (marks->count set anew). map is
 // the lexical map of exactly this text (marking changes letters only, which
 // mean nothing to the lexer, so the map of the line as read serves).
-void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks = nullptr);
+// In the modern dialect a keyword is a whole identifier in its own case, a
+// '#' word is none, and nothing behind an "#include" is one.
+void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks = nullptr,
+                   Dialect dialect = Dialect::kClassic);

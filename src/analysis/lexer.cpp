@@ -49,8 +49,16 @@ bool meaningful(char c) { return kMeaningful.member[static_cast<unsigned char>(c
 // its first character alone, and a lone '/', '*' or '\' changes nothing.
 // Inside a string body the shorter scan ends in the body, with the quote
 // still open.
-template <class Record>
-void scan(const char* text, int len, LexCounters& c, const Record& record) {
+//
+// In the modern dialect (Modern), "//" at comment depth 0 begins a comment
+// of depth 1 that ends with the line: the rest of the text is comment, and
+// a "/*" or "*/" in it means nothing. The counters a scan hands back keep
+// that depth, as for any text that ends inside a comment; line_comment
+// tells that it was a line comment, which the end of the line closes.
+// Inside a block comment "//" is text, as it is in C.
+template <bool Modern, class Record>
+void scan(const char* text, int len, LexCounters& c, const Record& record,
+          bool* line_comment = nullptr) {
   int i = 0;
   while (i < len) {
     const char ch = text[i];
@@ -64,7 +72,13 @@ void scan(const char* text, int len, LexCounters& c, const Record& record) {
     const bool has_next = i + 1 < len;
     const char next = has_next ? text[i + 1] : '\0';
 
-    if (ch == '/' && has_next && next == '*') {
+    if (Modern && ch == '/' && has_next && next == '/' && c.comment == 0) {
+      record.at(i + 1, c);
+      c.comment = 1;
+      if (i + 2 < len) record.run(i + 2, len, c);
+      if (line_comment) *line_comment = true;
+      i = len;
+    } else if (ch == '/' && has_next && next == '*') {
       record.at(i + 1, c);
       c.comment = step(c.comment, +1);
       i += 2;
@@ -112,22 +126,45 @@ void scan(const char* text, int len, LexCounters& c, const Record& record) {
   record.at(len, c);
 }
 
+
 }  // namespace
 
-void lex_scan(const char* text, int len, LexCounters& c) { scan(text, len, c, NoRecord{}); }
+void lex_scan(const char* text, int len, LexCounters& c) { scan<false>(text, len, c, NoRecord{}); }
 
-LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLexMap* map) {
+void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, bool* line_comment) {
+  if (line_comment) *line_comment = false;
+  if (dialect == Dialect::kModern)
+    scan<true>(text, len, c, NoRecord{}, line_comment);
+  else
+    scan<false>(text, len, c, NoRecord{});
+}
+
+bool ends_in_backslash(const char* text, int len) {
+  // Blanks after the backslash are taken as the compilers take them: the
+  // line is continued all the same.
+  while (len > 0 && (text[len - 1] == ' ' || text[len - 1] == '\t')) --len;
+  return len > 0 && text[len - 1] == '\\';
+}
+
+LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLexMap* map, Dialect dialect,
+                    bool keep_brace) {
   LexOutcome o;
   LexCounters& c = o.end;
+  bool line_comment = false;
   if (map) {
-    map->build(start, text, len);
+    map->build(start, text, len, dialect);
     c = map->at(len);
+    line_comment = map->ends_in_line_comment();
   } else {
     c.brace = start.brace;
     c.comment = start.comment;
     c.quotes = 0;
-    lex_scan(text, len, c);
+    lex_scan(text, len, c, dialect, &line_comment);
   }
+  // A line comment ends with its line; a line that continues a macro keeps
+  // the brace depth it began with.
+  if (line_comment) c.comment = 0;
+  if (keep_brace) c.brace = start.brace;
   // Repaired at the end of each line, so that one fault does not spoil the
   // depths of every line after it.
   if (c.comment < 0) {
@@ -142,10 +179,10 @@ LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLex
   return o;
 }
 
-LexCounters lexical_state_at(const LexCounters& start, const char* text, int position) {
+LexCounters lexical_state_at(const LexCounters& start, const char* text, int position, Dialect dialect) {
   LexCounters c = start;
   c.quotes = 0;
-  lex_scan(text, position, c);
+  lex_scan(text, position, c, dialect);
   return c;
 }
 
@@ -167,7 +204,17 @@ void LineLexMap::grow() {
   capacity_ = grown;
 }
 
-void LineLexMap::build(const LexCounters& start, const char* text, int len) {
+void LineLexMap::build(const LexCounters& start, const char* text, int len, Dialect dialect) {
+  // Two functions of their own: a test of the dialect inside the scan's
+  // function costs the classic scan registers (and about 2 % of a listing's
+  // instructions), a call a few instructions a line.
+  if (dialect == Dialect::kModern)
+    build_modern(start, text, len);
+  else
+    build_classic(start, text, len);
+}
+
+[[gnu::noinline]] void LineLexMap::build_classic(const LexCounters& start, const char* text, int len) {
   len_ = len < 0 ? 0 : len;
   LexCounters c = start;
   c.quotes = 0;
@@ -175,7 +222,17 @@ void LineLexMap::build(const LexCounters& start, const char* text, int len) {
   // or before it (the map always has room for one).
   changes_[0] = Change{0, c.brace, c.comment, c.quotes};
   count_ = 1;
-  scan(text, len_, c, LexMapRecorder{*this});
+  scan<false>(text, len_, c, LexMapRecorder{*this});
+}
+
+[[gnu::noinline]] void LineLexMap::build_modern(const LexCounters& start, const char* text, int len) {
+  len_ = len < 0 ? 0 : len;
+  LexCounters c = start;
+  c.quotes = 0;
+  changes_[0] = Change{0, c.brace, c.comment, c.quotes};
+  count_ = 1;
+  line_comment_ = false;
+  scan<true>(text, len_, c, LexMapRecorder{*this}, &line_comment_);
 }
 
 LexCounters LineLexMap::at(int position) const {
@@ -200,8 +257,8 @@ bool is_directive_start(char ch, const LexCounters& c) {
   return false;
 }
 
-bool is_directive_start(const LexCounters& start, const char* text, int position) {
+bool is_directive_start(const LexCounters& start, const char* text, int position, Dialect dialect) {
   const char ch = text[position];
   if (ch != '#' && ch != '.') return false;
-  return is_directive_start(ch, lexical_state_at(start, text, position));
+  return is_directive_start(ch, lexical_state_at(start, text, position, dialect));
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "config/settings.h"
+
 // The three counters of a scan. Each keeps the 16-bit width of the
 // tracker: a depth wraps like the 16-bit count it has always been.
 struct LexCounters {
@@ -17,6 +19,14 @@ struct LexCounters {
 
 // Scans text[0..len) and updates the counters in place. No other effect.
 void lex_scan(const char* text, int len, LexCounters& c);
+// The same in the given dialect; line_comment (when given) tells whether
+// the text ends inside a "//" comment (the counters then hold its depth 1,
+// which the end of a line takes away again).
+void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, bool* line_comment = nullptr);
+
+// Whether the line ends in a backslash (blanks after it allowed): a
+// preprocessor line that goes on on the next line.
+bool ends_in_backslash(const char* text, int len);
 
 class LineLexMap;
 
@@ -30,13 +40,18 @@ struct LexOutcome {
 };
 
 // Scans text[0..len) from the line-start depths of start (its quote count is
-// not used: a line starts outside every string). When map is given, the
-// same scan builds it: the map of the line from those depths.
-LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLexMap* map = nullptr);
+// not used: a line starts outside every string), in the dialect given. When
+// map is given, the same scan builds it: the map of the line from those
+// depths. In the modern dialect a line comment ends with the line;
+// keep_brace (a line that continues a "#define") keeps the brace depth the
+// line began with.
+LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLexMap* map = nullptr,
+                    Dialect dialect = Dialect::kClassic, bool keep_brace = false);
 
 // The counters just before text[position], scanned from the line-start
 // depths of start and a quote count of 0.
-LexCounters lexical_state_at(const LexCounters& start, const char* text, int position);
+LexCounters lexical_state_at(const LexCounters& start, const char* text, int position,
+                             Dialect dialect = Dialect::kClassic);
 
 // The same answers for every position of a line from one scan: build once,
 // then ask by position. Built from the line-start snapshots in force. The
@@ -59,11 +74,13 @@ class LineLexMap {
 
   // Builds the map of text[0..len) from the line-start depths of start
   // (its quote count is not used: a line starts outside every string).
-  void build(const LexCounters& start, const char* text, int len);
+  void build(const LexCounters& start, const char* text, int len, Dialect dialect = Dialect::kClassic);
   // The counters just before text[position]; position is held to 0..len.
   LexCounters at(int position) const;
   // The length of the text the map was built from.
   int length() const { return len_; }
+  // Whether the text ends inside a "//" comment (modern dialect only).
+  bool ends_in_line_comment() const { return line_comment_; }
 
   // The changes themselves, in order of position: change k holds from
   // change_position(k) up to the next change (or the end of the text). The
@@ -96,18 +113,23 @@ class LineLexMap {
     changes_[count_++] = Change{position, c.brace, c.comment, c.quotes};
   }
   void grow();
+  // build in each dialect.
+  void build_classic(const LexCounters& start, const char* text, int len);
+  void build_modern(const LexCounters& start, const char* text, int len);
 
   Change inline_[kCapacity];
   Change* changes_ = inline_;
   int capacity_ = kCapacity;
   int count_ = 1;
   int len_ = 0;
+  bool line_comment_ = false;
   std::unique_ptr<Change[]> heap_;
 };
 
 // Yes for a '#' at comment depth 0 outside strings, or a '.' at comment
 // depth exactly 1, scanned from the line-start depths of start; no for
 // anything else.
-bool is_directive_start(const LexCounters& start, const char* text, int position);
+bool is_directive_start(const LexCounters& start, const char* text, int position,
+                        Dialect dialect = Dialect::kClassic);
 // The same test for a character and the counters just before it.
 bool is_directive_start(char ch, const LexCounters& before);

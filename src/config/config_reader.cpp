@@ -8,7 +8,6 @@
 #include "config/settings.h"
 #include "platform/ascii.h"
 #include "platform/visible_text.h"
-#include "run/context.h"
 
 namespace {
 
@@ -54,12 +53,6 @@ int digit_value(int c) {
 // modulo 65536, as the integers of the file format always have.
 std::int16_t wrap16(unsigned value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value)); }
 
-// The first error of a value is the one reported: a later fault in the same
-// statement (a missing ';' behind a token that was too long) keeps it.
-void record(Run& run, ConfigErrorCode code) {
-  if (run.st.config_error == kConfigOk) run.st.config_error = code;
-}
-
 // The escapes of a quoted character value. The token reader has already
 // taken one backslash as making the next character literal, so an escape is
 // written with two in the file ('\\n'); any letter not listed stands for
@@ -91,103 +84,101 @@ constexpr int kBoolToken = 10;
 
 // Reads "=" behind optional blanks and comments; records a format error
 // when something else stands there.
-bool expect_equals(Run& run) {
-  cfg_skip(run);
-  if (cfg_next(run) == '=') return true;
-  record(run, kConfigFormat);
+bool expect_equals(ConfigReader& r) {
+  r.skip();
+  if (r.next() == '=') return true;
+  r.record(kConfigFormat);
   return false;
 }
 
 // Reads the ';' that ends a statement, behind optional blanks and comments.
-void expect_semicolon(Run& run) {
-  cfg_skip(run);
-  if (cfg_next(run) != ';') record(run, kConfigFormat);
+void expect_semicolon(ConfigReader& r) {
+  r.skip();
+  if (r.next() != ';') r.record(kConfigFormat);
 }
 
 }  // namespace
 
-bool cfg_open(Run& run, const char* file_name) {
-  ListingState& st = run.st;
-  st.config_pushback = -1;
-  return search_open(st.config_file, file_name, "PATH");
+bool ConfigReader::open(const char* file_name) {
+  pushback_ = -1;
+  return search_open(file_, file_name, "PATH");
 }
 
-void cfg_close(Run& run) {
-  run.st.config_file.close();
-  run.st.config_pushback = -1;
+void ConfigReader::close() {
+  file_.close();
+  pushback_ = -1;
 }
 
-int cfg_next(Run& run) {
-  ListingState& st = run.st;
-  if (st.config_pushback >= 0) {
-    const int c = st.config_pushback;
-    st.config_pushback = -1;
+int ConfigReader::next() {
+  if (pushback_ >= 0) {
+    const int c = pushback_;
+    pushback_ = -1;
     return c;
   }
-  if (!st.config_file.is_open()) return 0;
-  const int c = st.config_file.get_char();
+  if (!file_.is_open()) return 0;
+  const int c = file_.get_char();
   return c < 0 ? 0 : c;
 }
 
-void cfg_push_back(Run& run, int c) { run.st.config_pushback = c & 0xFF; }
+void ConfigReader::push_back(int c) { pushback_ = c & 0xFF; }
 
-void cfg_skip(Run& run) {
+void ConfigReader::skip() {
   for (;;) {
-    int c = cfg_next(run);
+    int c = next();
     if (has_class(c, kSpace)) continue;
     if (c == '#') {
-      do c = cfg_next(run);
+      do c = next();
       while (c != '\n' && c != 0);
       // A comment ended by the end of input leaves the end to be read again.
-      if (c == 0) cfg_push_back(run, 0);
+      if (c == 0) push_back(0);
       continue;
     }
-    cfg_push_back(run, c);
+    push_back(c);
     return;
   }
 }
 
-void cfg_token(Run& run, const char* delimiters, char* buf, int size) {
+void ConfigReader::read_token(const char* delimiters, char* buf, int size) {
   // The buffer keeps one byte for the terminator, and a token that reaches
   // size - 1 characters counts as too long: at most size - 2 are accepted.
   const int limit = size - 1;
   int count = 0;
   int c;
   for (;;) {
-    c = cfg_next(run);
+    c = next();
     if (count >= limit) break;
     if (c == '\\') {
       // The backslash is dropped and the next character taken as it is.
-      c = cfg_next(run);
+      c = next();
       buf[count++] = static_cast<char>(c);
       continue;
     }
     if (c == 0 || std::strchr(delimiters, c) != nullptr) break;
     buf[count++] = static_cast<char>(c);
   }
-  cfg_push_back(run, c);
+  push_back(c);
   buf[count] = '\0';
   // The first matching row wins: empty, then too long, then cut by the end.
   if (count == 0)
-    record(run, kConfigFormat);
+    record(kConfigFormat);
   else if (count >= limit)
-    record(run, kConfigTooLong);
+    record(kConfigTooLong);
   else if (c == 0)
-    record(run, kConfigEof);
+    record(kConfigEof);
 }
 
-bool cfg_word(Run& run, std::string& word) {
+bool ConfigReader::word(std::string& word) {
   word.clear();
-  cfg_skip(run);
-  int c = cfg_next(run);
+  skip();
+  int c = next();
   if (c == 0) return false;
   // The first character is taken whatever it is, so "=" or ";" at the start
   // of a statement is a word of its own that names no keyword.
   do {
     word.push_back(static_cast<char>(ascii::to_upper(c)));
-    c = cfg_next(run);
+    c = next();
   } while (has_class(c, kWord));
-  cfg_push_back(run, c);
+  push_back(c);
   return true;
 }
 
@@ -218,11 +209,11 @@ std::int16_t parse_decimal(const char* text) {
   return wrap16(negative ? 0u - value : value);
 }
 
-int cfg_character(Run& run) {
+int ConfigReader::character() {
   char token[kNumberToken];
-  cfg_skip(run);
-  cfg_token(run, kCharDelimiters, token, sizeof token);
-  if (run.st.config_error != kConfigOk) return 0;
+  skip();
+  read_token(kCharDelimiters, token, sizeof token);
+  if (error != kConfigOk) return 0;
   const unsigned char* t = reinterpret_cast<const unsigned char*>(token);
   // The first character decides the form of the value.
   switch (t[0]) {
@@ -233,7 +224,7 @@ int cfg_character(Run& run) {
     case 'E':
     case 'e':
       if (ascii::to_upper(t[1]) == 'S' && ascii::to_upper(t[2]) == 'C') return 27;
-      record(run, kConfigFormat);
+      record(kConfigFormat);
       return 0;
     case 'O':
     case 'o':
@@ -245,17 +236,17 @@ int cfg_character(Run& run) {
       return (ascii::to_upper(t[1]) - 64) & 0xFF;
     default:
       if (has_class(t[0], kDigit)) return parse_decimal(token) & 0xFF;
-      record(run, kConfigFormat);
+      record(kConfigFormat);
       return 0;
   }
 }
 
-std::int16_t cfg_int_value(Run& run) {
-  if (!expect_equals(run)) return 0;
+std::int16_t ConfigReader::int_value() {
+  if (!expect_equals(*this)) return 0;
   char token[kNumberToken];
-  cfg_skip(run);
-  cfg_token(run, kIntDelimiters, token, sizeof token);
-  if (run.st.config_error != kConfigOk) return 0;
+  skip();
+  read_token(kIntDelimiters, token, sizeof token);
+  if (error != kConfigOk) return 0;
   std::int16_t value = 0;
   switch (token[0]) {
     case '-':
@@ -274,19 +265,19 @@ std::int16_t cfg_int_value(Run& run) {
       if (has_class(static_cast<unsigned char>(token[0]), kDigit))
         value = parse_decimal(token);
       else
-        record(run, kConfigFormat);
+        record(kConfigFormat);
       break;
   }
-  expect_semicolon(run);
+  expect_semicolon(*this);
   return value;
 }
 
-int cfg_bool_value(Run& run) {
-  if (!expect_equals(run)) return 0;
+int ConfigReader::bool_value() {
+  if (!expect_equals(*this)) return 0;
   char token[kBoolToken];
-  cfg_skip(run);
-  cfg_token(run, kIntDelimiters, token, sizeof token);
-  if (run.st.config_error != kConfigOk) return 0;
+  skip();
+  read_token(kIntDelimiters, token, sizeof token);
+  if (error != kConfigOk) return 0;
   // Only the first character is looked at: "yes", "TRUE" and "10" are true.
   int value = 0;
   switch (ascii::to_upper(static_cast<unsigned char>(token[0]))) {
@@ -301,73 +292,72 @@ int cfg_bool_value(Run& run) {
       value = 0;
       break;
     default:
-      record(run, kConfigFormat);
+      record(kConfigFormat);
       break;
   }
-  expect_semicolon(run);
+  expect_semicolon(*this);
   return value;
 }
 
-int cfg_char_value(Run& run) {
-  if (!expect_equals(run)) return 0;
-  const int value = cfg_character(run);
-  expect_semicolon(run);
+int ConfigReader::char_value() {
+  if (!expect_equals(*this)) return 0;
+  const int value = character();
+  expect_semicolon(*this);
   return value;
 }
 
-void cfg_string_value(Run& run, char* buf, int size) {
+void ConfigReader::string_value(char* buf, int size) {
   buf[0] = '\0';
-  if (!expect_equals(run)) return;
-  cfg_skip(run);
-  if (cfg_next(run) != '"') {
-    record(run, kConfigFormat);
+  if (!expect_equals(*this)) return;
+  skip();
+  if (next() != '"') {
+    record(kConfigFormat);
     return;
   }
   // Blanks, ';' and '#' are text here; only the double quote ends it.
-  cfg_token(run, kStringDelimiters, buf, size);
-  if (run.st.config_error != kConfigOk) {
+  read_token(kStringDelimiters, buf, size);
+  if (error != kConfigOk) {
     buf[0] = '\0';
     return;
   }
-  cfg_next(run);  // the closing quote, which stopped the token
-  expect_semicolon(run);
+  next();  // the closing quote, which stopped the token
+  expect_semicolon(*this);
 }
 
-void cfg_sequence_value(Run& run, ControlSequence& seq, int capacity) {
-  cfg_skip(run);
-  const int first = cfg_next(run);
+void ConfigReader::sequence_value(ControlSequence& seq, int capacity) {
+  skip();
+  const int first = next();
   if (first == ';') return;  // the bare ';': the empty sequence
   if (first != '=') {
-    record(run, kConfigFormat);
+    record(kConfigFormat);
     return;
   }
   if (capacity > kSequenceCapacity) capacity = kSequenceCapacity;
   int count = 0;
   for (;;) {
-    const int value = cfg_character(run);
-    if (run.st.config_error != kConfigOk) return;
+    const int value = character();
+    if (error != kConfigOk) return;
     seq.bytes[count++] = static_cast<unsigned char>(value);
-    cfg_skip(run);
-    const int c = cfg_next(run);
+    skip();
+    const int c = next();
     if (c != ',') {
-      cfg_push_back(run, c);
-      expect_semicolon(run);
+      push_back(c);
+      expect_semicolon(*this);
       seq.length = static_cast<std::int8_t>(count);
       return;
     }
     if (count >= capacity) {
       // One value more than the sequence holds: nothing of it is kept.
-      record(run, kConfigTooLong);
+      record(kConfigTooLong);
       return;
     }
   }
 }
 
-void cfg_report(Run& run, const char* name, const char* rejected) {
-  std::FILE* err = run.err;
+void ConfigReader::report(std::FILE* err, const char* name, const char* rejected) const {
   std::fputs("\nERROR - ", err);
   const char* what = nullptr;
-  switch (run.st.config_error) {
+  switch (error) {
     case kConfigNoKeyword:
       std::fprintf(err, "Unknown keyword %s encountered", visible_text(name).c_str());
       break;
@@ -390,7 +380,7 @@ void cfg_report(Run& run, const char* name, const char* rejected) {
       break;
   }
   if (what) std::fprintf(err, "While configuring %s: %s", visible_text(name).c_str(), what);
-  if (what && rejected && run.st.config_error == kConfigIllegal) {
+  if (what && rejected && error == kConfigIllegal) {
     std::fprintf(err, " \"%s\", not ", visible_text(rejected).c_str());
     const int names = static_cast<int>(std::size(kEncodingNames));
     for (int e = 0; e < names; ++e)

@@ -26,8 +26,7 @@ void drop_filter(FilterState& f) {
 // answer: the head is the first entry a walk would meet. False when the
 // heap (or the test's allocation limit) gives out.
 bool add_entry(FilterState& f, std::string_view name, int include) {
-  if (f.alloc_limit == 0) return false;
-  if (f.alloc_limit > 0) --f.alloc_limit;
+  if (!f.alloc_budget.take()) return false;
   try {
     auto entry = std::make_unique<FilterEntry>();
     entry->include = include;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/alloc_fault.h"
 
 // One name line of the filter file.
 struct FilterEntry {
@@ -42,9 +43,9 @@ struct FilterState {
   // Index over filter_list: each name's answer is that of its first entry in
   // the list (its last line in the file). Gives the walk's answer at once.
   std::unordered_map<std::string, int, FilterNameHash, std::equal_to<>> index;
-  // For tests: how many more entries may be allocated before an allocation
-  // fails as if the heap were exhausted; negative: no limit. Loading keeps it.
-  int alloc_limit = -1;
+  // For tests: the entries that may be allocated before one fails as if the
+  // heap were exhausted (no limit unless a test sets one). Loading keeps it.
+  AllocationBudget alloc_budget;
 };
 
 // Reads xfilter.tr (as given, else along PATH). Gives filter_loaded: 1 when

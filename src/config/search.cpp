@@ -71,9 +71,11 @@ bool search_along(TextFile& file, std::string_view name, std::string_view variab
 }
 
 bool search_finds(std::string_view name, std::string_view variable, bool name_itself,
-                  DirectoryCache* cache) {
+                  DirectoryCache* cache, std::string* host_path) {
   std::string path;
-  return search_candidates(name, variable, name_itself, [&](const std::string& candidate) {
+  const bool found = search_candidates(name, variable, name_itself, [&](const std::string& candidate) {
     return resolve_dos_path(candidate, path, cache);
   });
+  if (found && host_path) *host_path = path;
+  return found;
 }

@@ -28,6 +28,7 @@ bool search_along(TextFile& file, std::string_view name, std::string_view variab
                   std::string* host_path = nullptr, DirectoryCache* cache = nullptr);
 
 // Whether the search would find a file for the name (as search_open with
-// name_itself, else as search_along), without opening it.
+// name_itself, else as search_along), without opening it; host_path (when
+// given) receives the host path of the file found.
 bool search_finds(std::string_view name, std::string_view variable, bool name_itself,
-                  DirectoryCache* cache = nullptr);
+                  DirectoryCache* cache = nullptr, std::string* host_path = nullptr);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <cstdio>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -11,9 +13,6 @@
 #include "config/config_reader.h"
 #include "config/filter.h"
 #include "platform/ascii.h"
-#include "run/context.h"
-#include "run/diagnostics.h"
-#include "run/switches.h"
 
 namespace {
 
@@ -41,6 +40,19 @@ const ConfigKeyword* find_keyword(const ConfigKeyword* table, const std::string&
 }
 
 
+// The DIALECT statement just read: the dialect it names, or, for a name
+// that is none, the message and CLASSIC. An unknown dialect does not end
+// the reading: it is a value that could not be used, not a file that could
+// not be read, and the statements after it still hold.
+void check_dialect(Settings& set, std::FILE* err) {
+  if (parse_dialect(set.DIALECT, set.dialect)) return;
+  std::fprintf(err,
+               "\nERROR - While configuring DIALECT: Unknown dialect %s (CLASSIC or MODERN).\n"
+               "\tUsing CLASSIC.\n",
+               set.DIALECT);
+  set.dialect = Dialect::kClassic;
+}
+
 // Equal without regard to the case of ASCII letters.
 bool same_name(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b)
@@ -49,24 +61,23 @@ bool same_name(const char* a, const char* b) {
 }
 
 // Reads the value part of one statement into the row's target. The error
-// of the value, if any, is left in config_error; a value that was read but
-// is not among the allowed names is given back, for the message.
-std::string read_value(Run& run, const ConfigKeyword& row) {
-  Settings& set = run.set;
-  std::int16_t& error = run.st.config_error;
+// of the value, if any, is left in the reader's error; a value that was
+// read but is not among the allowed names is given back, for the message.
+std::string read_value(Settings& set, ConfigReader& reader, std::FILE* err, const ConfigKeyword& row) {
+  std::int16_t& error = reader.error;
   switch (ascii::to_upper(row.type)) {
     case 'I': {
-      const std::int16_t value = cfg_int_value(run);
+      const std::int16_t value = reader.int_value();
       if (error == kConfigOk && row.int_target) set.*row.int_target = value;
       break;
     }
     case 'B': {
-      const int value = cfg_bool_value(run);
+      const int value = reader.bool_value();
       if (error == kConfigOk && row.int_target) set.*row.int_target = value;
       break;
     }
     case 'C': {
-      const int value = cfg_char_value(run);
+      const int value = reader.char_value();
       // An allowed set replaces any error already recorded with its own.
       const char* allowed = row.allowed ? row.allowed : "";
       if (allowed[0] != '\0' && (value == 0 || std::strchr(allowed, value) == nullptr))
@@ -81,13 +92,14 @@ std::string read_value(Run& run, const ConfigKeyword& row) {
       // The target is emptied first: a failing statement leaves it empty.
       seq.length = 0;
       std::memset(seq.bytes, 0, static_cast<std::size_t>(capacity > 0 ? capacity : 0));
-      cfg_sequence_value(run, seq, capacity);
+      reader.sequence_value(seq, capacity);
       break;
     }
     case 'A': {
       if (!row.text_target) break;
       const int size = row.max_length < kSearchPathSize ? row.max_length : kSearchPathSize;
-      cfg_string_value(run, set.*row.text_target, size);
+      reader.string_value(set.*row.text_target, size);
+      if (error == kConfigOk && row.text_target == &Settings::DIALECT) check_dialect(set, err);
       break;
     }
     case 'E': {
@@ -97,7 +109,7 @@ std::string read_value(Run& run, const ConfigKeyword& row) {
       // plainly given.
       set.*row.int_target = kEncodingBytes;
       char name[kSearchPathSize];
-      cfg_string_value(run, name, static_cast<int>(sizeof name));
+      reader.string_value(name, static_cast<int>(sizeof name));
       if (error != kConfigOk) break;
       for (int e = 0; e < static_cast<int>(std::size(kEncodingNames)); ++e) {
         if (same_name(name, kEncodingNames[e])) {
@@ -115,6 +127,28 @@ std::string read_value(Run& run, const ConfigKeyword& row) {
 }
 
 }  // namespace
+
+bool parse_dialect(const char* text, Dialect& dialect) {
+  std::string name(text);
+  for (char& c : name) c = ascii::to_upper(c);
+  if (name == "CLASSIC") {
+    dialect = Dialect::kClassic;
+    return true;
+  }
+  if (name == "MODERN") {
+    dialect = Dialect::kModern;
+    return true;
+  }
+  return false;
+}
+
+std::string user_config_path() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/tarvo/tr.cnf";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] != '\0') return std::string(home) + "/.config/tarvo/tr.cnf";
+  return "";
+}
 
 Settings default_settings() {
   Settings s;
@@ -156,44 +190,35 @@ const ConfigKeyword config_keywords[] = {
     // selected a keyword before still selects it.
     {"FORMFEED", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::FORMFEED, nullptr},
     {"ENCODING", 'E', "", 0, &Settings::ENCODING, nullptr, nullptr, nullptr},
+    {"DIALECT", 'A', "", kSearchPathSize, nullptr, nullptr, nullptr, &Settings::DIALECT},
     {nullptr, '\0', "", 0, nullptr, nullptr, nullptr, nullptr},
 };
 
-int load_config(Run& run, const char* file_name, const ConfigKeyword* table,
-                bool report_open_failure) {
-  if (!cfg_open(run, file_name)) {
-    run.st.config_error = kConfigNoFile;
-    if (report_open_failure) cfg_report(run, file_name);
+int load_config(Settings& set, ConfigReader& reader, std::FILE* err, const char* file_name,
+                const ConfigKeyword* table, bool report_open_failure) {
+  if (!reader.open(file_name)) {
+    reader.error = kConfigNoFile;
+    if (report_open_failure) reader.report(err, file_name);
     return 0;
   }
   std::string word;
-  while (cfg_word(run, word)) {
+  while (reader.word(word)) {
     const ConfigKeyword* row = find_keyword(table, word);
     std::string rejected;
     if (!row) {
-      run.st.config_error = kConfigNoKeyword;
+      reader.error = kConfigNoKeyword;
     } else {
-      run.st.config_error = kConfigOk;
-      rejected = read_value(run, *row);
+      reader.error = kConfigOk;
+      rejected = read_value(set, reader, err, *row);
     }
-    if (run.st.config_error != kConfigOk) {
-      cfg_report(run, word.c_str(), rejected.empty() ? nullptr : rejected.c_str());
-      cfg_close(run);
+    if (reader.error != kConfigOk) {
+      reader.report(err, word.c_str(), rejected.empty() ? nullptr : rejected.c_str());
+      reader.close();
       return 0;
     }
   }
-  cfg_close(run);
+  reader.close();
   return 1;
-}
-
-void read_configuration(Run& run) {
-  // TRCONFIG names the file when it is set; its value is used whole.
-  const char* named = std::getenv("TRCONFIG");
-  const std::string file_name = named ? named : "TR.CNF";
-  if (!load_config(run, file_name.c_str(), config_keywords, false))
-    report(run, kWarning, "Can't find configuration file. Using defaults.\n");
-  // No rollback: what was read before an error stays, and is clamped.
-  clamp_settings(run.set);
 }
 
 void clamp_settings(Settings& set) {
@@ -233,13 +258,3 @@ void clamp_settings(Settings& set) {
   }
 }
 
-void prepare_run(Run& run) {
-  set_option_defaults(run);
-  read_configuration(run);
-  // The page engine works with one column and five lines less than the
-  // clamped values: held WIDTH 59..199, held LENGTH at least 15.
-  run.set.WIDTH = wrap16(run.set.WIDTH - 1);
-  run.set.LENGTH = wrap16(run.set.LENGTH - 5);
-  // The filter file is read by the first listing that cross-references
-  // (begin_listing): a run without -C never pays for a large one.
-}

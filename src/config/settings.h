@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
-struct Run;
+class ConfigReader;
 
 // A printer control sequence: a signed count and up to 60 bytes. A negative
 // count writes nothing, like an empty sequence.
@@ -16,6 +18,13 @@ struct ControlSequence {
 
 inline constexpr int kSequenceCapacity = 60;
 inline constexpr int kSearchPathSize = 32;
+
+// How C text is read. CLASSIC is the 1988 reading that stored listings and
+// scripts rely on, byte for byte; MODERN reads C as it is written now (line
+// comments, the C23 keywords as whole identifiers, directives only as
+// words of their own, "# include", continued macros, each header listed
+// once, long lines whole).
+enum class Dialect : unsigned char { kClassic, kModern };
 
 // How the listing counts the columns of the source text. Under kEncodingBytes
 // every byte is one column and is written as it stands (bytes from 0x80 as
@@ -49,7 +58,15 @@ struct Settings {
   int TABSTOPS = 3;
   char SEARCHPATH[kSearchPathSize] = "EINCLUDE";
   int ENCODING = kEncodingBytes;  // a TextEncoding
+  // The DIALECT statement's text as read, and the dialect it names (decided
+  // when the statement is read: an unknown name leaves kClassic).
+  char DIALECT[kSearchPathSize] = "CLASSIC";
+  Dialect dialect = Dialect::kClassic;
 };
+
+// The dialect a DIALECT text names, compared without regard to case; false
+// when it names none.
+bool parse_dialect(const char* text, Dialect& dialect);
 
 // The built-in defaults, before any configuration file is read.
 Settings default_settings();
@@ -75,20 +92,18 @@ inline constexpr const char* kEncodingNames[] = {"BYTES", "UTF-8"};
 // The table, terminated by a row whose name is nullptr.
 extern const ConfigKeyword config_keywords[];
 
-// Reads the named file (as given, else along PATH) against the table into
-// run.set. Gives 1 when the whole file was read without error, 0 otherwise;
-// report_open_failure asks for an open failure to be reported.
-int load_config(Run& run, const char* file_name, const ConfigKeyword* table,
-                bool report_open_failure);
+// Reads the named file (as given, else along PATH) with reader against the
+// table into set. Gives 1 when the whole file was read without error, 0
+// otherwise (the reader's error says why); the error message goes to err,
+// for a file that opens nowhere only when report_open_failure asks for it.
+int load_config(Settings& set, ConfigReader& reader, std::FILE* err, const char* file_name,
+                const ConfigKeyword* table, bool report_open_failure);
 
-// Chooses TR.CNF or the file that TRCONFIG names, loads it, warns on any
-// failure ("Can't find configuration file. Using defaults.") and clamps.
-void read_configuration(Run& run);
+// The user's configuration file: $XDG_CONFIG_HOME/tarvo/tr.cnf, or
+// $HOME/.config/tarvo/tr.cnf when XDG_CONFIG_HOME is unset, empty or not an
+// absolute path. Empty when neither variable gives a directory.
+std::string user_config_path();
 
 // Clamps the loaded values into their ranges (the WIDTH - 1 first), and
 // empties BDARK and EDARK when DOUBLESTRIKE is on. Part of read_configuration.
 void clamp_settings(Settings& set);
-
-// The start-up: option defaults, configuration, the reduction of WIDTH by
-// one and LENGTH by five, then the filter file.
-void prepare_run(Run& run);

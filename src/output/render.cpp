@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "analysis/keywords.h"
@@ -109,6 +110,12 @@ struct LineWriter {
   ListingWriter& out;
   std::int32_t column;
   bool keyword = false;
+  // Modern dialect: a keyword is a whole identifier, digits and '_' too.
+  bool whole_identifiers = false;
+
+  bool goes_on(char c) const {
+    return whole_identifiers ? ascii::is_letter(c) || (c >= '0' && c <= '9') || c == '_' : ascii::is_letter(c);
+  }
   // The column where the text of the current row began: a piece wider than
   // the room left is moved to the next row only when the row holds text,
   // so that a margin, prefix and graph wider than the page cannot make a
@@ -179,8 +186,10 @@ struct LineWriter {
       }
       ++i;
       advance();
-      // A keyword goes on while letters follow; anything else closes it.
-      if (keyword && !(i < len && ascii::is_letter(static_cast<char>(text[i])))) {
+      // A keyword goes on while letters follow (in the modern dialect, the
+      // characters of an identifier: _Static_assert, _Decimal32); anything
+      // else closes it.
+      if (keyword && !(i < len && goes_on(static_cast<char>(text[i])))) {
         out.sequence(Sequence::EndDark);
         keyword = false;
       }
@@ -284,8 +293,10 @@ struct LineWriter {
           out.text(static_cast<char>(b));
         i = advance_utf8(text, i + 1, len);
       }
-      // A keyword goes on while letters follow; anything else closes it.
-      if (keyword && !(i < len && ascii::is_letter(static_cast<char>(text[i])))) {
+      // A keyword goes on while letters follow (in the modern dialect, the
+      // characters of an identifier: _Static_assert, _Decimal32); anything
+      // else closes it.
+      if (keyword && !(i < len && goes_on(static_cast<char>(text[i])))) {
         out.sequence(Sequence::EndDark);
         keyword = false;
       }
@@ -299,6 +310,7 @@ struct LineWriter {
 [[gnu::noinline]] void write_utf8_text(Run& run, std::int32_t column, const unsigned char* text, int len,
                                        const KeywordMarks* marks, int base) {
   LineWriter writer{run, run.listing, column};
+  writer.whole_identifiers = run.set.dialect == Dialect::kModern;
   writer.write_text_utf8(text, len, marks, base);
 }
 
@@ -311,8 +323,20 @@ struct LineWriter {
   const int stops = run.set.TABSTOPS;
   const int encoding = run.set.ENCODING;
   const int start = static_cast<int>(first_tab - line.text);
-  char tail[kLineBufferSize];
   const int tail_len = line.len - start;
+  // A piece of kLinePiece characters has room for every byte to become
+  // TABSTOPS blanks; a longer line is given the room its tabs need, and its
+  // copy comes from the heap.
+  char short_tail[kLineBufferSize];
+  std::unique_ptr<char[]> long_tail;
+  char* tail = short_tail;
+  if (line.len > kLinePiece) {
+    int tabs = 0;
+    for (int k = start; k < line.len; ++k) tabs += line.text[k] == '\t';
+    line.text.reserve(line.len + tabs * (stops > 1 ? stops - 1 : 0) + 1, line.len);
+    long_tail.reset(new char[static_cast<std::size_t>(tail_len)]);
+    tail = long_tail.get();
+  }
   std::memcpy(tail, line.text + start, static_cast<std::size_t>(tail_len));
   int column = text_columns(std::string_view(line.text, static_cast<std::size_t>(start)), encoding);
   const int mark_count = marks ? marks->count : 0;
@@ -349,7 +373,9 @@ struct LineWriter {
 void expand_tabs(const Run& run, SourceLine& line, KeywordMarks* marks) {
   const char* first_tab = static_cast<const char*>(std::memchr(line.text, '\t', line.len));
   if (!first_tab) return;
-  if (marks || run.set.ENCODING == kEncodingUtf8) {
+  // A line longer than a piece (the modern dialect reads lines whole) is
+  // expanded there too, with room made for it.
+  if (marks || run.set.ENCODING == kEncodingUtf8 || line.len > kLinePiece) {
     expand_tabs_counted(run, line, first_tab, marks);
     return;
   }
@@ -382,6 +408,13 @@ void expand_tabs(const Run& run, SourceLine& line, KeywordMarks* marks) {
   line.text[out] = 0;
 }
 
+void render_note(Run& run, std::string_view text) {
+  print_margin(run);
+  run.listing.blanks(kPrefixColumns);
+  run.listing.text(text);
+  new_line(run);
+}
+
 std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_line,
                          const KeywordMarks* marks) {
   ListingState& st = run.st;
@@ -399,7 +432,7 @@ std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_li
     out.text(visible_text(st.file_name));
     out.text(':');
     new_line(run);
-    st.announce_file = 0;
+    st.announce_file = false;
   }
 
   // The margin and the prefix go out with everything before them in one
@@ -423,7 +456,7 @@ std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_li
   }
 
   std::int32_t column = set.MARGIN + kPrefixColumns;
-  const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text);
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text.data());
   int start = 0;
   if (st.opt.opt_brace_graph) {
     int indent = 0;
@@ -437,11 +470,12 @@ std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_li
     write_utf8_text(run, column, text + start, line.len - start, marks, start);
   } else {
     LineWriter writer{run, out, column};
+    writer.whole_identifiers = set.dialect == Dialect::kModern;
     writer.write_text(text + start, line.len - start);
   }
 
   new_line(run);
   if (page.page_after_pending) eject_page(run);
-  st.source_printed = 1;
+  st.source_printed = true;
   return first_row_page;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct Run;
 struct SourceLine;
@@ -14,6 +15,11 @@ struct KeywordMarks;
 // ENCODING. marks, when given, are moved with the letters they stand on.
 // The buffer always has room.
 void expand_tabs(const Run& run, SourceLine& line, KeywordMarks* marks = nullptr);
+
+// Prints a line of the listing that is no source line (the place of an
+// include file listed before): behind the margin, under the text of the
+// source lines, with no numbers and no graph.
+void render_note(Run& run, std::string_view text);
 
 // Prints the line. marks, when given, are the places of its keywords (the
 // text itself carries none); without them a keyword's first letter carries

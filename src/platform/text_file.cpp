@@ -156,6 +156,14 @@ bool TextFile::read_line(char* buf, std::size_t max, std::size_t& len) {
   return true;
 }
 
+bool path_identity(const std::string& host_path, FileId& id) {
+  struct stat st;
+  if (stat(host_path.c_str(), &st) != 0) return false;
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.inode = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
 bool TextFile::identity(FileId& id) const {
   if (!file_) return false;
   struct stat st;

@@ -31,6 +31,10 @@ struct std::hash<FileId> {
   }
 };
 
+// The identity of the file at a host path, without opening it; false when
+// it cannot be had.
+bool path_identity(const std::string& host_path, FileId& id);
+
 class TextFile {
  public:
   TextFile() = default;

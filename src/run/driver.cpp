@@ -13,6 +13,7 @@
 #include "run/diagnostics.h"
 #include "run/listing.h"
 #include "run/pdf_listing.h"
+#include "run/startup.h"
 #include "run/switches.h"
 #include "xref/xref_listing.h"
 
@@ -174,7 +175,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   // very words of the check below, which then need not repeat them.
   bool xref_reported_write_error = false;
   if (st.opt.xref_global) {
-    st.opt.xref_global = 0;
+    st.opt.xref_global = false;
     const std::int32_t errors_before = st.diag.errors;
     list_xref(run);
     xref_reported_write_error = st.diag.abandoned && st.diag.errors != errors_before;

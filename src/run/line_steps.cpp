@@ -31,22 +31,22 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
     case kDirectivePage: run.page.page_after_pending = true; break;
     case kDirectiveTitle: push_text(st.title_stack, text, page_width, run.set.ENCODING); break;
     case kDirectiveSubtitle: push_text(st.subtitle_stack, text, page_width, run.set.ENCODING); break;
-    case kDirectiveList: st.list_source = 1; break;
-    case kDirectiveInclude: st.list_includes = 1; break;
-    case kDirectiveNoinclude: st.list_includes = 0; break;
+    case kDirectiveList: st.list_source = true; break;
+    case kDirectiveInclude: st.list_includes = true; break;
+    case kDirectiveNoinclude: st.list_includes = false; break;
     case kDirectiveFunctions:
-      st.show_function = 1;
+      st.show_function = true;
       st.current_function.clear();
       break;
     case kDirectiveNofunctions:
-      st.show_function = 0;
+      st.show_function = false;
       st.current_function.clear();
       break;
     // The author fills the left half of its header line (the function
     // name takes the right half), behind "Author: ".
     case kDirectiveAuthor: push_text(st.author_stack, text, page_width / 2 - 8, run.set.ENCODING); break;
-    case kDirectiveLzero: st.lzero = 1; break;
-    case kDirectiveNolzero: st.lzero = 0; break;
+    case kDirectiveLzero: st.lzero = true; break;
+    case kDirectiveNolzero: st.lzero = false; break;
     // A macro that expands to a brace must not move the nesting.
     case kDirectiveHashDefine: st.brace_depth = st.line_start_brace_depth; break;
     case kDirectiveUnknown:
@@ -72,10 +72,10 @@ class ListingIdentifiers final : public IdentifierSink {
   void function_header(std::string_view name, bool declaration, bool after_hash) override {
     ListingState& st = run_.st;
     if (declaration) {
-      st.xref.in_function = 0;
+      st.xref.in_function = false;
       return;
     }
-    st.xref.in_function = 1;
+    st.xref.in_function = true;
     begin_function(run_, name);
     at_.mode = st.opt.xref_mode;  // negative when the function's name found no room
     if (!after_hash && st.opt.page_before_function && !run_.page.at_page_top)
@@ -110,7 +110,14 @@ void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
   ListingState& st = run.st;
   st.line_start_comment_depth = st.comment_depth;
   st.line_start_brace_depth = st.brace_depth;
-  const LexOutcome o = lex_line(line_start(run), line.text, line.len, map);
+  // The lines that continue a "#define" (modern dialect) keep the brace
+  // depth the macro's first line began with (directive pass 1 restores it
+  // on that line): a macro body of several lines that opens and closes
+  // braces never moves the nesting, and its closing lines draw no
+  // "extra }" warning.
+  st.macro_line = st.macro_continues;
+  if (st.macro_line) st.macro_continues = ends_in_backslash(line.text, line.len);
+  const LexOutcome o = lex_line(line_start(run), line.text, line.len, map, run.set.dialect, st.macro_line != 0);
   st.brace_depth = o.end.brace;
   st.comment_depth = o.end.comment;
   if (o.extra_comment_end) warn(run, "Apparent extra */ in source, listing line ");
@@ -120,7 +127,7 @@ void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
 
 void act_in_pass_two(Run& run, const DirectiveAt& d) {
   // Acts after its own line was printed, so the .nolist line shows.
-  if (d.code == kDirectiveNolist) run.st.list_source = 0;
+  if (d.code == kDirectiveNolist) run.st.list_source = false;
 }
 
 bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map) {
@@ -129,7 +136,7 @@ bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap
   // The scratch map belongs to the file level, so that a line's scan never
   // shares one with another level's.
   DirectiveScan scan;
-  scan.begin(line.text, line.len, line_map, &run.st.level().pass_map, first);
+  scan.begin(line.text, line.len, line_map, &run.st.level().pass_map, run.set.dialect, first);
   bool pass_two_work = false;
   DirectiveAt d;
   for (;;) {
@@ -140,6 +147,11 @@ bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap
         pass_one(run, d.code, d.word_of(line.text), rest);
       else
         pass_one(run, d.code, d.word(), rest);
+      // A macro continued by backslashes keeps its first line's brace depth
+      // to its last line (update_lexical_state holds it on the lines after).
+      if (d.code == kDirectiveHashDefine && run.set.dialect == Dialect::kModern &&
+          ends_in_backslash(line.text, line.len))
+        run.st.macro_continues = 1;
     } else if (pass == 2) {
       act_in_pass_two(run, d);
     }
@@ -155,13 +167,13 @@ void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map, Keywo
   if (line_map && line_map->length() == line.len) {
     const LexCounters given = line_map->change_counters(0);
     if (given.brace == start.brace && given.comment == start.comment) {
-      mark_keywords(line.text, line.len, *line_map, marks);
+      mark_keywords(line.text, line.len, *line_map, marks, run.set.dialect);
       return;
     }
   }
   LineLexMap own;
-  own.build(start, line.text, line.len);
-  mark_keywords(line.text, line.len, own, marks);
+  own.build(start, line.text, line.len, run.set.dialect);
+  mark_keywords(line.text, line.len, own, marks, run.set.dialect);
 }
 
 void begin_function(Run& run, std::string_view name) {
@@ -183,6 +195,8 @@ void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_li
   in.start = line_start(run);
   in.end_brace = st.brace_depth;
   in.mode = st.opt.xref_mode;
+  in.dialect = run.set.dialect;
+  in.macro_line = st.macro_line != 0;
   ListingIdentifiers sink(run, file_line);
   if (!scan_identifiers(in, sink)) return;
 
@@ -191,7 +205,7 @@ void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_li
   if (st.line_start_brace_depth != 0 && st.brace_depth == 0) {
     if (st.xref.in_function && st.opt.page_after_function && !run.page.at_page_top)
       run.page.page_after_pending = true;
-    st.xref.in_function = 0;
+    st.xref.in_function = false;
     st.current_function.clear();
   }
 }

@@ -30,6 +30,31 @@
 namespace {
 
 
+// Reads the next line into `line`: a piece of at most kLinePiece characters,
+// or with `whole` the physical line whatever its length, in further pieces
+// as long as each fills its room. (A piece of exactly its room followed by
+// the line feed is followed by an empty piece, which ends the line too.)
+// False at the end of the file.
+bool read_source_line(TextFile& file, SourceLine& line, bool whole) {
+  std::size_t len = 0;
+  if (!file.read_line(line.text, kLinePiece, len)) return false;
+  if (whole && len == static_cast<std::size_t>(kLinePiece)) {
+    // Pieces of a few pages: a long line costs few reads and few copies.
+    constexpr std::size_t kMore = 4096;
+    std::size_t piece = len;
+    std::size_t room = kLinePiece;
+    while (piece == room) {
+      room = kMore;
+      line.text.reserve(static_cast<int>(len + room + 1), static_cast<int>(len));
+      if (!file.read_line(line.text.data() + len, room, piece)) break;
+      len += piece;
+    }
+  }
+  line.len = static_cast<int>(len);
+  line.text[len] = 0;
+  return true;
+}
+
 }  // namespace
 
 void get_run_date(Run& run) {
@@ -66,6 +91,9 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   st.brace_depth = 0;
   st.line_start_comment_depth = 0;
   st.comment_depth = 0;
+  st.macro_continues = 0;
+  st.macro_line = 0;
+  st.listed_files.clear();
 
   // With a global cross-reference the page numbers and the store run on
   // through every listing of the run.
@@ -107,15 +135,15 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
 
   renew_xref_file_name(run);
 
-  st.lzero = 1;
+  st.lzero = true;
   st.list_includes = st.opt.opt_list_includes;
   st.suppress_pages = st.opt.opt_suppress_source;
   st.list_source = !st.opt.opt_suppress_source;
-  st.show_function = 0;
-  st.source_printed = 0;
+  st.show_function = false;
+  st.source_printed = false;
   // A listing never opens with the announcement of a file that an earlier
   // listing left pending.
-  st.announce_file = 0;
+  st.announce_file = false;
 
   compose_header(run);
   std::fprintf(run.err, " Printing file %s\n", visible_text(st.file_name).c_str());
@@ -210,6 +238,15 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
   level.file_line = 1;
   level.pass_two_due = false;
   level.has_unmarked = false;
+  level.place = nullptr;
+  // Modern dialect: an include file is listed once; its place is taken at
+  // its first line and fixed by its first printed one.
+  if (run.set.dialect == Dialect::kModern && st.include_depth != 0 && level.has_id) {
+    ListedPlace& place = st.listed_files[level.id];
+    place.page = run.page.page_number;
+    place.line = static_cast<LineCount>(st.listing_line + 1);
+    level.place = &place;
+  }
 
   const bool include = st.include_depth != 0;
   if (include) {
@@ -229,7 +266,7 @@ void resume_includer(Run& run, std::string includer_name, std::string includer_p
   st.file_name = std::move(includer_name);
   st.file_place = std::move(includer_place);
   renew_xref_file_name(run);
-  st.announce_file = 1;
+  st.announce_file = true;
   if (!st.diag.abandoned) std::fprintf(run.err, " Resuming file %s\n", visible_text(st.file_name).c_str());
 }
 
@@ -253,6 +290,30 @@ void leave_file(Run& run) {
   if (st.levels_open > 0) resume_includer(run, std::move(level.includer_name), std::move(level.includer_place));
 }
 
+// Modern dialect: when the include file that the name finds was listed in
+// place before in this listing (and is not being read now: that is a cycle,
+// which enter_file refuses), prints one line under the "#include" line that
+// says where, unless the source is not being printed, and gives true; the
+// include is then done, with no messages. False: the include goes ahead.
+bool note_listed_include(Run& run, const std::string& name) {
+  ListingState& st = run.st;
+  if (st.listed_files.empty()) return false;
+  std::string path;
+  if (!search_finds(name, "INCLUDE", true, &st.directories, &path) &&
+      !search_finds(name, run.set.SEARCHPATH, false, &st.directories, &path))
+    return false;
+  FileId id;
+  if (!path_identity(path, id) || st.open_files.count(id) != 0) return false;
+  const auto it = st.listed_files.find(id);
+  if (it == st.listed_files.end()) return false;
+  if (!st.list_source) return true;
+  char place[64];
+  std::snprintf(place, sizeof place, ": listed before, page %03d, line %u",
+                static_cast<int>(it->second.page), static_cast<unsigned>(it->second.line));
+  render_note(run, name + place);
+  return true;
+}
+
 // An "#include" whose name text is text[0..len) while include listing is
 // on: announced, then entered as a new level unless it names nothing, nests
 // too deep, cannot be opened or is open already. Gives true when a level was
@@ -262,6 +323,9 @@ bool begin_include(Run& run, const char* text, int len) {
   std::string name = include_name(text, len);
   // A text without a letter names nothing: nothing is opened or reported.
   if (name.empty()) return false;
+  // Modern dialect: a file is listed once per listing (include guards mean
+  // nothing to a lister); a second include only says where it stands.
+  if (run.set.dialect == Dialect::kModern && note_listed_include(run, name)) return false;
 
   std::string includer = std::move(st.file_name);
   std::string includer_place = std::move(st.file_place);
@@ -270,7 +334,7 @@ bool begin_include(Run& run, const char* text, int len) {
   st.file_place.clear();
   std::fprintf(run.err, "Including file %s\n", visible_text(st.file_name).c_str());
   renew_xref_file_name(run);
-  st.announce_file = 1;
+  st.announce_file = true;
 
   bool entered = false;
   if (st.include_depth > kMaxIncludeNesting) {
@@ -323,6 +387,8 @@ bool run_pass_two(Run& run, FileLevel& level) {
 void process_file(Run& run, const std::string& name, bool standard_input) {
   ListingState& st = run.st;
   if (!enter_file(run, name, standard_input)) return;
+  // The modern dialect reads a physical line whole, however long.
+  const bool whole_lines = run.set.dialect == Dialect::kModern;
   // The levels form an explicit stack: an include is entered by pushing a
   // level and left by popping it, so nesting depth costs heap, not stack.
   while (st.levels_open > 0) {
@@ -332,8 +398,7 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
       // Back from an include: the rest of the includer's line.
       entered = run_pass_two(run, level);
     } else {
-      std::size_t len = 0;
-      if (!level.file.read_line(level.line.text, kLinePiece, len)) {
+      if (!read_source_line(level.file, level.line, whole_lines)) {
         // The reading stopped at a fault, not at the end: the rest of the
         // file is lost, and so is the listing (every level is left).
         if (level.file.failed() && !st.diag.abandoned && !run.ended) {
@@ -345,8 +410,6 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
         leave_file(run);
         continue;
       }
-      level.line.len = static_cast<int>(len);
-      level.line.text[len] = 0;
       ++st.listing_line;
       ++st.lines_read;
       entered = process_line(run, level.line, level.file_line);
@@ -385,6 +448,7 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   level.has_unmarked = st.opt.opt_highlight && !marks && pass_two &&
                        std::memchr(line.text, '#', static_cast<std::size_t>(line.len)) != nullptr;
   if (level.has_unmarked) {
+    level.unmarked.text.reserve(line.text.capacity(), 0);
     std::memcpy(level.unmarked.text, line.text, static_cast<std::size_t>(line.len) + 1);
     level.unmarked.len = line.len;
   }
@@ -398,11 +462,17 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
     // A listing that collects nothing (mode 0 from its start) has none.
     const std::int32_t page = render_line(run, line, file_line, marks);
     if (page != 0 && st.opt.xref_mode != 0) xref_settle_line_page(st.xref, st.lines_read, page);
+    // An include file's place is that of its first printed line.
+    if (page != 0 && level.place) {
+      level.place->page = page;
+      level.place->line = st.listing_line;
+      level.place = nullptr;
+    }
   }
   if (st.diag.abandoned || !pass_two) return false;
   level.pass_two_due = true;
   level.pass_two.begin(line.text, line.len, line.len == read_len ? &level.line_map : nullptr,
-                       &level.pass_map);
+                       &level.pass_map, run.set.dialect);
   return run_pass_two(run, level);
 }
 

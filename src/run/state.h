@@ -6,14 +6,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "analysis/directives.h"
 #include "analysis/keywords.h"
 #include "analysis/lexer.h"
+#include "config/config_reader.h"
 #include "config/filter.h"
 #include "platform/dos_path.h"
 #include "platform/text_file.h"
@@ -30,12 +33,68 @@ inline constexpr int kLinePiece = 197;
 // tab yields at most TABSTOPS (10 at most) blanks. Nothing is ever cut.
 inline constexpr int kLineBufferSize = kLinePiece * 10 + 8;
 
+// The text of a source line: held in place, in room for a piece of
+// kLinePiece characters and its tab expansion, unless a longer line (the
+// modern dialect reads a physical line whole) asks for more, which comes
+// from the heap and stays for the lines after it. It reads as a char
+// pointer to the first character, so the pipeline indexes it like the
+// array it mostly is.
+// Invariant: data() has room for capacity() bytes, of which the first
+// kLineBufferSize at least.
+class LineText {
+ public:
+  LineText() = default;
+  LineText(const LineText& other) { *this = other; }
+  LineText& operator=(const LineText& other) {
+    if (this != &other) {
+      reserve(other.capacity_, 0);
+      std::memcpy(p_, other.p_, static_cast<std::size_t>(other.capacity_));
+    }
+    return *this;
+  }
+
+  // One conversion only (a const and a non-const one would make `text + i`
+  // ambiguous); a const line's text is read, never written, by the steps.
+  operator char*() const { return p_; }
+  char* data() const { return p_; }
+  int capacity() const { return capacity_; }
+
+  // Makes room for at least n bytes, keeping the first `keep`. Doubles, so
+  // a line that grows piece by piece costs few copies.
+  void reserve(int n, int keep) {
+    if (n <= capacity_) return;
+    int grown = capacity_ * 2;
+    if (grown < n) grown = n;
+    std::unique_ptr<char[]> block(new char[static_cast<std::size_t>(grown)]);
+    std::memcpy(block.get(), p_, static_cast<std::size_t>(keep));
+    heap_ = std::move(block);
+    p_ = heap_.get();
+    capacity_ = grown;
+  }
+
+ private:
+  char inline_[kLineBufferSize];
+  std::unique_ptr<char[]> heap_;
+  // inline_ or heap_; a pointer rather than a test, since every step reads
+  // the text through it. Copying a line copies its text, so p_ never points
+  // into another line.
+  char* p_ = inline_;
+  int capacity_ = kLineBufferSize;
+};
+
 // One source line as the pipeline carries it. The text is held with its
 // length, so a NUL byte in the source is an ordinary (control) character;
 // text[len] is always 0 for the convenience of readers.
 struct SourceLine {
-  char text[kLineBufferSize];
+  LineText text;
   int len = 0;
+};
+
+// Where an include file was listed in place: the page and listing line of
+// its first printed line (of its first line, while none is printed).
+struct ListedPlace {
+  std::int32_t page = 0;
+  std::uint16_t line = 0;
 };
 
 // Include files nest at most this deep below the file being listed. Every
@@ -71,6 +130,9 @@ struct FileLevel {
   // An include level: the includer's file name, shown again when it ends.
   std::string includer_name;
   std::string includer_place;  // and its place (ListingState::file_place)
+  // Modern dialect: the place of this include file, still to be fixed by
+  // its first printed line.
+  ListedPlace* place = nullptr;
 };
 
 // A stack of heading texts (title, subtitle, author). The header shows the
@@ -81,16 +143,16 @@ using TextStack = std::vector<std::string>;
 // arguments, so a listing in progress never sees them change.
 struct RunOptions {
   int xref_mode = 0;  // 0 none, 1 variables, 2 functions, 3 both; negative: memory ran out
-  int xref_global = 0;
-  int opt_suppress_source = 0;
-  int opt_list_includes = 0;
-  int opt_highlight = 0;
-  int opt_brace_graph = 0;
+  bool xref_global = false;
+  bool opt_suppress_source = false;
+  bool opt_list_includes = false;
+  bool opt_highlight = false;
+  bool opt_brace_graph = false;
   int copies = 0;
-  int page_before_include = 0;
-  int page_after_include = 0;
-  int page_before_function = 0;
-  int page_after_function = 0;
+  bool page_before_include = false;
+  bool page_after_include = false;
+  bool page_before_function = false;
+  bool page_after_function = false;
 };
 
 // The errors of the listing in progress. Invariants: errors counts every
@@ -125,6 +187,10 @@ struct ListingState {
   std::int16_t brace_depth = 0;
   std::int16_t line_start_comment_depth = 0;
   std::int16_t line_start_brace_depth = 0;
+  // Modern dialect: the last line was a "#define" line (or one continuing
+  // it) that ends in a backslash, and this line continues that macro.
+  int macro_continues = 0;
+  int macro_line = 0;
   TextStack title_stack, subtitle_stack, author_stack;
   std::string current_function;
   std::string date_text;
@@ -134,16 +200,16 @@ struct ListingState {
   // cross-reference: the file argument whole, in upper case, or the
   // include name; "" stands for file_name.
   std::string file_place;
-  int lzero = 0;
-  int list_includes = 0;
-  int suppress_pages = 0;
-  int list_source = 0;
-  int show_function = 0;
-  int source_printed = 0;
+  bool lzero = false;
+  bool list_includes = false;
+  bool suppress_pages = false;
+  bool list_source = false;
+  bool show_function = false;
+  bool source_printed = false;
   std::string header_format;
 
   // --- the open source files ---
-  int announce_file = 0;
+  bool announce_file = false;
   // The levels of files being read, the main file first: the first
   // levels_open of them; those behind are kept for reuse, their files closed.
   std::vector<std::unique_ptr<FileLevel>> levels;
@@ -151,6 +217,9 @@ struct ListingState {
   // The identities of the open files: an include that names a file already
   // open in this chain is not listed again.
   std::unordered_set<FileId> open_files;
+  // Modern dialect: the include files listed in place in this listing,
+  // each listed once. Node-based, so a level's place pointer stays valid.
+  std::unordered_map<FileId, ListedPlace> listed_files;
   // Buffers for routines called outside any file level (tests call the
   // pipeline's steps directly).
   std::unique_ptr<FileLevel> loose_level;
@@ -171,8 +240,6 @@ struct ListingState {
   // --- the directories that file lookups have searched (for the run) ---
   DirectoryCache directories;
 
-  // --- the configuration reader (open only while the file is loaded) ---
-  TextFile config_file;
-  std::int16_t config_error = 0;
-  int config_pushback = -1;  // one character of push-back; -1: none
+  // --- the configuration reader (its file open only while it is loaded) ---
+  ConfigReader config;
 };

@@ -33,7 +33,7 @@ void parse_xref_letters(Run& run, const char* text) {
     else if (c == 'F')
       mode |= 2;
     else if (c == 'G')
-      run.st.opt.xref_global = 1;
+      run.st.opt.xref_global = true;
     else
       break;
   }
@@ -128,12 +128,12 @@ void set_option_defaults(Run& run) {
   RunOptions& o = run.st.opt;
   o.copies = 1;
   set_page_flag(run, 0);
-  o.opt_highlight = 0;
-  o.opt_brace_graph = 0;
+  o.opt_highlight = false;
+  o.opt_brace_graph = false;
   o.xref_mode = 0;
-  o.opt_suppress_source = 0;
-  o.opt_list_includes = 1;
-  o.xref_global = 0;
+  o.opt_suppress_source = false;
+  o.opt_list_includes = true;
+  o.xref_global = false;
 }
 
 void set_copies(Run& run, int n) { run.st.opt.copies = n; }
@@ -146,13 +146,13 @@ void set_xref_mode(Run& run, int mode) { run.st.opt.xref_mode = mode; }
 void set_page_flag(Run& run, int code) {
   RunOptions& o = run.st.opt;
   switch (code) {
-    case 1: o.page_before_include = 1; break;
-    case 2: o.page_after_include = 1; break;
-    case 3: o.page_before_function = 1; break;
-    case 4: o.page_after_function = 1; break;
+    case 1: o.page_before_include = true; break;
+    case 2: o.page_after_include = true; break;
+    case 3: o.page_before_function = true; break;
+    case 4: o.page_after_function = true; break;
     default:
-      o.page_before_include = o.page_after_include = 0;
-      o.page_before_function = o.page_after_function = 0;
+      o.page_before_include = o.page_after_include = false;
+      o.page_before_function = o.page_after_function = false;
       break;
   }
 }

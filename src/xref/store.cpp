@@ -591,13 +591,9 @@ bool xref_alloc(XrefStore& store, [[maybe_unused]] std::size_t size) {
   // The blocks come from the store's arenas, which grow in large chunks and
   // report a failure of their own; what is counted here is the block as the
   // store sees it, so that a test can make the n-th one fail.
-  long long& limit = store.alloc_limit;
-  if (limit == 0) {
-    store.ran_out = true;
-    return false;
-  }
-  if (limit > 0) --limit;
-  return true;
+  if (store.alloc_budget.take()) return true;
+  store.ran_out = true;
+  return false;
 }
 
 void release_xref_store(XrefStore& store) {
@@ -607,7 +603,7 @@ void release_xref_store(XrefStore& store) {
 }
 
 void reset_xref_store(XrefStore& store) {
-  store.in_function = 0;
+  store.in_function = false;
   release_xref_store(store);
 }
 

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/alloc_fault.h"
+
 struct FilterState;
 
 // How a line's references are recorded, and where they stand: the
@@ -80,7 +82,7 @@ struct XrefStore {
 
   std::uint32_t xref_head = kXrefNone;  // the first symbol in sorted order
   std::uint32_t xref_count = 0;         // symbols in the list
-  int in_function = 0;  // a function definition was recognised and its body not yet left
+  bool in_function = false;  // a function definition was recognised and its body not yet left
   // The interned texts in force: the file being read, and "name()" of the
   // function last defined; kXrefNone when the copy could not be made.
   std::uint32_t xref_file_name = kXrefNone;
@@ -88,9 +90,9 @@ struct XrefStore {
   // The place key of the file being read (see renew_xref_file_name).
   std::uint32_t xref_file_place = kXrefNone;
 
-  // For tests: how many more blocks xref_alloc may hand out before it fails
-  // as if the heap were exhausted; negative: no limit. Nothing resets it.
-  long long alloc_limit = -1;
+  // For tests: the blocks xref_alloc may hand out before one fails as if the
+  // heap were exhausted (no limit unless a test sets one).
+  AllocationBudget alloc_budget;
   // Memory ran out (or the test limit was used up) since the listing last
   // looked: set by whatever failed, cleared by the listing when it reports.
   bool ran_out = false;

@@ -261,7 +261,7 @@ void list_xref(Run& run) {
   if (st.xref.xref_head == kXrefNone || st.opt.xref_global) return;
 
   // The cross-reference has pages of its own, even when the source had none.
-  st.suppress_pages = 0;
+  st.suppress_pages = false;
   run.page.at_page_top = true;
   st.current_function.clear();
   push_text(st.author_stack, "0", 5);

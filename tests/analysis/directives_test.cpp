@@ -249,8 +249,8 @@ TEST_F(Directives, FunctionsDirectivesEmptyTheCurrentFunction) {
 TEST_F(Directives, FlagDirectives) {
   struct Step {
     const char* line;
-    int ListingState::*field;
-    int expected;
+    bool ListingState::*field;
+    bool expected;
   };
   const Step steps[] = {
       {"/* .nolzero */", &ListingState::lzero, 0},

@@ -117,4 +117,73 @@ TEST_P(MarkKeywords, MarksFirstLetters) {
 INSTANTIATE_TEST_SUITE_P(Keywords, MarkKeywords, ::testing::ValuesIn(kMarkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(IsModernKeyword, TheKeywordsOfC23AndTheirOlderSpellings) {
+  const char* keywords[] = {
+      "alignas",  "alignof",      "auto",          "bool",      "break",       "case",       "char",
+      "const",    "constexpr",    "continue",      "default",   "do",          "double",     "else",
+      "enum",     "extern",       "false",         "float",     "for",         "goto",       "if",
+      "inline",   "int",          "long",          "nullptr",   "register",    "restrict",   "return",
+      "short",    "signed",       "sizeof",        "static",    "static_assert", "struct",   "switch",
+      "thread_local", "true",     "typedef",       "typeof",    "typeof_unqual", "union",    "unsigned",
+      "void",     "volatile",     "while",         "_Atomic",   "_BitInt",     "_Complex",   "_Decimal128",
+      "_Decimal32", "_Decimal64", "_Generic",      "_Imaginary", "_Noreturn",
+      // C11 to C17 spellings that C23 keeps, and the common extension
+      "_Alignas", "_Alignof",     "_Bool",         "_Static_assert", "_Thread_local", "asm",
+  };
+  static_assert(sizeof keywords / sizeof keywords[0] == 60);
+  for (const char* k : keywords) {
+    EXPECT_TRUE(is_modern_keyword(k)) << k;
+    EXPECT_TRUE(is_keyword(k, Dialect::kModern)) << k;
+  }
+}
+
+TEST(IsModernKeyword, TheOldWordsOtherCasesAndNearMissesAreNot) {
+  const std::string misses[] = {
+      "near",  "far",   "huge",    "pascal",  "cdecl",       "interrupt",      "entry",   "_cs",
+      "_ds",   "_es",   "_ss",     "INT",     "Int",         "_bool",          "BOOL",    "_static_assert",
+      "",      "_",     "inlines", "typeof_", "_Decimal16",  "_Static_assert_", "defined", "include",
+  };
+  for (const std::string& m : misses) EXPECT_FALSE(is_modern_keyword(m)) << m;
+  // The classic list is as it was.
+  EXPECT_TRUE(is_keyword("near", Dialect::kClassic));
+  EXPECT_FALSE(is_keyword("bool", Dialect::kClassic));
+}
+
+const MarkCase kModernMarkCases[] = {
+    {"declaration", "int x;", 0, "[i]nt x;"},
+    {"inside_identifiers_never", "task_struct my_int x2if int2 LONG_MIN", 0,
+     "task_struct my_int x2if int2 LONG_MIN"},
+    {"own_case_only", "INT X; Int y; int z;", 0, "INT X; Int y; [i]nt z;"},
+    {"underscore_keywords", "_Bool b; _Static_assert(1);", 0, "[_]Bool b; [_]Static_assert(1);"},
+    {"old_words_are_identifiers", "int far *near p;", 0, "[i]nt far *near p;"},
+    {"c23_words", "constexpr bool t = true;", 0, "[c]onstexpr [b]ool t = [t]rue;"},
+    {"number_is_no_identifier", "0x1Fint 1if", 0, "0x1Fint 1if"},
+    {"hash_word", "#if X", 0, "#if X"},
+    {"hash_word_after_blanks", "#  if X || defined(int)", 0, "#  if X || defined([i]nt)"},
+    {"nothing_behind_include", "#include <float.h> /* int */", 0, "#include <float.h> /* int */"},
+    {"nothing_behind_spaced_include", "# include <stdbool.h>", 0, "# include <stdbool.h>"},
+    {"line_comment", "int a; // int b", 0, "[i]nt a; // int b"},
+    {"in_block_comment", "/* int */ int", 0, "/* int */ [i]nt"},
+    {"in_string", "s = \"int\"; int", 0, "s = \"int\"; [i]nt"},
+};
+
+class MarkModernKeywords : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(MarkModernKeywords, MarksWholeIdentifiers) {
+  const MarkCase& c = GetParam();
+  TestRun t;
+  t.run.set.dialect = Dialect::kModern;
+  t.run.st.line_start_comment_depth = static_cast<std::int16_t>(c.start_comment);
+  SourceLine line;
+  std::memcpy(line.text, c.line.data(), c.line.size());
+  line.text[c.line.size()] = '\0';
+  line.len = static_cast<int>(c.line.size());
+  mark_keywords(t.run, line);
+  EXPECT_EQ(shown(line), c.expected);
+  EXPECT_EQ(t.err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keywords, MarkModernKeywords, ::testing::ValuesIn(kModernMarkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -214,9 +214,9 @@ TEST(Lexer, DirectiveStarts) {
 void expect_map_matches(Run& run, const std::string& s) {
   LineLexMap map;
   const int len = static_cast<int>(s.size());
-  map.build(line_start(run), s.data(), len);
+  map.build(line_start(run), s.data(), len, run.set.dialect);
   for (int p = 0; p <= len; ++p) {
-    const LexCounters want = lexical_state_at(line_start(run), s.data(), p);
+    const LexCounters want = lexical_state_at(line_start(run), s.data(), p, run.set.dialect);
     const LexCounters got = map.at(p);
     ASSERT_TRUE(got.brace == want.brace && got.comment == want.comment &&
                 got.quotes == want.quotes)
@@ -265,6 +265,59 @@ TEST(LineLexMap, MatchesRescanOnGeneratedLines) {
     t.run.st.line_start_comment_depth = static_cast<std::int16_t>(n % 3);
     t.run.st.line_start_brace_depth = static_cast<std::int16_t>(n % 2);
     expect_map_matches(t.run, s);
+  }
+}
+
+TEST(LineLexMap, MatchesRescanInTheModernDialect) {
+  // The same property with line comments: the map and the rescan agree on
+  // every position, and both hold the line comment's depth to the end.
+  static const char kAlphabet[] = {'/', '/', '*', '"', '\'', '\\', '{', '}', 'a', ' ', '.'};
+  std::mt19937 gen(20261223);
+  std::uniform_int_distribution<int> pick(0, sizeof kAlphabet - 1);
+  std::uniform_int_distribution<int> length(0, 40);
+  TestRun t;
+  t.run.set.dialect = Dialect::kModern;
+  for (int n = 0; n < 3000; ++n) {
+    std::string s;
+    const int len = length(gen);
+    for (int i = 0; i < len; ++i) s.push_back(kAlphabet[pick(gen)]);
+    t.run.st.line_start_comment_depth = static_cast<std::int16_t>(n % 3);
+    t.run.st.line_start_brace_depth = static_cast<std::int16_t>(n % 2);
+    expect_map_matches(t.run, s);
+  }
+}
+
+TEST(Lexer, LineCommentsInTheModernDialect) {
+  struct Case {
+    const char* line;
+    int comment_in;
+    int brace_after, comment_after;
+    const char* warnings;
+  };
+  const Case cases[] = {
+      {"x; // { don't", 0, 0, 0, ""},
+      {"{ // /* no comment", 0, 1, 0, ""},
+      {"// */ no close", 0, 0, 0, ""},
+      {"/* a // b */ {", 0, 1, 0, ""},           // text inside a block comment
+      {"still // inside */ {", 1, 1, 0, ""},     // the block comment ends at */
+      {"\"//\" {", 0, 1, 0, ""},                 // in a string
+      {"x // a\\", 0, 0, 0, ""},
+  };
+  {
+    // Inside a line comment the depth is that of a comment: 1.
+    EXPECT_EQ(lexical_state_at(LexCounters{}, "x; // {", 6, Dialect::kModern).comment, 1);
+    EXPECT_EQ(lexical_state_at(LexCounters{}, "x; // {", 4, Dialect::kModern).comment, 0);
+  }
+  for (const Case& c : cases) {
+    TestRun t;
+    t.run.set.dialect = Dialect::kModern;
+    t.run.st.comment_depth = static_cast<std::int16_t>(c.comment_in);
+    SourceLine line;
+    set_line(line, c.line);
+    update_lexical_state(t.run, line);
+    EXPECT_EQ(t.run.st.brace_depth, c.brace_after) << c.line;
+    EXPECT_EQ(t.run.st.comment_depth, c.comment_after) << c.line;
+    EXPECT_EQ(t.err(), c.warnings) << c.line;
   }
 }
 

@@ -17,11 +17,13 @@ inline const std::string kNoConfig = "\n** Warning! Can't find configuration fil
 inline const std::string kFinished = "\nTarvo finished.\n";
 inline const std::string kAborting = "\nError: aborting Tarvo.\n";
 
-// A run in cwd with no configuration, filter or search variables in the way.
+// A run in cwd with no configuration, filter or search variables in the way
+// (nor the user's own configuration file).
 inline ProcessOptions plain(const std::string& cwd) {
   ProcessOptions o;
   o.cwd = cwd;
-  o.env = {{"TRCONFIG", "\x01"}, {"INCLUDE", "\x01"}, {"EINCLUDE", "\x01"}};
+  o.env = {{"TRCONFIG", "\x01"}, {"INCLUDE", "\x01"}, {"EINCLUDE", "\x01"},
+           {"XDG_CONFIG_HOME", "\x01"}, {"HOME", "\x01"}};
   return o;
 }
 

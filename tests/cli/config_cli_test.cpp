@@ -86,3 +86,103 @@ TEST(ConfigListing, SearchpathVariableFindsSourceFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace cli;
+
+// The line that shows which dialect read it: "if" in a line comment is bold
+// only in the classic one.
+const std::string kDialectProbe = "x; // if\n";
+const std::string kClassicProbe = "x; // \x1bGif\x1bH";
+const std::string kModernProbe = "x; // if";
+
+TEST(DialectConfiguration, NamesAbbreviationsAndAnUnknownDialect) {
+  struct Case {
+    const char* file;
+    std::string probe;
+    std::string err;  // between the sign-on and " Printing file"
+  };
+  const std::vector<Case> cases = {
+      {"DIALECT = \"MODERN\";\n", kModernProbe, ""},
+      {"dial = \"modern\";\n", kModernProbe, ""},
+      {"DIALECT = \"CLASSIC\";\n", kClassicProbe, ""},
+      {"DIALECT = \"MODERN\"; DIALECT = \"CLASSIC\";\n", kClassicProbe, ""},
+      // An unknown dialect is reported; the reading goes on, in CLASSIC.
+      {"DIALECT = \"Pascal\"; MARGIN = 5;\n", kClassicProbe,
+       "\nERROR - While configuring DIALECT: Unknown dialect Pascal (CLASSIC or MODERN).\n"
+       "\tUsing CLASSIC.\n"},
+      {"DIALECT = \"MODERN\"; DIALECT = \"C89\";\n", kClassicProbe,
+       "\nERROR - While configuring DIALECT: Unknown dialect C89 (CLASSIC or MODERN).\n"
+       "\tUsing CLASSIC.\n"},
+      // A value that does not read at all is an error like any other.
+      {"DIALECT = MODERN;\n", kClassicProbe,
+       "\nERROR - While configuring DIALECT: Format.\n\tAborting configuration.\n" + kNoConfig},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScratchDir dir;
+    dir.write("TR.CNF", c.file);
+    dir.write("a.c", kDialectProbe);
+    const ProcessResult r = run_tarvo({"-H", "a.c"}, plain(dir.path()));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kInit + one_page("A.C", {c.probe}) + kNormal);
+    EXPECT_EQ(r.err, sign_on_text() + c.err + printing("A.C") + done("A.C") + kFinished);
+  }
+}
+
+TEST(DialectConfiguration, TheUsersOwnFileStandsInForAMissingTrCnf) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> env;  // "@" stands for the scratch directory
+    bool tr_cnf;                                           // a TR.CNF in the current directory
+    std::string probe;
+    bool warned;
+  };
+  const std::vector<Case> cases = {
+      {"under HOME", {{"HOME", "@/home"}}, false, kModernProbe, false},
+      {"under XDG_CONFIG_HOME", {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", "@/xdg"}}, false, kModernProbe, false},
+      {"XDG_CONFIG_HOME without the file", {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", "@/none"}}, false,
+       kClassicProbe, true},
+      {"a relative XDG_CONFIG_HOME is passed over", {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", "xdg"}}, false,
+       kModernProbe, false},
+      {"an empty XDG_CONFIG_HOME is passed over", {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", ""}}, false,
+       kModernProbe, false},
+      {"TR.CNF comes first", {{"HOME", "@/home"}}, true, kClassicProbe, false},
+      {"TRCONFIG comes first, found or not", {{"HOME", "@/home"}, {"TRCONFIG", "gone.cnf"}}, false,
+       kClassicProbe, true},
+      {"no HOME", {}, false, kClassicProbe, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    // The user's file in both places; MARGIN 5 keeps the page as it is.
+    dir.write("home/.config/tarvo/tr.cnf", "DIALECT = \"MODERN\";\n");
+    dir.write("xdg/tarvo/tr.cnf", "DIALECT = \"MODERN\";\n");
+    if (c.tr_cnf) dir.write("TR.CNF", "DIALECT = \"CLASSIC\";\n");
+    dir.write("a.c", kDialectProbe);
+    ProcessOptions o = plain(dir.path());
+    for (auto [name, value] : c.env) {
+      if (!value.empty() && value[0] == '@') value = dir.path() + value.substr(1);
+      o.env.push_back({name, value});
+    }
+    const ProcessResult r = run_tarvo({"-H", "a.c"}, o);
+    EXPECT_EQ(r.out, kInit + one_page("A.C", {c.probe}) + kNormal);
+    EXPECT_EQ(r.err, sign_on_text() + (c.warned ? kNoConfig : "") + printing("A.C") + done("A.C") + kFinished);
+  }
+}
+
+TEST(DialectConfiguration, AnErrorInTrCnfIsNotReplacedByTheUsersFile) {
+  ScratchDir dir;
+  dir.write("home/.config/tarvo/tr.cnf", "DIALECT = \"MODERN\";\n");
+  dir.write("TR.CNF", "COLOR = 1;\n");
+  dir.write("a.c", kDialectProbe);
+  ProcessOptions o = plain(dir.path());
+  o.env.push_back({"HOME", dir.path() + "/home"});
+  const ProcessResult r = run_tarvo({"-H", "a.c"}, o);
+  EXPECT_EQ(r.out, kInit + one_page("A.C", {kClassicProbe}) + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + "\nERROR - Unknown keyword COLOR encountered.\n\tAborting configuration.\n" +
+                       kNoConfig + printing("A.C") + done("A.C") + kFinished);
+}
+
+}  // namespace

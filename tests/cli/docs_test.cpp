@@ -13,6 +13,7 @@
 #include "cli/common.h"
 #include "config/filter.h"
 #include "config/settings.h"
+#include "run/startup.h"
 #include "run/xref_entries.h"
 #include "support/test_run.h"
 
@@ -180,6 +181,23 @@ TEST(Readme, ConfigurationExampleListsEveryKeywordWithItsDefault) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>((s.*seq).bytes), (s.*seq).length),
               std::string(reinterpret_cast<const char*>((d.*seq).bytes), (d.*seq).length));
   }
+}
+
+TEST(Readme, FirstExampleIsWhatTheModernDialectPrints) {
+  // The block is a piece of the listing that its sentence describes.
+  const std::string readme = read_file(kSource + "/README.md");
+  const std::size_t intro = readme.find("with `DIALECT = \"MODERN\";` in the configuration");
+  ASSERT_NE(intro, std::string::npos);
+  const std::size_t start = readme.find("```\n", intro) + 4;
+  const std::string block = readme.substr(start, readme.find("```", start) - start);
+  ASSERT_NE(block.find("listed before"), std::string::npos);
+  ScratchDir dir;
+  dir.write("TR.CNF", "DIALECT = \"MODERN\";\n");
+  fs::copy_file(kSource + "/tests/robust/kernel/lib/string.c", dir.path() + "/string.c");
+  ProcessOptions o = plain(dir.path());
+  o.env.push_back({"INCLUDE", kSource + "/tests/robust/kernel/include"});
+  const ProcessResult r = run_tarvo({"-G", "string.c"}, o);
+  EXPECT_NE(r.out.find("\n" + block), std::string::npos) << block;
 }
 
 TEST(Readme, FilterExampleMeansWhatItsCommentsSay) {

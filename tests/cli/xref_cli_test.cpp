@@ -377,7 +377,7 @@ TEST_F(XrefCliExhaustion, ReportedAtItsLineCountedOnceAndLaterListingsCollectNot
   switches("-PBF");
   // The file name, then three blocks a variable (symbol, name, reference):
   // the eighth block is c's symbol, its name copy the first to fail.
-  t_.run.st.xref.alloc_limit = 8;
+  t_.run.st.xref.alloc_budget.limit(8);
 
   EXPECT_EQ(list("a.c", 1), 1);
   EXPECT_EQ(t_.run.st.opt.xref_mode, -3);
@@ -412,7 +412,7 @@ TEST_F(XrefCliExhaustion, ReportedAtItsLineCountedOnceAndLaterListingsCollectNot
   t_.clear();
 
   // A later -C collects again (with memory to spare now).
-  t_.run.st.xref.alloc_limit = -1;
+  t_.run.st.xref.alloc_budget.limit(-1);
   switches("-C");
   EXPECT_EQ(list("c.c", 3), 0);
   const std::string header_c = header_line(kDefault, kTestDate, "C.C");

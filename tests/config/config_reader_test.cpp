@@ -18,17 +18,17 @@ namespace {
 
 class ConfigReaderTest : public ::testing::Test {
  protected:
-  // Opens a file holding text for the reader; config_error starts at 0, as
+  // Opens a file holding text for the reader; the error starts at 0, as
   // the loader leaves it before every value.
   void open_text(const std::string& text) {
     dir_.write("cfg.txt", text);
-    ASSERT_TRUE(cfg_open(t_.run, "cfg.txt"));
-    t_.run.st.config_error = kConfigOk;
+    ASSERT_TRUE(t_.run.st.config.open("cfg.txt"));
+    t_.run.st.config.error = kConfigOk;
   }
-  void TearDown() override { cfg_close(t_.run); }
+  void TearDown() override { t_.run.st.config.close(); }
 
-  ::Run& r() { return t_.run; }
-  int error() const { return t_.run.st.config_error; }
+  ConfigReader& r() { return t_.run.st.config; }
+  int error() const { return t_.run.st.config.error; }
 
   ScratchDir dir_;
   TestRun t_;
@@ -38,32 +38,32 @@ class ConfigReaderTest : public ::testing::Test {
 
 TEST_F(ConfigReaderTest, EndOfInputReadsAsZeroAgainAndAgain) {
   open_text("ab");
-  EXPECT_EQ(cfg_next(r()), 'a');
-  cfg_push_back(r(), 'a');
-  EXPECT_EQ(cfg_next(r()), 'a');
-  EXPECT_EQ(cfg_next(r()), 'b');
-  EXPECT_EQ(cfg_next(r()), 0);
-  cfg_push_back(r(), 0);
-  EXPECT_EQ(cfg_next(r()), 0);
-  EXPECT_EQ(cfg_next(r()), 0);
+  EXPECT_EQ(r().next(), 'a');
+  r().push_back('a');
+  EXPECT_EQ(r().next(), 'a');
+  EXPECT_EQ(r().next(), 'b');
+  EXPECT_EQ(r().next(), 0);
+  r().push_back(0);
+  EXPECT_EQ(r().next(), 0);
+  EXPECT_EQ(r().next(), 0);
 }
 
 TEST_F(ConfigReaderTest, NulByteIsTheEndAndHighBytesAreOrdinary) {
   open_text(std::string("\xff\0x", 3));
-  EXPECT_EQ(cfg_next(r()), 255);
-  EXPECT_EQ(cfg_next(r()), 0);
+  EXPECT_EQ(r().next(), 255);
+  EXPECT_EQ(r().next(), 0);
 }
 
 TEST_F(ConfigReaderTest, SkipDropsBlanksAndCommentsUpToTheNextToken) {
   open_text(" \t\r\n\v\f# a comment; WIDTH = 1;\n  # another\nx");
-  cfg_skip(r());
-  EXPECT_EQ(cfg_next(r()), 'x');
+  r().skip();
+  EXPECT_EQ(r().next(), 'x');
 }
 
 TEST_F(ConfigReaderTest, CommentEndedByTheEndOfInputLeavesTheEnd) {
   open_text("   # no line end");
-  cfg_skip(r());
-  EXPECT_EQ(cfg_next(r()), 0);
+  r().skip();
+  EXPECT_EQ(r().next(), 0);
 }
 
 // --- keyword words ---
@@ -81,10 +81,10 @@ TEST_P(ConfigReaderWord, ReadsUpperCaseWord) {
   const WordCase& c = GetParam();
   open_text(c.text);
   std::string word = "stale";
-  EXPECT_EQ(cfg_word(r(), word), c.found);
+  EXPECT_EQ(r().word(word), c.found);
   if (c.found) {
     EXPECT_EQ(word, c.word);
-    EXPECT_EQ(cfg_next(r()), c.next);
+    EXPECT_EQ(r().next(), c.next);
   }
 }
 
@@ -107,7 +107,7 @@ TEST_F(ConfigReaderTest, LongWordIsHeldWhole) {
   const std::string long_word(45, 'W');
   open_text(long_word + "=1;");
   std::string word;
-  ASSERT_TRUE(cfg_word(r(), word));
+  ASSERT_TRUE(r().word(word));
   EXPECT_EQ(word, long_word);
 }
 
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ValueCase {
   const char* text;
   int value;  // what the reader gives (checked only without an error)
-  int code;   // config_error afterwards
+  int code;   // the reader's error afterwards
 };
 
 class ConfigReaderInt : public ConfigReaderTest, public ::testing::WithParamInterface<ValueCase> {};
@@ -155,7 +155,7 @@ class ConfigReaderInt : public ConfigReaderTest, public ::testing::WithParamInte
 TEST_P(ConfigReaderInt, Reads) {
   const ValueCase& c = GetParam();
   open_text(c.text);
-  const int v = cfg_int_value(r());
+  const int v = r().int_value();
   EXPECT_EQ(error(), c.code) << c.text;
   if (c.code == kConfigOk) {
     EXPECT_EQ(v, c.value) << c.text;
@@ -187,15 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConfigReaderTest, NulByteEndsTheInputInsideAToken) {
   open_text(std::string("= 80\0;", 6));
-  cfg_int_value(r());
+  r().int_value();
   EXPECT_EQ(error(), kConfigEof);
 }
 
 TEST_F(ConfigReaderTest, IntegerLeavesTheNextStatementUnread) {
   open_text("=80;LENGTH=60;");
-  EXPECT_EQ(cfg_int_value(r()), 80);
+  EXPECT_EQ(r().int_value(), 80);
   std::string word;
-  ASSERT_TRUE(cfg_word(r(), word));
+  ASSERT_TRUE(r().word(word));
   EXPECT_EQ(word, "LENGTH");
 }
 
@@ -206,7 +206,7 @@ class ConfigReaderBool : public ConfigReaderTest, public ::testing::WithParamInt
 TEST_P(ConfigReaderBool, Reads) {
   const ValueCase& c = GetParam();
   open_text(c.text);
-  const int v = cfg_bool_value(r());
+  const int v = r().bool_value();
   EXPECT_EQ(error(), c.code) << c.text;
   if (c.code == kConfigOk) {
     EXPECT_EQ(v, c.value) << c.text;
@@ -233,7 +233,7 @@ class ConfigReaderChar : public ConfigReaderTest, public ::testing::WithParamInt
 TEST_P(ConfigReaderChar, Reads) {
   const ValueCase& c = GetParam();
   open_text(c.text);
-  const int v = cfg_char_value(r());
+  const int v = r().char_value();
   EXPECT_EQ(error(), c.code) << c.text;
   if (c.code == kConfigOk) {
     EXPECT_EQ(v, c.value) << c.text;
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A fault behind a token keeps the first error of the value.
 TEST_F(ConfigReaderTest, CharacterKeepsTheFirstErrorOfTheValue) {
   open_text("= 'abcdefghijklmnopqrstuvwxyz';");
-  cfg_char_value(r());
+  r().char_value();
   EXPECT_EQ(error(), kConfigTooLong);
 }
 
@@ -292,7 +292,7 @@ TEST_P(ConfigReaderString, Reads) {
   open_text(c.text);
   char buf[kSearchPathSize];
   std::memset(buf, 'z', sizeof buf);
-  cfg_string_value(r(), buf, sizeof buf);
+  r().string_value(buf, sizeof buf);
   EXPECT_EQ(error(), c.code) << c.text;
   EXPECT_EQ(std::string(buf), c.value) << c.text;
 }
@@ -331,7 +331,7 @@ TEST_P(ConfigReaderSequence, Reads) {
   const SequenceCase& c = GetParam();
   open_text(c.text);
   ControlSequence seq;
-  cfg_sequence_value(r(), seq, kSequenceCapacity);
+  r().sequence_value(seq, kSequenceCapacity);
   EXPECT_EQ(error(), c.code) << c.text;
   std::vector<int> got(seq.bytes, seq.bytes + (seq.length > 0 ? seq.length : 0));
   EXPECT_EQ(got, c.bytes) << c.text;
@@ -382,8 +382,8 @@ class ConfigReaderReport : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ConfigReaderReport, WritesTheMessage) {
   TestRun t;
-  t.run.st.config_error = static_cast<std::int16_t>(GetParam().code);
-  cfg_report(t.run, GetParam().name);
+  t.run.st.config.error = static_cast<std::int16_t>(GetParam().code);
+  t.run.st.config.report(t.run.err, GetParam().name);
   EXPECT_EQ(t.err(), GetParam().message);
   EXPECT_EQ(t.out(), "");
 }

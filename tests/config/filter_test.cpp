@@ -130,7 +130,7 @@ TEST_F(ConfigFilterTest, FileIsFoundAlongPath) {
 }
 
 TEST_F(ConfigFilterTest, HeapRunningOutDropsTheWholeFilter) {
-  t_.run.st.filter.alloc_limit = 2;
+  t_.run.st.filter.alloc_budget.limit(2);
   EXPECT_EQ(load("!*\none\ntwo\nthree\nfour\n"), 0);
   EXPECT_EQ(t_.run.st.filter.filter_loaded, 0);
   EXPECT_EQ(chain(), std::vector<std::string>{});
@@ -140,14 +140,14 @@ TEST_F(ConfigFilterTest, HeapRunningOutDropsTheWholeFilter) {
 }
 
 TEST_F(ConfigFilterTest, HeapRunningOutAtTheFirstEntryDropsTheFilter) {
-  t_.run.st.filter.alloc_limit = 0;
+  t_.run.st.filter.alloc_budget.limit(0);
   EXPECT_EQ(load("!*\n!one\n"), 0);
   EXPECT_EQ(accepts("one"), 1);
   EXPECT_EQ(accepts("x"), 1);
 }
 
 TEST_F(ConfigFilterTest, EntriesWithinTheLimitLoad) {
-  t_.run.st.filter.alloc_limit = 2;
+  t_.run.st.filter.alloc_budget.limit(2);
   EXPECT_EQ(load("!*\none\n*\n!two\n"), 1);
   EXPECT_EQ(accepts("one"), 1);
   EXPECT_EQ(accepts("two"), 0);
@@ -218,7 +218,7 @@ TEST_F(ConfigFilterTest, TheFirstCrossReferencingListingReadsTheFile) {
 TEST_F(ConfigFilterTest, AFilterDroppedForLackOfMemoryIsAWarning) {
   ScopedEnv date("SOURCE_DATE_EPOCH", "567993600");
   dir_.write("xfilter.tr", "!*\none\ntwo\nthree\n");
-  t_.run.st.filter.alloc_limit = 2;
+  t_.run.st.filter.alloc_budget.limit(2);
   t_.run.st.opt.xref_mode = 3;
   std::string arg = "a.c";
   begin_listing(t_.run, arg, 1);

@@ -11,6 +11,7 @@
 
 #include "config/config_reader.h"
 #include "config/filter.h"
+#include "run/startup.h"
 #include "run/xref_entries.h"
 #include "support/test_run.h"
 
@@ -97,7 +98,7 @@ TEST_P(ConfigLoad, ReadsTheFile) {
   EXPECT_EQ(load_config(t_.run, "test.cnf", config_keywords, false), c.result);
   EXPECT_EQ(t_.err(), c.message);
   for (const auto& [name, value] : c.fields) EXPECT_EQ(field(t_.run.set, name), value) << name;
-  EXPECT_FALSE(t_.run.st.config_file.is_open());
+  EXPECT_FALSE(t_.run.st.config.is_open());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,7 +220,7 @@ TEST_F(ConfigLoadTest, ErrorInTheThirdStatementKeepsTheFirstTwo) {
 
 TEST_F(ConfigLoadTest, FileThatOpensNowhereIsReportedOnlyWhenAsked) {
   EXPECT_EQ(load_config(t_.run, "nowhere.cnf", config_keywords, false), 0);
-  EXPECT_EQ(t_.run.st.config_error, kConfigNoFile);
+  EXPECT_EQ(t_.run.st.config.error, kConfigNoFile);
   EXPECT_EQ(t_.err(), "");
   EXPECT_EQ(load_config(t_.run, "nowhere.cnf", config_keywords, true), 0);
   EXPECT_EQ(t_.err(), error_message("Cannot open configuration file nowhere.cnf"));

@@ -467,39 +467,7 @@ const std::vector<BadInput>& cases() {
       {"FiveHundredNestedIncludes",
        [](const ScratchDir& dir) {
          Prepared p;
-         constexpr int kLevels = 500;
-         dir.write("main.c", "#include \"inc0.h\"\nint main_done;\n");
-         for (int k = 0; k < kLevels; ++k) {
-           const std::string n = std::to_string(k);
-           dir.write("inc" + n + ".h",
-                     "/* " + n + " */\n" +
-                         (k + 1 < kLevels ? "#include \"inc" + std::to_string(k + 1) + ".h\"\n" : "") +
-                         "int v" + n + ";\n");
-         }
-         p.args = {"main.c"};
-         // The lines in listing order: each include file's first two lines
-         // on the way in, their last lines on the way out.
-         const auto line = [&](unsigned file_line, const std::string& text) {
-           p.lines.push_back({static_cast<unsigned>(p.lines.size() + 1), file_line, "MAIN.C", text});
-         };
-         line(1, "#include \"inc0.h\"");
-         std::string in, out;
-         for (int k = 0; k < kLevels; ++k) {
-           const std::string n = std::to_string(k);
-           line(1, "/* " + n + " */");
-           line(2, k + 1 < kLevels ? "#include \"inc" + std::to_string(k + 1) + ".h\"" : "int v" + n + ";");
-           in += including("INC" + n + ".H");
-         }
-         for (int k = kLevels - 2; k >= 0; --k) {
-           line(3, "int v" + std::to_string(k) + ";");
-           out += resuming("INC" + std::to_string(k) + ".H");
-         }
-         line(2, "int main_done;");
-         add_ok(dir, p);
-         p.format.includes = true;
-         p.err = {printing("MAIN.C") + in + out + resuming("MAIN.C") + done("MAIN.C") + ok_messages() +
-                  kFinished};
-         p.check_lines = true;
+         include_chain(dir, p, 500, 500);
          // Each open level holds its line buffers and a read block.
          p.max_rss_mb = 64;
          return p;
@@ -547,12 +515,7 @@ const std::vector<BadInput>& cases() {
          std::thread([fifo, text = read_file(std::string(TARVO_SOURCE_DIR) + "/examples/queue.c")] {
            const int fd = open(fifo.c_str(), O_WRONLY);
            if (fd < 0) return;
-           std::size_t at = 0;
-           while (at < text.size()) {
-             const ssize_t n = write(fd, text.data() + at, text.size() - at);
-             if (n <= 0) break;
-             at += static_cast<std::size_t>(n);
-           }
+           write_all(fd, text);
            close(fd);
          }).detach();
          p.args = {"fifo.c"};

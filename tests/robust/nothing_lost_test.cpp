@@ -438,6 +438,7 @@ const std::vector<RunSetup>& utf8_setups() {
     ListingFormat f = format_of(width, length, highlight, graph, false);
     f.margin = 2;
     f.utf8 = true;
+    f.modern = true;  // the terminal profiles read C in the modern dialect
     f.initialize = "";
     f.normal = "\x1b[0m";
     f.bdark = "\x1b[1m";
@@ -501,7 +502,7 @@ TEST(NothingLost, Utf8FixturesUnderTheTerminalProfile) {
   for (const RunSetup& s : utf8_setups()) {
     SCOPED_TRACE(s.name);
     std::vector<ExpectedLine> expected;
-    for (const Fixture& fx : all) append_expected(expected, fx.content, upper(fx.name), s.tabstops, true);
+    for (const Fixture& fx : all) append_expected(expected, fx.content, upper(fx.name), s.tabstops, true, true);
     const InProcess r = run_in_process(dir, s, args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
@@ -591,7 +592,7 @@ TEST(NothingLost, SystemHeadersUnderTheTerminalProfile) {
       args.push_back(names[start]);
       bytes += contents[start].size();
       append_expected(expected, contents[start], upper(names[start].substr(names[start].find('\\') + 1)),
-                      s.tabstops, true);
+                      s.tabstops, true, true);
     }
     SCOPED_TRACE(std::string(s.name) + ", files " + args.front() + " to " + args.back());
     const InProcess r = run_in_process(dir, s, args);

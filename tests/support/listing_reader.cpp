@@ -47,6 +47,28 @@ bool is_keyword(std::string_view word) {
   return false;
 }
 
+// The keywords of the modern dialect (C23, the older _Bool-style spellings,
+// asm): a bold run there is a whole identifier in its own case.
+constexpr std::string_view kModernKeywords[] = {
+    "_Alignas", "_Alignof",  "_Atomic",  "_BitInt",   "_Bool",    "_Complex",      "_Decimal128",
+    "_Decimal32", "_Decimal64", "_Generic", "_Imaginary", "_Noreturn", "_Static_assert", "_Thread_local",
+    "alignas",  "alignof",   "asm",      "auto",      "bool",     "break",         "case",
+    "char",     "const",     "constexpr", "continue", "default",  "do",            "double",
+    "else",     "enum",      "extern",   "false",     "float",    "for",           "goto",
+    "if",       "inline",    "int",      "long",      "nullptr",  "register",      "restrict",
+    "return",   "short",     "signed",   "sizeof",    "static",   "static_assert", "struct",
+    "switch",   "thread_local", "true",  "typedef",   "typeof",   "typeof_unqual", "union",
+    "unsigned", "void",      "volatile", "while",
+};
+
+bool is_modern_keyword(std::string_view word) {
+  for (std::string_view k : kModernKeywords)
+    if (k == word) return true;
+  return false;
+}
+
+bool is_ident(unsigned char c) { return is_letter(c) || is_digit(c) || c == '_'; }
+
 // A few bytes of a listing, printable, for messages.
 std::string shown(std::string_view s, std::size_t max = 60) {
   std::string r;
@@ -368,8 +390,10 @@ class TextMatcher {
       if (!unit(x, bold, keyword, word)) return why_ + " (source byte " + std::to_string(w) + ")";
       ++seg_bytes_;
       if (!bold) continue;
-      if (!sync()) return why_;
-      const bool letter_follows = w + 1 < want_.size() && is_letter(static_cast<unsigned char>(want_[w + 1]));
+      // The end of a bold run may stand at a wrap (with an empty EDARK): the
+      // row left must then have been full, or too short for what follows.
+      if (!sync(next_columns(w + 1))) return why_;
+      const bool letter_follows = w + 1 < want_.size() && goes_on(static_cast<unsigned char>(want_[w + 1]));
       if (!letter_follows) {
         if (!take(f_.edark)) return "a bold run not closed by EDARK at source byte " + std::to_string(w);
       } else {
@@ -379,7 +403,8 @@ class TextMatcher {
         if (f_.doublestrike || !f_.highlight || !at(f_.edark, f_.bdark, std::string_view(&next, 1))) continue;
         take(f_.edark);
       }
-      if (keyword && !is_keyword(word)) return "a bold run \"" + word + "\" that is no keyword";
+      if (keyword && !(f_.modern ? is_modern_keyword(word) : is_keyword(word)))
+        return "a bold run \"" + word + "\" that is no keyword";
       bold = keyword = false;
     }
     if (!sync()) return why_;
@@ -390,11 +415,22 @@ class TextMatcher {
   }
 
  private:
+  // Whether a byte goes on with a bold run: a letter, or in the modern
+  // dialect any character of an identifier.
+  bool goes_on(unsigned char c) const { return f_.modern ? is_ident(c) : is_letter(c); }
+
   // Characters of a physical line: what is left of the width behind its
   // start (at least one, since a byte is printed before the wrap test).
   int room(std::size_t seg) const {
     const int r = f_.width - got_.segments[seg].start_column;
     return r < 1 ? 1 : r;
+  }
+
+  // The columns of the unit that begins at source byte w: under UTF-8 a
+  // byte from 0x80 on starts a character or a byte shown in hexadecimal.
+  int next_columns(std::size_t w) const {
+    if (!f_.utf8 || w >= want_.size() || static_cast<unsigned char>(want_[w]) < 0x80) return 1;
+    return utf8_unit(want_, w).columns;
   }
 
   // Moves to the next physical line when the read position reaches it; the
@@ -462,18 +498,18 @@ class TextMatcher {
     }
     const char xc = static_cast<char>(x);
     const std::string_view plain(&xc, 1);
-    if (is_letter(x)) {
-      if (bold) {
-        if (keyword) word += lower(xc);
-        return expect(f_.doublestrike ? take_overstrike(x) : take(plain), "a letter of a bold run");
-      }
+    if (bold && goes_on(x)) {
+      if (keyword) word += f_.modern ? xc : lower(xc);
+      return expect(f_.doublestrike ? take_overstrike(x) : take(plain), "a letter of a bold run");
+    }
+    if (is_letter(x) || (f_.modern && x == '_')) {
       if (f_.highlight) {
         // A marked letter: the first letter of a keyword.
         const bool marked =
             f_.doublestrike ? take_overstrike(x) : at(f_.bdark, plain) && take(f_.bdark) && take(plain);
         if (marked) {
           bold = keyword = true;
-          word.assign(1, lower(xc));
+          word.assign(1, f_.modern ? xc : lower(xc));
           return true;
         }
       }
@@ -502,7 +538,7 @@ ListingRead read_listing(std::string_view listing, const ListingFormat& format) 
   return Reader(listing, format).read();
 }
 
-std::vector<std::string> source_pieces(std::string_view content) {
+std::vector<std::string> source_pieces(std::string_view content, bool whole_lines) {
   // A CR directly before a LF is no part of the text.
   std::string folded;
   folded.reserve(content.size());
@@ -510,7 +546,7 @@ std::vector<std::string> source_pieces(std::string_view content) {
     if (!(content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n')) folded += content[i];
 
   std::vector<std::string> pieces;
-  constexpr std::size_t kPiece = 197;
+  const std::size_t kPiece = whole_lines ? content.size() + 1 : 197;
   std::size_t i = 0;
   while (i < folded.size()) {
     // A read takes at most 197 characters, the line feed among them when it
@@ -556,9 +592,9 @@ std::string expand_tabs_like_listing(std::string_view piece, int tabstops, bool 
 }
 
 void append_expected(std::vector<ExpectedLine>& into, std::string_view content, const std::string& shown_name,
-                     int tabstops, bool utf8) {
+                     int tabstops, bool utf8, bool whole_lines) {
   unsigned n = 0;
-  for (const std::string& piece : source_pieces(content)) {
+  for (const std::string& piece : source_pieces(content, whole_lines)) {
     ++n;
     // Both numbers are 16-bit counts: line 65536 prints as 0.
     into.push_back({n & 0xFFFFu, n & 0xFFFFu, shown_name, expand_tabs_like_listing(piece, tabstops, utf8)});

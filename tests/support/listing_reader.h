@@ -31,6 +31,7 @@ struct ListingFormat {
   bool doublestrike = false;   // bold by overstriking; bdark and edark are then empty
   bool includes = false;       // allow the announcement and separator lines of includes
   bool announcements = false;  // allow "NAME:" lines only (an include that did not open)
+  bool modern = false;         // DIALECT "MODERN": a bold run is a whole identifier of C23's keywords
   // ENCODING "UTF-8": characters in their terminal columns, bytes of no
   // character as two hexadecimal digits, no mark carried by a source byte.
   bool utf8 = false;
@@ -80,7 +81,9 @@ struct ExpectedLine {
 // The lines of a file as the program reads them: a CR directly before a LF
 // is dropped, a line feed ends a line, and a line of more than 197
 // characters arrives in pieces of 197, each a line of its own.
-std::vector<std::string> source_pieces(std::string_view content);
+// With whole_lines (the modern dialect) a physical line is one line
+// whatever its length.
+std::vector<std::string> source_pieces(std::string_view content, bool whole_lines = false);
 
 // Replaces each tab by the blanks up to the next stop, stops every
 // `tabstops` columns of the text itself (counted as under UTF-8 when utf8).
@@ -90,7 +93,7 @@ std::string expand_tabs_like_listing(std::string_view piece, int tabstops, bool 
 // numbered from 1 in the listing and in the file, both as 16-bit counts.
 // shown_name is the name the header shows (upper case, ".C" appended).
 void append_expected(std::vector<ExpectedLine>& into, std::string_view content, const std::string& shown_name,
-                     int tabstops, bool utf8 = false);
+                     int tabstops, bool utf8 = false, bool whole_lines = false);
 
 // Compares what was read with what was expected. Gives "" when every
 // expected line is there, in order, with its numbers, its file and its text,

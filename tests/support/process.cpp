@@ -33,6 +33,16 @@ long resident_high_water_kb(const std::string& status_path) {
 
 }  // namespace
 
+bool write_all(int fd, const std::string& data) {
+  std::size_t at = 0;
+  while (at < data.size()) {
+    const ssize_t n = write(fd, data.data() + at, data.size() - at);
+    if (n <= 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   if (!f) return "";
@@ -135,12 +145,7 @@ ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptio
     // Fed from a thread, so that a program that reads slowly (or not at
     // all) never blocks the polling below.
     feeder = std::thread([fd = feed[1], data = options.stdin_data] {
-      std::size_t at = 0;
-      while (at < data.size()) {
-        const ssize_t n = write(fd, data.data() + at, data.size() - at);
-        if (n <= 0) break;
-        at += static_cast<std::size_t>(n);
-      }
+      write_all(fd, data);
       close(fd);
     });
   }

@@ -47,5 +47,9 @@ struct ProcessOptions {
 // SOURCE_DATE_EPOCH is 567993600 (1988-01-01) unless options set it.
 ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptions& options = {});
 
+// Writes the whole of data to the descriptor (a pipe or a FIFO); stops
+// early, giving false, when the reader has gone.
+bool write_all(int fd, const std::string& data);
+
 // Reads a whole file; "" when it does not open.
 std::string read_file(const std::string& path);

@@ -369,7 +369,7 @@ TEST_F(XrefStoreTest, ResetEmptiesTheStoreAndKeepsTheTextsInForce) {
 TEST_F(XrefStoreTest, ExhaustionIsReportedOnceAtItsListingLineAndStopsTheStore) {
   // Every line makes a new symbol (its block and name copy) and a reference:
   // three blocks a line, so the symbol block of line 1200 is the first to fail.
-  store().alloc_limit = 1199 * 3;
+  store().alloc_budget.limit(1199 * 3);
   for (unsigned line = 1; line <= 1200; ++line) offer_at(line, "v" + std::to_string(line), 0);
   EXPECT_EQ(t_.err(),
             "\n** Uh-Oh! Cross-reference storage space exhausted, listing line 1200.\n"
@@ -380,7 +380,7 @@ TEST_F(XrefStoreTest, ExhaustionIsReportedOnceAtItsListingLineAndStopsTheStore) 
   EXPECT_EQ(lookup("v1200", 0), kXrefNone);
 
   // Nothing more comes in, and nothing more is said, while the mode is negative.
-  store().alloc_limit = -1;
+  store().alloc_budget.limit(-1);
   offer_at(1201, "v1", 0);
   offer("w", 1);
   EXPECT_EQ(store().xref_count, 1199u);
@@ -394,7 +394,7 @@ TEST_F(XrefStoreTest, ExhaustionIsReportedOnceAtItsListingLineAndStopsTheStore) 
 }
 
 TEST_F(XrefStoreTest, SymbolWhoseNameCopyFailsIsNotLinked) {
-  store().alloc_limit = 1;  // the block, then the name copy fails
+  store().alloc_budget.limit(1);  // the block, then the name copy fails
   offer("x", 0);
   EXPECT_EQ(store().xref_head, kXrefNone);
   EXPECT_EQ(store().xref_count, 0u);
@@ -402,7 +402,7 @@ TEST_F(XrefStoreTest, SymbolWhoseNameCopyFailsIsNotLinked) {
 }
 
 TEST_F(XrefStoreTest, SymbolWhoseFirstReferenceFailsStaysWithoutReferences) {
-  store().alloc_limit = 2;
+  store().alloc_budget.limit(2);
   offer("x", 0);
   EXPECT_EQ(order(), Strings{"x/0"});
   EXPECT_EQ(refs("x", 0), Strings{});
@@ -411,7 +411,7 @@ TEST_F(XrefStoreTest, SymbolWhoseFirstReferenceFailsStaysWithoutReferences) {
 
 TEST_F(XrefStoreTest, FailedCopiesOfNamesLeaveNoneAndSayNothingWhileTheModeIsZero) {
   st().opt.xref_mode = 0;
-  store().alloc_limit = 0;
+  store().alloc_budget.limit(0);
   enter_file("B.C");
   renew_xref_function_name(run(), "g");
   EXPECT_EQ(store().xref_file_name, kXrefNone);

@@ -312,9 +312,9 @@ TEST_F(XrefListingTest, SectionWithoutSymbolsOtherwisePrintsNothing) {
 }
 
 TEST_F(XrefListingTest, SymbolWithoutReferencesPrintsNothing) {
-  st().xref.alloc_limit = 2;  // the symbol, but not its first reference
+  st().xref.alloc_budget.limit(2);  // the symbol, but not its first reference
   ref(1, "lost", 0);
-  st().xref.alloc_limit = -1;
+  st().xref.alloc_budget.limit(-1);
   st().opt.xref_mode = 3;
   ref(2, "v", 0);
   st().opt.xref_mode = -3;

@@ -1,0 +1,326 @@
+// The two dialects side by side, end to end: the same source listed under
+// DIALECT = "CLASSIC" and "MODERN", each listing and its messages worked
+// out from the reading rules of its dialect.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/common.h"
+#include "support/test_run.h"
+
+namespace {
+
+using namespace cli;
+
+const Geometry& g = kDefault;
+
+// A keyword printed bold with the default BDARK and EDARK.
+std::string B(const std::string& word) { return "\x1bG" + word + "\x1bH"; }
+
+const std::string kDone = done("A.C");
+const std::string kUnmatched =
+    "\n** Uh-Oh! Unmatched block { }, comment /* */ or string \" \" delimiters in source!\n";
+const std::string kOneError = "\n** Uh-Oh! There was 1 error during the listing.\n";
+
+std::string uh_oh(const std::string& what, int line) {
+  return "\n** Uh-Oh! Apparent " + what + " in source, listing line " + std::to_string(line) +
+         ". Ignoring.\n";
+}
+std::string unknown(const std::string& word, int line) {
+  return "\n** What? Unknown directive: " + word + " - line " + std::to_string(line) + ". Ignoring.\n";
+}
+
+// One source, listed in both dialects. The listing lines are the printed
+// lines in order (numbered 1, 2 ... in the listing and in the file); the
+// messages are those after " Printing file A.C", up to the end of the run.
+struct DialectCase {
+  const char* name;
+  std::vector<std::string> switches;
+  std::string source;
+  std::vector<std::string> classic;
+  std::string classic_err;
+  std::vector<std::string> modern;
+  std::string modern_err;
+};
+
+ProcessResult list_in(const std::string& dialect, const DialectCase& c) {
+  ScratchDir dir;
+  dir.write("TR.CNF", "DIALECT = \"" + dialect + "\";\n");
+  dir.write("a.c", c.source);
+  std::vector<std::string> args = c.switches;
+  args.push_back("a.c");
+  return run_tarvo(args, plain(dir.path()));
+}
+
+void expect_both(const DialectCase& c) {
+  SCOPED_TRACE(c.name);
+  const ProcessResult classic = list_in("CLASSIC", c);
+  EXPECT_EQ(classic.out, kInit + one_page("A.C", c.classic) + kNormal) << "CLASSIC";
+  EXPECT_EQ(classic.err, sign_on_text() + printing("A.C") + c.classic_err + kFinished) << "CLASSIC";
+  const ProcessResult modern = list_in("MODERN", c);
+  EXPECT_EQ(modern.out, kInit + one_page("A.C", c.modern) + kNormal) << "MODERN";
+  EXPECT_EQ(modern.err, sign_on_text() + printing("A.C") + c.modern_err + kFinished) << "MODERN";
+}
+
+// Line comments: classic text is code (bold keywords, quotes counted), in
+// the modern dialect a comment to the end of the line.
+TEST(DialectListing, LineComments) {
+  const std::vector<DialectCase> cases = {
+      {"keywords and quotes in a line comment", {"-H"}, "x = 1; // if we don't return\n",
+       {"x = 1; // " + B("if") + " we don't return"}, uh_oh("mismatched quotes", 1) + kDone,
+       {"x = 1; // if we don't return"}, kDone},
+      {"a /* in a line comment opens nothing", {"-H"}, "// /* not a comment\nint y;\n",
+       {"// /* not a comment", "int y;"}, kDone + kUnmatched + kOneError,
+       {"// /* not a comment", B("int") + " y;"}, kDone},
+      {"a // in a block comment is text", {"-H"}, "/* see http://x.org */ int z;\n",
+       {"/* see http://x.org */ " + B("int") + " z;"}, unknown(".org", 1) + kDone,
+       {"/* see http://x.org */ " + B("int") + " z;"}, kDone},
+      {"directives act in a line comment", {}, "// .nolist\nhidden\n",
+       {"// .nolist", "hidden"}, kDone,
+       {"// .nolist"}, kDone},
+      {"braces in a line comment do not count", {}, "int f(void) // {\n",
+       {"int f(void) // {"}, kDone + kUnmatched + kOneError,
+       {"int f(void) // {"}, kDone},
+  };
+  for (const DialectCase& c : cases) expect_both(c);
+}
+
+// Keywords: classic marks the 44 old words as runs of letters in any case;
+// modern marks C23's as whole identifiers in their own case.
+TEST(DialectListing, KeywordsAreWholeIdentifiersOfC23) {
+  const std::vector<DialectCase> cases = {
+      {"no keyword inside an identifier", {"-H"}, "struct task_struct *p = LONG_MIN;\n",
+       {B("struct") + " task_" + B("struct") + " *p = " + B("LONG") + "_MIN;"}, kDone,
+       {B("struct") + " task_struct *p = LONG_MIN;"}, kDone},
+      {"the C99 to C23 words", {"-H"}, "static inline bool f(void *restrict p, _Bool b);\n",
+       {B("static") + " inline bool f(" + B("void") + " *restrict p, _Bool b);"}, kDone,
+       {B("static") + " " + B("inline") + " " + B("bool") + " f(" + B("void") + " *" + B("restrict") +
+        " p, " + B("_Bool") + " b);"},
+       kDone},
+      {"the memory-model words and other cases are identifiers", {"-H"}, "int far *near_p; INT x;\n",
+       {B("int") + " " + B("far") + " *" + B("near") + "_p; " + B("INT") + " x;"}, kDone,
+       {B("int") + " far *near_p; INT x;"}, kDone},
+      {"a keyword with an underscore is bold whole", {"-H"}, "_Static_assert(sizeof(int) == 4, \"x\");\n",
+       {"_" + B("Static") + "_assert(" + B("sizeof") + "(" + B("int") + ") == 4, \"x\");"}, kDone,
+       {B("_Static_assert") + "(" + B("sizeof") + "(" + B("int") + ") == 4, \"x\");"}, kDone},
+      {"a preprocessor word is no keyword", {"-H"}, "# if X\n#else\n",
+       {"# " + B("if") + " X", "#else"}, kDone,
+       {"# if X", "#else"}, kDone},
+      {"a header's name is no keyword", {"-H", "-!I"}, "#include <float.h>\n",
+       {"#include <" + B("float") + ".h>"}, kDone,
+       {"#include <float.h>"}, kDone},
+  };
+  for (const DialectCase& c : cases) expect_both(c);
+}
+
+// Directive words: classic takes every '.' in a comment; modern only a
+// word of its own, and an unknown one is prose.
+TEST(DialectListing, DirectivesOnlyAsWordsOfTheirOwn) {
+  const std::vector<DialectCase> cases = {
+      {"an e-mail address", {}, "/* agulbra@nvg.unit.no */\nx\n",
+       {"/* agulbra@nvg.unit.no */"}, unknown(".unit", 1) + kDone,
+       {"/* agulbra@nvg.unit.no */", "x"}, kDone},
+      {"abbreviations and domains", {}, "/* i.e. e.g. .org */\nx\n",
+       {"/* i.e. e.g. .org */", "x"}, unknown(".e", 1) + unknown(".g", 1) + unknown(".org", 1) + kDone,
+       {"/* i.e. e.g. .org */", "x"}, kDone},
+      {"a version number", {}, "/* version 1.n */\nx\n",
+       {"/* version 1.n */"}, kDone,
+       {"/* version 1.n */", "x"}, kDone},
+      {"a word that goes on with punctuation", {}, "/* .n, */\nx\n",
+       {"/* .n, */"}, kDone,
+       {"/* .n, */", "x"}, kDone},
+      {"a word too long for any name", {}, "/* .nolisting */\nx\n",
+       {"/* .nolisting */", "x"}, unknown(".nolisting", 1) + kDone,
+       {"/* .nolisting */", "x"}, kDone},
+      {"an abbreviation between blanks", {}, "/* .n */\nx\n",
+       {"/* .n */"}, kDone,
+       {"/* .n */"}, kDone},
+      {"first in the comment and up to its end", {}, "/*.nolist*/\nx\n",
+       {"/*.nolist*/"}, kDone,
+       {"/*.nolist*/"}, kDone},
+      {"at the start of a line inside a comment", {}, "/*\n.nolist\n*/\nx\n",
+       {"/*", ".nolist"}, kDone,
+       {"/*", ".nolist"}, kDone},
+  };
+  for (const DialectCase& c : cases) expect_both(c);
+}
+
+// Macros continued by backslashes: classic restores the depth on the
+// "#define" line only; modern keeps it to the macro's last line.
+TEST(DialectListing, ContinuedDefineKeepsItsBraceDepth) {
+  const std::vector<DialectCase> cases = {
+      {"a statement expression", {}, "#define M(x) ({ \\\n  int y = (x); \\\n  y; })\nint z;\n",
+       {"#define M(x) ({ \\", "  int y = (x); \\", "  y; })", "int z;"}, uh_oh("extra }", 3) + kDone,
+       {"#define M(x) ({ \\", "  int y = (x); \\", "  y; })", "int z;"}, kDone},
+      {"inside a body", {}, "{\n#define B do { \\\n} while (0)\n}\n",
+       {"{", "#define B do { \\", "} while (0)", "}"}, uh_oh("extra }", 4) + kDone,
+       {"{", "#define B do { \\", "} while (0)", "}"}, kDone},
+      {"a blank after the backslash", {}, "#define E { \\ \n}\n",
+       {"#define E { \\ ", "}"}, uh_oh("extra }", 2) + kDone,
+       {"#define E { \\ ", "}"}, kDone},
+      {"the line after the macro counts again", {}, "#define O ( \\\n)\n{\n",
+       {"#define O ( \\", ")", "{"}, kDone + kUnmatched + kOneError,
+       {"#define O ( \\", ")", "{"}, kDone + kUnmatched + kOneError},
+  };
+  for (const DialectCase& c : cases) expect_both(c);
+}
+
+// The brace graph of a continued macro inside a function: modern draws no
+// corner for the macro's braces.
+TEST(DialectListing, ContinuedDefineDrawsNoCorners) {
+  const DialectCase c{"graph", {"-G"}, "{\n#define L { \\\n}\n}\n",
+                      {"," + std::string(7, '-') + " {", "|" + blanks(8) + "#define L { \\",
+                       "`" + std::string(7, '-') + " }", blanks(9) + "}"},
+                      uh_oh("extra }", 4) + kDone,
+                      {"," + std::string(7, '-') + " {", "|" + blanks(8) + "#define L { \\",
+                       "|" + blanks(8) + "}", "`" + std::string(7, '-') + " }"},
+                      kDone};
+  expect_both(c);
+}
+
+std::string announce(const std::string& name) { return blanks(5) + name + ":"; }
+std::string including(const std::string& name) { return "Including file " + name + "\n"; }
+std::string resuming(const std::string& name) { return " Resuming file " + name + "\n"; }
+std::string one_listing(const std::vector<std::string>& body) {
+  return kInit + page(g, {header_line(g, kTestDate, "A.C")}, body, 1) + kNormal;
+}
+
+// A run in a scratch directory whose TR.CNF names the dialect.
+ProcessResult run_in(ScratchDir& dir, const std::string& dialect, const std::vector<std::string>& args) {
+  dir.write("TR.CNF", "DIALECT = \"" + dialect + "\";\n");
+  return run_tarvo(args, plain(dir.path()));
+}
+
+TEST(DialectListing, IncludeAndDefineWithBlanksAfterTheHash) {
+  ScratchDir dir;
+  dir.write("a.c", "# include \"b.h\"\n#  define X {\nx\n");
+  dir.write("b.h", "int b;\n");
+  const ProcessResult classic = run_in(dir, "CLASSIC", {"a.c"});
+  EXPECT_EQ(classic.out, kInit + one_page("A.C", {"# include \"b.h\"", "#  define X {", "x"}) + kNormal);
+  EXPECT_EQ(classic.err, sign_on_text() + printing("A.C") + kDone + kUnmatched + kOneError + kFinished);
+  const ProcessResult modern = run_in(dir, "MODERN", {"a.c"});
+  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, "# include \"b.h\""), "", announce("B.H"),
+                                     numbered(g, 2, 1, "int b;"), "", announce("A.C"),
+                                     numbered(g, 3, 2, "#  define X {"), numbered(g, 4, 3, "x")}));
+  EXPECT_EQ(modern.err,
+            sign_on_text() + printing("A.C") + including("B.H") + resuming("A.C") + kDone + kFinished);
+}
+
+TEST(DialectListing, EachIncludeFileIsListedOnce) {
+  ScratchDir dir;
+  dir.write("a.c", "#include \"a.h\"\n#include \"b.h\"\n#include <A.H>\nint x;\n");
+  dir.write("a.h", "int a;\n");
+  dir.write("b.h", "#include \"a.h\"\nint b;\n");
+  const std::string note = blanks(16) + "A.H: listed before, page 001, line 2";
+  const ProcessResult modern = run_in(dir, "MODERN", {"a.c"});
+  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, "#include \"a.h\""), "", announce("A.H"),
+                                     numbered(g, 2, 1, "int a;"), "", announce("A.C"),
+                                     numbered(g, 3, 2, "#include \"b.h\""), "", announce("B.H"),
+                                     numbered(g, 4, 1, "#include \"a.h\""), note,
+                                     numbered(g, 5, 2, "int b;"), "", announce("A.C"),
+                                     numbered(g, 6, 3, "#include <A.H>"), note,
+                                     numbered(g, 7, 4, "int x;")}));
+  EXPECT_EQ(modern.err, sign_on_text() + printing("A.C") + including("A.H") + resuming("A.C") +
+                            including("B.H") + resuming("A.C") + kDone + kFinished);
+  // Classic lists the file at every include.
+  const ProcessResult classic = run_in(dir, "CLASSIC", {"a.c"});
+  EXPECT_EQ(classic.out, one_listing({numbered(g, 1, 1, "#include \"a.h\""), "", announce("A.H"),
+                                      numbered(g, 2, 1, "int a;"), "", announce("A.C"),
+                                      numbered(g, 3, 2, "#include \"b.h\""), "", announce("B.H"),
+                                      numbered(g, 4, 1, "#include \"a.h\""), "", announce("A.H"),
+                                      numbered(g, 5, 1, "int a;"), "", announce("B.H"),
+                                      numbered(g, 6, 2, "int b;"), "", announce("A.C"),
+                                      numbered(g, 7, 3, "#include <A.H>"), "", announce("A.H"),
+                                      numbered(g, 8, 1, "int a;"), "", announce("A.C"),
+                                      numbered(g, 9, 4, "int x;")}));
+}
+
+TEST(DialectListing, IncludeOnceHoldsPerListingAndCyclesAreStillRefused) {
+  ScratchDir dir;
+  dir.write("a.c", "#include \"x.h\"\n");
+  dir.write("x.h", "#include \"y.h\"\n");
+  dir.write("y.h", "#include \"x.h\"\n");
+  // A cycle reads the same in both dialects: refused with its warning.
+  const ProcessResult classic = run_in(dir, "CLASSIC", {"a.c"});
+  const ProcessResult modern = run_in(dir, "MODERN", {"a.c"});
+  EXPECT_EQ(modern.out, classic.out);
+  EXPECT_EQ(modern.err, classic.err);
+  EXPECT_NE(modern.err.find("Recursive include not listed: X.H - line 3."), std::string::npos) << modern.err;
+  // A second listing of the same file lists its includes again.
+  const ProcessResult twice = run_in(dir, "MODERN", {"a.c", "a.c"});
+  EXPECT_EQ(twice.out.find("listed before"), std::string::npos);
+}
+
+// A physical line longer than a piece: classic cuts it into numbered lines
+// of 197 characters, modern keeps it one line that the page wraps.
+TEST(DialectListing, LongLinesAreOneLine) {
+  ScratchDir dir;
+  // 250 characters, a string crossing the 197th.
+  const std::string quoted = std::string(189, 'a') + "\"" + std::string(20, 'b') + "\"" + std::string(39, 'c');
+  dir.write("a.c", quoted + "\nx\n");
+  // 130 - 5 - 11 = 114 characters to a row; a continuation row stands
+  // behind 16 blanks.
+  const ProcessResult classic = run_in(dir, "CLASSIC", {"a.c"});
+  EXPECT_EQ(classic.out, one_listing({numbered(g, 1, 1, quoted.substr(0, 114)), blanks(16) + quoted.substr(114, 83),
+                                      numbered(g, 2, 2, quoted.substr(197)), numbered(g, 3, 3, "x")}));
+  EXPECT_EQ(classic.err, sign_on_text() + printing("A.C") + uh_oh("mismatched quotes", 1) +
+                             uh_oh("mismatched quotes", 2) + kDone + kFinished);
+  const ProcessResult modern = run_in(dir, "MODERN", {"a.c"});
+  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, quoted.substr(0, 114)), blanks(16) + quoted.substr(114, 114),
+                                     blanks(16) + quoted.substr(228), numbered(g, 2, 2, "x")}));
+  EXPECT_EQ(modern.err, sign_on_text() + printing("A.C") + kDone + kFinished);
+}
+
+TEST(DialectListing, ALineOfExactlyOnePieceAndAVeryLongOne) {
+  ScratchDir dir;
+  const std::string piece(197, 'd');
+  dir.write("a.c", piece + "\ny\n");
+  const ProcessResult classic = run_in(dir, "CLASSIC", {"a.c"});
+  EXPECT_EQ(classic.out, one_listing({numbered(g, 1, 1, piece.substr(0, 114)), blanks(16) + piece.substr(114),
+                                      numbered(g, 2, 2, ""), numbered(g, 3, 3, "y")}));
+  const ProcessResult modern = run_in(dir, "MODERN", {"a.c"});
+  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, piece.substr(0, 114)), blanks(16) + piece.substr(114),
+                                     numbered(g, 2, 2, "y")}));
+
+  // 5000 characters, read in several pieces, and a tab among them.
+  const std::string line = std::string(2500, 'e') + "\t" + std::string(2499, 'e');
+  dir.write("a.c", line + "\r\nz\n");
+  const std::string expanded = std::string(2500, 'e') + "  " + std::string(2499, 'e');  // TAB 3: to 2502
+  std::vector<std::string> body = {numbered(g, 1, 1, expanded.substr(0, 114))};
+  for (std::size_t at = 114; at < expanded.size(); at += 114) body.push_back(blanks(16) + expanded.substr(at, 114));
+  body.push_back(numbered(g, 2, 2, "z"));
+  const ProcessResult very_long = run_in(dir, "MODERN", {"a.c"});
+  EXPECT_EQ(very_long.out, one_listing(body));
+  EXPECT_EQ(very_long.err, sign_on_text() + printing("A.C") + kDone + kFinished);
+}
+
+// The names that a cross-reference listing lists, in order.
+std::vector<std::string> xref_names(const std::string& out) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  while ((at = out.find(":  page ", at)) != std::string::npos) {
+    std::size_t start = at;
+    while (start > 0 && out[start - 1] != ' ' && out[start - 1] != '\n') --start;
+    names.push_back(out.substr(start, at - start));
+    at += 8;
+  }
+  return names;
+}
+
+TEST(DialectListing, CrossReferenceLeavesOutKeywordsDefinedAndHeaderNames) {
+  ScratchDir dir;
+  dir.write("a.c",
+            "#if defined(NEAR) && far\n"
+            "static _Bool near; bool ok; int huge;\n"
+            "#include <sys/types.h>\n"
+            "# include <local.h>\n"
+            "#endif\n");
+  const ProcessResult classic = run_in(dir, "CLASSIC", {"-!I", "-CV", "a.c"});
+  EXPECT_EQ(xref_names(classic.out),
+            (std::vector<std::string>{"NEAR", "_Bool", "bool", "h", "include", "local", "ok"}));
+  const ProcessResult modern = run_in(dir, "MODERN", {"-!I", "-CV", "a.c"});
+  EXPECT_EQ(xref_names(modern.out), (std::vector<std::string>{"NEAR", "far", "huge", "near", "ok"}));
+}
+
+}  // namespace
