@@ -98,9 +98,13 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   }
 
   if (!has_option(args, "--quiet")) print_sign_on(run);
-  // A PDF shows every character, so its text is read as UTF-8 unless the
-  // configuration says otherwise.
-  if (pdf) run.set.ENCODING = kEncodingUtf8;
+  // A PDF is for today's printers and today's C: its text is read as UTF-8
+  // and in the modern dialect unless the configuration says otherwise.
+  if (pdf) {
+    run.set.ENCODING = kEncodingUtf8;
+    std::snprintf(run.set.DIALECT, sizeof run.set.DIALECT, "%s", "MODERN");
+    run.set.dialect = Dialect::kModern;
+  }
   prepare_run(run);
   run.listing_identity = regular_file_identity(run.out);
   std::unique_ptr<PdfDevice> pdf_device;

@@ -30,9 +30,9 @@ using namespace std::string_literals;
 // Every control sequence empty and every graph cell a blank: the text
 // listing then holds exactly the words a PDF page shows (the PDF device
 // draws the graph as strokes and marks the styles, writing none of these).
-// Text is UTF-8 in both, as it is by default in a PDF.
+// Text is UTF-8 and C the modern dialect in both, as by default in a PDF.
 const char* const kPlainConfig =
-    "ENCODING = \"UTF-8\";\n"
+    "ENCODING = \"UTF-8\"; DIALECT = \"MODERN\";\n"
     "INITIALIZE; NORMAL; BDARK; EDARK; BCNTL; ECNTL;\n"
     "VLINE = 32; TCRNR = 32; BCRNR = 32; HLINE = 32;\n";
 
@@ -322,8 +322,9 @@ class PdfBadInput : public ::testing::TestWithParam<BadSource> {};
 TEST_P(PdfBadInput, GivesAValidDocument) {
   ScratchDir dir;
   dir.write("bad.c", GetParam().make());
-  // Both runs read text as UTF-8, the PDF's default.
-  dir.write("utf8.cnf", "ENCODING = \"UTF-8\";\n");
+  // Both runs read text as UTF-8 and C in the modern dialect, the PDF's
+  // defaults.
+  dir.write("utf8.cnf", "ENCODING = \"UTF-8\"; DIALECT = \"MODERN\";\n");
   std::vector<std::string> args = GetParam().args;
   args.push_back("bad.c");
   ProcessOptions o = plain(dir.path());
