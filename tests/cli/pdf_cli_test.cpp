@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/common.h"
+#include "support/build_bounds.h"
 #include "support/pdf_tools.h"
 #include "support/test_run.h"
 
@@ -297,17 +298,6 @@ TEST(PdfRun, AnUnknownPaperIsA4WithAWarning) {
   EXPECT_NE(napkin.err.find("\n** Warning! Unknown paper size napkin, using A4."), std::string::npos) << napkin.err;
   EXPECT_NE(napkin.out.find("/MediaBox [0 0 842 595]"), std::string::npos);
 }
-
-// Debug and sanitizer builds run slower and bigger than an optimised one;
-// the bounds stretch by these factors (AddressSanitizer keeps freed memory
-// in a quarantine of up to 256 MB before it is used again).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kSlower = 8, kBigger = 12, kQuarantineMb = 300;
-#elif !defined(NDEBUG)
-constexpr double kSlower = 4, kBigger = 1.5, kQuarantineMb = 0;
-#else
-constexpr double kSlower = 1, kBigger = 1, kQuarantineMb = 0;
-#endif
 
 struct BadSource {
   const char* name;

@@ -21,24 +21,13 @@
 #include <vector>
 
 #include "cli/common.h"
+#include "support/build_bounds.h"
 #include "support/listing_reader.h"
 #include "support/test_run.h"
 
 namespace {
 
 using namespace cli;
-
-// Debug and sanitizer builds of the program run slower and bigger than an
-// optimised one; the bounds stretch by these factors.
-// Under AddressSanitizer freed memory waits in a quarantine of up to 256 MB
-// before it is used again, so a run that frees much looks that much bigger.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kSlower = 8, kBigger = 12, kQuarantineMb = 300;
-#elif !defined(NDEBUG)
-constexpr double kSlower = 4, kBigger = 1.5, kQuarantineMb = 0;
-#else
-constexpr double kSlower = 1, kBigger = 1, kQuarantineMb = 0;
-#endif
 
 // What a case prepares in its scratch directory and what it expects.
 struct Prepared {
