@@ -83,15 +83,15 @@ struct BenchRun {
     run.err = sink;
     run.set.WIDTH = 130;
     run.set.LENGTH = 61;
-    run.st.file_name = "SAMPLE.H";
-    run.st.date_text = "01/01/26";
-    run.st.lzero = 1;
-    run.page.page_number = 1;
+    run.output.head.file_name = "SAMPLE.H";
+    run.output.head.date_text = "01/01/26";
+    run.output.lzero = 1;
+    run.output.page.page_number = 1;
     run.st.list_source = 1;
-    compose_header(run);
+    compose_header(run.output.head, run.set);
   }
   ~BenchRun() {
-    run.listing.flush();
+    run.output.listing.flush();
     if (sink) std::fclose(sink);
   }
   BenchRun(const BenchRun&) = delete;

@@ -15,6 +15,7 @@ void BM_ProcessLine(benchmark::State& state) {
   bench::BenchRun b;
   b.run.st.opt.opt_highlight = state.range(0) != 0 ? 1 : 0;
   b.run.st.opt.opt_brace_graph = state.range(0) != 0 ? 1 : 0;
+  b.run.output.brace_graph = b.run.st.opt.opt_brace_graph;  // as a listing's start sets it
   const auto& lines = bench::sample_lines();
   SourceLine line;
   std::uint16_t n = 0;
@@ -37,7 +38,7 @@ void BM_DirectivePass(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t i = 0; i < sample.lines.size(); ++i)
       benchmark::DoNotOptimize(directive_pass(b.run, sample.lines[i], 1, &sample.maps[i]));
-    b.run.st.title_stack.clear();  // the sample's .title pushes a text each time
+    b.run.output.head.title_stack.clear();  // the sample's .title pushes a text each time
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bench::sample_bytes()));
 }

@@ -19,7 +19,7 @@ void BM_ExpandTabs(benchmark::State& state) {
   for (auto _ : state) {
     for (std::string_view l : lines) {
       bench::set_line(line, l);
-      expand_tabs(b.run, line);
+      expand_tabs(b.run.set, line);
       benchmark::DoNotOptimize(line.len);
     }
   }
@@ -32,22 +32,20 @@ void BM_RenderLine(benchmark::State& state) {
   bench::BenchRun b;
   const bool fancy = state.range(0) != 0;
   b.run.st.opt.opt_highlight = fancy ? 1 : 0;
-  b.run.st.opt.opt_brace_graph = fancy ? 1 : 0;
+  b.run.output.brace_graph = fancy;
   const auto& lines = bench::sample_lines();
   std::vector<SourceLine> prepared(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     bench::set_line(prepared[i], lines[i]);
     if (fancy) mark_keywords(b.run, prepared[i]);
-    expand_tabs(b.run, prepared[i]);
+    expand_tabs(b.run.set, prepared[i]);
   }
   std::uint16_t n = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < prepared.size(); ++i) {
       // A graph that opens, runs through and closes levels.
-      b.run.st.line_start_brace_depth = static_cast<std::int16_t>(i % 3);
-      b.run.st.brace_depth = static_cast<std::int16_t>((i + 1) % 3);
-      b.run.st.listing_line = ++n;
-      render_line(b.run, prepared[i], n);
+      ++n;
+      render_line(b.run.output, prepared[i], n, n, static_cast<int>(i % 3), static_cast<int>((i + 1) % 3));
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bench::sample_bytes()));

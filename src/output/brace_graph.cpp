@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "run/context.h"
+#include "output/listing_output.h"
 
 namespace {
 
@@ -39,15 +39,15 @@ void draw(Out& out, std::int32_t width, int s, int e, int count) {
 
 }  // namespace
 
-int draw_brace_graph(Run& run, int start, int end, int count) {
-  std::int32_t& width = run.page.graph_width;
-  if (width < run.set.DEPTH) width = run.set.DEPTH;
+int draw_brace_graph(ListingOutput& o, int start, int end, int count) {
+  std::int32_t& width = o.page.graph_width;
+  if (width < o.set.DEPTH) width = o.set.DEPTH;
   // The graph widens for good when a line ends as deep as it is wide, so
   // the line's deepest corner always has a cell to its right.
   if (end >= width) width = end + 1;
-  if (TextDevice* text = run.listing.text_device())
+  if (TextDevice* text = o.listing.text_device())
     draw(*text, width, start, end, count);
   else
-    draw(run.listing, width, start, end, count);
+    draw(o.listing, width, start, end, count);
   return width;
 }

@@ -4,9 +4,8 @@
 
 #include "output/text_width.h"
 #include "platform/ascii.h"
-#include "run/context.h"
+#include "platform/program.h"
 #include "platform/visible_text.h"
-#include "run/diagnostics.h"
 
 namespace {
 
@@ -73,25 +72,24 @@ std::string right_justify(std::string_view text, int width, int encoding) {
   return justified(text, width, false, encoding);
 }
 
-void compose_header(Run& run) {
-  ListingState& st = run.st;
-  const int n = (run.set.WIDTH - run.set.MARGIN - kMiddleColumns) / 2;
+void compose_header(PageHeadings& head, const Settings& set) {
+  const int n = (set.WIDTH - set.MARGIN - kMiddleColumns) / 2;
 
-  const std::string source = right_justify(" Source file " + visible_text(st.file_name), n, run.set.ENCODING);
+  const std::string source = right_justify(" Source file " + visible_text(head.file_name), n, set.ENCODING);
 
   // The program field: the longest of three texts that fits in n columns;
   // the date alone is kept even when it does not fit.
-  std::string program = std::string(kProgramName) + " version " + kVersion + " on " + st.date_text;
+  std::string program = std::string(kProgramName) + " version " + kVersion + " on " + head.date_text;
   if (static_cast<int>(program.size()) > n) {
-    program = std::string(kProgramName) + " on " + st.date_text;
-    if (static_cast<int>(program.size()) > n) program = st.date_text;
+    program = std::string(kProgramName) + " on " + head.date_text;
+    if (static_cast<int>(program.size()) > n) program = head.date_text;
   }
   if (static_cast<int>(program.size()) < n) program.append(n - program.size(), ' ');
 
-  st.header_format.clear();
-  append_literal(st.header_format, program);
-  st.header_format += " %12s %-12s";
-  append_literal(st.header_format, source);
+  head.header_format.clear();
+  append_literal(head.header_format, program);
+  head.header_format += " %12s %-12s";
+  append_literal(head.header_format, source);
 }
 
 void push_text(TextStack& stack, std::string_view text, int width, int encoding) {

@@ -5,11 +5,26 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
-#include "run/state.h"
 
-struct Run;
+// A stack of heading texts (title, subtitle, author). The header shows the
+// top entry; an empty stack and an empty top text both hide the line.
+using TextStack = std::vector<std::string>;
+
+// What the page header shows, as the listing sets it while it runs.
+// Invariant: header_format is composed (compose_header) from file_name and
+// date_text as they stood when the listing began; an include's name in the
+// header comes from file_name at the time of each page.
+struct PageHeadings {
+  TextStack title_stack, subtitle_stack, author_stack;
+  std::string current_function;  // "" outside function bodies
+  std::string date_text;
+  std::string file_name;  // upper case, no directory; held whole
+  std::string header_format;
+  bool in_include = false;  // the file being listed is an include file
+};
 
 // The text, its leading space characters skipped, centred in width columns
 // (the blanks before it rounded down); a text of width or more is kept whole.
@@ -18,8 +33,9 @@ std::string center_text(std::string_view text, int width, int encoding = kEncodi
 // The same, right-aligned in width columns.
 std::string right_justify(std::string_view text, int width, int encoding = kEncodingBytes);
 
-// Composes header_format from file_name, date_text, WIDTH and MARGIN.
-void compose_header(Run& run);
+// Composes the headings' header_format from their file_name and date_text,
+// WIDTH, MARGIN and ENCODING.
+void compose_header(PageHeadings& head, const Settings& set);
 
 // Interprets a directive text and pushes it onto (or pops) the stack:
 // "<" pops, "0" pushes an empty text, ">" right-justifies, "|" centres,

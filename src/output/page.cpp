@@ -4,9 +4,9 @@
 #include <string>
 
 #include "output/header.h"
+#include "output/listing_output.h"
 #include "output/text_width.h"
 #include "platform/visible_text.h"
-#include "run/context.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ void put_right(ListingWriter& out, const std::string& s, int width) {
 // digits between BCNTL and ECNTL, as in the source lines, and counted so by
 // the centring; under BYTES, and for every other byte, the text goes out as
 // it stands.
-void put_heading_text(const Run& run, ListingWriter& out, const std::string& text) {
-  if (run.set.ENCODING != kEncodingUtf8) {
+void put_heading_text(const Settings& set, ListingWriter& out, const std::string& text) {
+  if (set.ENCODING != kEncodingUtf8) {
     out.text(text);
     return;
   }
@@ -55,57 +55,58 @@ void put_heading_text(const Run& run, ListingWriter& out, const std::string& tex
 // The author line: the author text left-aligned in the left half, the
 // function being listed right-aligned in the right half. Texts too long for
 // their half are printed whole.
-void print_author_line(Run& run) {
-  ListingState& st = run.st;
-  ListingWriter& out = run.listing;
-  const std::string& author = stack_top(st.author_stack);
-  print_margin(run);
-  const int h = (run.set.WIDTH - run.set.MARGIN) / 2;
+void print_author_line(ListingOutput& o) {
+  const PageHeadings& head = o.head;
+  ListingWriter& out = o.listing;
+  const std::string& author = stack_top(head.author_stack);
+  print_margin(o);
+  const int h = (o.set.WIDTH - o.set.MARGIN) / 2;
   if (!author.empty()) {
     // Left-aligned in h columns ("%-*s", a longer text kept whole), counted
     // as columns: under UTF-8 they may be fewer than the bytes.
     const std::string left = "Author: " + author + " ";
-    put_heading_text(run, out, left);
-    out.blanks(h - static_cast<long>(text_columns(left, run.set.ENCODING)));
+    put_heading_text(o.set, out, left);
+    out.blanks(h - static_cast<long>(text_columns(left, o.set.ENCODING)));
   } else {
     out.blanks(h);
   }
-  if (!st.current_function.empty()) put_right(out, "function " + st.current_function + "()", h);
+  if (!head.current_function.empty()) put_right(out, "function " + head.current_function + "()", h);
   out.line_end();
-  ++run.page.page_line;
+  ++o.page.page_line;
 }
 
-void print_heading_line(Run& run, const std::string& text) {
+void print_heading_line(ListingOutput& o, const std::string& text) {
   if (text.empty()) return;
-  print_margin(run);
-  put_heading_text(run, run.listing, text);
-  run.listing.line_end();
-  ++run.page.page_line;
+  print_margin(o);
+  put_heading_text(o.set, o.listing, text);
+  o.listing.line_end();
+  ++o.page.page_line;
 }
 
 // The header line: header_format (composed by compose_header: a format with
 // exactly two text conversions, every '%' of the texts in it doubled) with
 // the include marker and the file name. Formatted on the stack: a header
 // is written for every page, and a line of a page's width fits.
-void put_header_line(const Run& run, ListingWriter& out) {
-  const bool in_include = run.st.include_depth > 1;
+void put_header_line(const ListingOutput& o, ListingWriter& out) {
+  const PageHeadings& head = o.head;
+  const bool in_include = head.in_include;
   const char* const a = in_include ? "Include file" : "";
   // The name with its control bytes made visible (a copy only when it has any).
   const std::string shown =
-      in_include && needs_visible(run.st.file_name) ? visible_text(run.st.file_name) : std::string();
-  const std::string& name = shown.empty() ? run.st.file_name : shown;
+      in_include && needs_visible(head.file_name) ? visible_text(head.file_name) : std::string();
+  const std::string& name = shown.empty() ? head.file_name : shown;
   const char* b = in_include ? name.c_str() : "";
   // The include file's name fills its field of twelve ("%-12s") by
   // columns: under UTF-8 it comes padded to them, and "%-12s" adds nothing.
   std::string padded;
-  if (in_include && run.set.ENCODING == kEncodingUtf8) {
+  if (in_include && o.set.ENCODING == kEncodingUtf8) {
     const int columns = text_columns(name, kEncodingUtf8);
     if (columns < 12) {
       padded = name + std::string(static_cast<std::size_t>(12 - columns), ' ');
       b = padded.c_str();
     }
   }
-  const char* const format = run.st.header_format.c_str();
+  const char* const format = head.header_format.c_str();
   char line[512];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -124,58 +125,56 @@ void put_header_line(const Run& run, ListingWriter& out) {
 
 }  // namespace
 
-void write_blanks(Run& run, int n) { run.listing.blanks(n); }
+void write_blanks(ListingOutput& o, int n) { o.listing.blanks(n); }
 
-void print_margin(Run& run) {
-  run.page.at_page_top = false;
-  if (run.page.page_line >= run.set.LENGTH) {
-    eject_page(run);
-    print_header(run);
+void print_margin(ListingOutput& o) {
+  o.page.at_page_top = false;
+  if (o.page.page_line >= o.set.LENGTH) {
+    eject_page(o);
+    print_header(o);
   }
-  run.listing.blanks(run.set.MARGIN);
+  o.listing.blanks(o.set.MARGIN);
 }
 
-void new_line(Run& run) {
-  run.page.at_page_top = false;
-  run.listing.line_end();
-  ++run.page.page_line;
+void new_line(ListingOutput& o) {
+  o.page.at_page_top = false;
+  o.listing.line_end();
+  ++o.page.page_line;
   // Only a second line end on a full page breaks it here; a line end that
   // makes the page exactly full leaves the break to the next margin.
-  if (run.page.page_line > run.set.LENGTH) {
-    eject_page(run);
-    print_header(run);
+  if (o.page.page_line > o.set.LENGTH) {
+    eject_page(o);
+    print_header(o);
   }
 }
 
-void print_header(Run& run) {
-  ListingState& st = run.st;
-  if (st.suppress_pages) return;
-  run.page.page_line = 0;
-  print_margin(run);
-  put_header_line(run, run.listing);
-  run.listing.line_end();
-  ++run.page.page_line;
-  if (!stack_top(st.author_stack).empty() || !st.current_function.empty()) print_author_line(run);
-  print_heading_line(run, stack_top(st.title_stack));
-  print_heading_line(run, stack_top(st.subtitle_stack));
-  run.listing.line_end();
-  ++run.page.page_line;
+void print_header(ListingOutput& o) {
+  if (o.suppress_pages) return;
+  o.page.page_line = 0;
+  print_margin(o);
+  put_header_line(o, o.listing);
+  o.listing.line_end();
+  ++o.page.page_line;
+  if (!stack_top(o.head.author_stack).empty() || !o.head.current_function.empty()) print_author_line(o);
+  print_heading_line(o, stack_top(o.head.title_stack));
+  print_heading_line(o, stack_top(o.head.subtitle_stack));
+  o.listing.line_end();
+  ++o.page.page_line;
 }
 
-void eject_page(Run& run) {
-  ListingState& st = run.st;
-  PageState& page = run.page;
-  ListingWriter& out = run.listing;
+void eject_page(ListingOutput& o) {
+  PageState& page = o.page;
+  ListingWriter& out = o.listing;
   // Nothing at all for a page that holds nothing: no empty page is printed.
-  if (st.suppress_pages || page.page_line == 0) return;
-  while (page.page_line < run.set.LENGTH) {
+  if (o.suppress_pages || page.page_line == 0) return;
+  while (page.page_line < o.set.LENGTH) {
     out.line_end();
     ++page.page_line;
   }
   out.line_end();
-  out.blanks(run.set.WIDTH - 8);
+  out.blanks(o.set.WIDTH - 8);
   char footer[32];
-  const int n = std::snprintf(footer, sizeof footer, st.lzero ? "Page %03d" : "Page %3d", page.page_number);
+  const int n = std::snprintf(footer, sizeof footer, o.lzero ? "Page %03d" : "Page %3d", page.page_number);
   out.text(footer, static_cast<std::size_t>(n));
   out.page_end(page.page_number);
   ++page.page_number;
@@ -183,9 +182,9 @@ void eject_page(Run& run) {
   page.at_page_top = true;
 }
 
-void begin_section(Run& run) {
-  if (run.page.page_line == 0)
-    print_header(run);
+void begin_section(ListingOutput& o) {
+  if (o.page.page_line == 0)
+    print_header(o);
   else
-    new_line(run);
+    new_line(o);
 }

@@ -1,12 +1,12 @@
 // The page engine. Everything that reaches the listing passes through these
-// operations and the run's ListingWriter; together they keep the page
+// operations and the ListingWriter of the ListingOutput; together they keep the page
 // position in PageState and break pages lazily: when body lines fill a
 // page, the next page and its header begin only when the next line is begun.
 #pragma once
 
 #include <cstdint>
 
-struct Run;
+struct ListingOutput;
 
 // The state of the page being filled, owned by the page engine and the
 // renderer. Invariants: page_line counts the lines written on the current
@@ -29,16 +29,16 @@ struct PageState {
 };
 
 // Begins a listing line: the page-full test, then MARGIN blanks.
-void print_margin(Run& run);
+void print_margin(ListingOutput& out);
 // Ends a listing line and counts it; breaks the page when it overflows.
-void new_line(Run& run);
+void new_line(ListingOutput& out);
 // Prints the header lines of a new page (nothing while pages are suppressed).
-void print_header(Run& run);
+void print_header(ListingOutput& out);
 // Fills the page, prints the footer and the form feed. Does nothing while
 // pages are suppressed, or while the current page holds nothing at all.
-void eject_page(Run& run);
+void eject_page(ListingOutput& out);
 // The header when the page has not begun, else one blank line.
-void begin_section(Run& run);
+void begin_section(ListingOutput& out);
 
 // Writes n blanks to the listing.
-void write_blanks(Run& run, int n);
+void write_blanks(ListingOutput& out, int n);

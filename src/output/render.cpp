@@ -10,12 +10,12 @@
 #include "analysis/keywords.h"
 #include "output/brace_graph.h"
 #include "output/decimal.h"
+#include "output/listing_output.h"
 #include "output/page.h"
 #include "output/text_width.h"
 #include "platform/ascii.h"
+#include "platform/source_line.h"
 #include "platform/visible_text.h"
-#include "run/context.h"
-#include "run/diagnostics.h"
 
 namespace {
 
@@ -106,9 +106,10 @@ int format_prefix(char* buf, unsigned listing_line, unsigned file_line) {
 // The walk over the text of one line, with the column count and the keyword
 // flag that a wrap has to know about.
 struct LineWriter {
-  Run& run;
+  ListingOutput& o;
   ListingWriter& out;
   std::int32_t column;
+  int end_depth;  // the brace depth the line ends at: the graph's lines on a continuation
   bool keyword = false;
   // Modern dialect: a keyword is a whole identifier, digits and '_' too.
   bool whole_identifiers = false;
@@ -125,26 +126,23 @@ struct LineWriter {
   // The continuation of a wrapped line: the margin, blanks under the prefix
   // and, with the graph, the vertical lines of the depth the line ends at.
   void wrap() {
-    const Settings& set = run.set;
+    const Settings& set = o.set;
     if (keyword) out.sequence(Sequence::EndDark);
-    new_line(run);
-    print_margin(run);
+    new_line(o);
+    print_margin(o);
     out.text("           ", kPrefixColumns);
     column = set.MARGIN + kPrefixColumns;
-    if (run.st.opt.opt_brace_graph) {
-      const int depth = run.st.brace_depth;
-      column += draw_brace_graph(run, depth, depth, 0) + 1;
-    }
+    if (o.brace_graph) column += draw_brace_graph(o, end_depth, end_depth, 0) + 1;
     row_start = column;
     if (keyword) out.sequence(Sequence::BeginDark);
   }
 
   void advance() {
-    if (++column >= run.set.WIDTH) wrap();
+    if (++column >= o.set.WIDTH) wrap();
   }
 
   void write_text(const unsigned char* text, int len) {
-    const Settings& set = run.set;
+    const Settings& set = o.set;
     int i = 0;
     while (i < len) {
       const unsigned char b = text[i];
@@ -201,7 +199,7 @@ struct LineWriter {
   // behind the piece (combining marks) go onto the full row first, so that
   // a mark never parts from its base. Gives the place after them.
   int advance_utf8(const unsigned char* text, int i, int len) {
-    if (++column < run.set.WIDTH) return i;
+    if (++column < o.set.WIDTH) return i;
     while (i < len && text[i] >= 0x80) {
       const TextPiece next = text_piece(text + i, len - i);
       if (!next.as_text || next.columns != 0) break;
@@ -215,7 +213,7 @@ struct LineWriter {
   // Moves to the next row first when a piece of `columns` columns would
   // cross the last column of a row that already holds text.
   void make_room(int columns) {
-    if (column + columns > run.set.WIDTH && column > row_start) wrap();
+    if (column + columns > o.set.WIDTH && column > row_start) wrap();
   }
 
   // The text under UTF-8: bytes below 0x80 as under BYTES; a character
@@ -225,7 +223,7 @@ struct LineWriter {
   // row. The text carries no marks: the keywords begin at the places in
   // marks (a line's places; text[0] is at place base).
   void write_text_utf8(const unsigned char* text, int len, const KeywordMarks* marks, int base) {
-    const Settings& set = run.set;
+    const Settings& set = o.set;
     const int mark_count = marks ? marks->count : 0;
     int m = 0;
     while (m < mark_count && marks->at[m] < base) ++m;
@@ -307,10 +305,10 @@ struct LineWriter {
 // The text of a line under UTF-8, from the column given. Kept out of line
 // and with a writer of its own, so that the bytes walk of render_line is
 // compiled as it is alone (its writer held in registers).
-[[gnu::noinline]] void write_utf8_text(Run& run, std::int32_t column, const unsigned char* text, int len,
-                                       const KeywordMarks* marks, int base) {
-  LineWriter writer{run, run.listing, column};
-  writer.whole_identifiers = run.set.dialect == Dialect::kModern;
+[[gnu::noinline]] void write_utf8_text(ListingOutput& o, std::int32_t column, int end_depth, const unsigned char* text,
+                                       int len, const KeywordMarks* marks, int base) {
+  LineWriter writer{o, o.listing, column, end_depth};
+  writer.whole_identifiers = o.set.dialect == Dialect::kModern;
   writer.write_text_utf8(text, len, marks, base);
 }
 
@@ -318,10 +316,10 @@ struct LineWriter {
 // along: the text between tabs is copied in runs, and the columns of each
 // run are counted, from the start of the line.
 // Kept out of line, so that the bytes path keeps its own small frame.
-[[gnu::noinline]] void expand_tabs_counted(const Run& run, SourceLine& line, const char* first_tab,
+[[gnu::noinline]] void expand_tabs_counted(const Settings& set, SourceLine& line, const char* first_tab,
                                            KeywordMarks* marks) {
-  const int stops = run.set.TABSTOPS;
-  const int encoding = run.set.ENCODING;
+  const int stops = set.TABSTOPS;
+  const int encoding = set.ENCODING;
   const int start = static_cast<int>(first_tab - line.text);
   const int tail_len = line.len - start;
   // A piece of kLinePiece characters has room for every byte to become
@@ -370,16 +368,16 @@ struct LineWriter {
 
 }  // namespace
 
-void expand_tabs(const Run& run, SourceLine& line, KeywordMarks* marks) {
+void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks) {
   const char* first_tab = static_cast<const char*>(std::memchr(line.text, '\t', line.len));
   if (!first_tab) return;
   // A line longer than a piece (the modern dialect reads lines whole) is
   // expanded there too, with room made for it.
-  if (marks || run.set.ENCODING == kEncodingUtf8 || line.len > kLinePiece) {
-    expand_tabs_counted(run, line, first_tab, marks);
+  if (marks || set.ENCODING == kEncodingUtf8 || line.len > kLinePiece) {
+    expand_tabs_counted(set, line, first_tab, marks);
     return;
   }
-  const int stops = run.set.TABSTOPS;
+  const int stops = set.TABSTOPS;
   const int start = static_cast<int>(first_tab - line.text);
   // The text behind the first tab is rebuilt from a copy; the buffer has room
   // for every byte to become TABSTOPS blanks.
@@ -408,74 +406,67 @@ void expand_tabs(const Run& run, SourceLine& line, KeywordMarks* marks) {
   line.text[out] = 0;
 }
 
-void render_note(Run& run, std::string_view text) {
-  print_margin(run);
-  run.listing.blanks(kPrefixColumns);
-  run.listing.text(text);
-  new_line(run);
+void render_note(ListingOutput& o, std::string_view text) {
+  print_margin(o);
+  o.listing.blanks(kPrefixColumns);
+  o.listing.text(text);
+  new_line(o);
 }
 
-std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_line,
-                         const KeywordMarks* marks) {
-  ListingState& st = run.st;
-  PageState& page = run.page;
-  const Settings& set = run.set;
-  ListingWriter& out = run.listing;
+RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
+                         std::uint16_t file_line, int start_depth, int end_depth, const KeywordMarks* marks) {
+  PageState& page = o.page;
+  const Settings& set = o.set;
+  ListingWriter& out = o.listing;
 
   if (page.page_before_pending) {
-    if (!page.at_page_top) eject_page(run);
+    if (!page.at_page_top) eject_page(o);
     page.page_after_pending = false;
   }
-  if (page.page_line < 1) print_header(run);
-  if (st.announce_file) {
-    print_margin(run);
-    out.text(visible_text(st.file_name));
+  if (page.page_line < 1) print_header(o);
+  if (o.announce_file) {
+    print_margin(o);
+    out.text(visible_text(o.head.file_name));
     out.text(':');
-    new_line(run);
-    st.announce_file = false;
+    new_line(o);
+    o.announce_file = false;
   }
 
   // The margin and the prefix go out with everything before them in one
-  // write, the one write of a source line that is checked: a listing that
-  // cannot be written is abandoned here. The rest of the line waits in the
-  // device for the next write.
-  print_margin(run);
+  // write, the one write of a source line that is checked: a line that
+  // cannot be written goes no further (the caller abandons the listing).
+  // The rest of the line waits in the device for the next write.
+  print_margin(o);
   // The margin has made any page end that was due: the first row stands on
   // this page, however far a wrap carries the rest.
   const std::int32_t first_row_page = page.page_number;
-  out.device().source_line(st.listing_line);
+  out.device().source_line(listing_line);
   char prefix[32];
-  const int prefix_len = format_prefix(prefix, st.listing_line, file_line);
+  const int prefix_len = format_prefix(prefix, listing_line, file_line);
   out.text(prefix, static_cast<std::size_t>(prefix_len));
-  if (!out.flush()) {
-    report(run, kUhOh, "Error on write, ");
-    std::fprintf(run.err, "%s - line %u. Aborting.\n", visible_text(st.file_name).c_str(),
-                 static_cast<unsigned>(st.listing_line));
-    count_error(run, true);
-    return 0;
-  }
+  if (!out.flush()) return RenderedLine{false, 0};
 
   std::int32_t column = set.MARGIN + kPrefixColumns;
   const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text.data());
   int start = 0;
-  if (st.opt.opt_brace_graph) {
+  if (o.brace_graph) {
     int indent = 0;
     while (start < line.len && (text[start] == ' ' || text[start] == '\t')) {
       indent += text[start] == '\t' ? set.TABSTOPS : 1;
       ++start;
     }
-    column += draw_brace_graph(run, st.line_start_brace_depth, st.brace_depth, indent) + 1 + indent;
+    column += draw_brace_graph(o, start_depth, end_depth, indent) + 1 + indent;
   }
   if (set.ENCODING == kEncodingUtf8) {
-    write_utf8_text(run, column, text + start, line.len - start, marks, start);
+    write_utf8_text(o, column, end_depth, text + start, line.len - start, marks, start);
   } else {
-    LineWriter writer{run, out, column};
+    LineWriter writer{o, out, column, end_depth};
     writer.whole_identifiers = set.dialect == Dialect::kModern;
     writer.write_text(text + start, line.len - start);
   }
 
-  new_line(run);
-  if (page.page_after_pending) eject_page(run);
-  st.source_printed = true;
-  return first_row_page;
+  new_line(o);
+  if (page.page_after_pending) eject_page(o);
+  o.source_printed = true;
+  return RenderedLine{true, first_row_page};
 }

@@ -6,28 +6,44 @@
 #include <cstdint>
 #include <string_view>
 
-struct Run;
+struct ListingOutput;
+struct Settings;
 struct SourceLine;
 struct KeywordMarks;
 
 // Replaces the tabs of the line by blanks, in place; tab stops lie every
-// TABSTOPS columns of the source text, columns counted under the run's
-// ENCODING. marks, when given, are moved with the letters they stand on.
-// The buffer always has room.
-void expand_tabs(const Run& run, SourceLine& line, KeywordMarks* marks = nullptr);
+// TABSTOPS columns of the source text, columns counted under ENCODING.
+// marks, when given, are moved with the letters they stand on. The buffer
+// always has room.
+void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks = nullptr);
 
 // Prints a line of the listing that is no source line (the place of an
 // include file listed before): behind the margin, under the text of the
 // source lines, with no numbers and no graph.
-void render_note(Run& run, std::string_view text);
+void render_note(ListingOutput& out, std::string_view text);
 
-// Prints the line. marks, when given, are the places of its keywords (the
+// How a line went out: written is false when the write of its prefix (the
+// one write of a line that is checked, with everything before it) failed,
+// and then nothing of the line was printed; else page is the number of the
+// page on which its first row (the one with the prefix) was printed, after
+// any page end made before it.
+struct RenderedLine {
+  bool written = false;
+  std::int32_t page = 0;
+};
+
+// Prints the line: the pending page end before it, the header of a new
+// page, the file announcement when one is pending, the prefix, the graph
+// (when out.brace_graph) and the text, wrapped at WIDTH; then the pending
+// page end after it. marks, when given, are the places of its keywords (the
 // text itself carries none); without them a keyword's first letter carries
 // bit 7. Under ENCODING "UTF-8" a character is sent whole as its bytes and
 // takes its terminal columns, and a byte of no character is shown as two
-// hexadecimal digits between BCNTL and ECNTL. Gives the number of the page
-// on which its first row (the one with the prefix) was printed, after any
-// page end made before it; 0 when nothing of the line was printed, because
-// the write of the prefix failed (which abandons the listing).
-std::int32_t render_line(Run& run, const SourceLine& line, std::uint16_t file_line,
+// hexadecimal digits between BCNTL and ECNTL. A failed write is the
+// caller's to report; it leaves the rest of the line unprinted.
+// Beside the text the prefix shows listing_line and file_line, and the graph
+// the brace depths at the line's start and end (each a plain argument, held
+// in a register: the call is made for every line).
+RenderedLine render_line(ListingOutput& out, const SourceLine& line, std::uint16_t listing_line,
+                         std::uint16_t file_line, int start_depth, int end_depth,
                          const KeywordMarks* marks = nullptr);

@@ -1,6 +1,6 @@
 // The run context: the one ListingState, the one Settings, the two streams
-// every routine writes to, and the listing's device with the page engine's
-// state. The program uses standard output and standard error; a test builds
+// every routine writes to, and the output side of the listing (its device,
+// the page engine's state and the page headings). The program uses standard output and standard error; a test builds
 // its own Run over memory streams (listing_to).
 #pragma once
 
@@ -8,9 +8,7 @@
 
 #include "config/settings.h"
 #include "platform/file_identity.h"
-#include "output/listing_writer.h"
-#include "output/page.h"
-#include "output/text_device.h"
+#include "output/listing_output.h"
 #include "run/state.h"
 
 struct Run {
@@ -24,11 +22,10 @@ struct Run {
   // would grow without end).
   FileIdentity listing_identity;
 
-  // The printer device over `out`, and the writer every listing write goes
-  // through (to the printer device unless another one is put in its place).
-  TextDevice text_device{stdout, set};
-  ListingWriter listing{text_device};
-  PageState page;
+  // The printer device over `out`, the writer every listing write goes
+  // through (to the printer device unless another one is put in its place),
+  // the page engine's state and the headings.
+  ListingOutput output{stdout, set};
 
   // Set by finish_run (and print_usage): the run is over and every caller
   // returns at once; exit_status is what the process ends with.
@@ -38,6 +35,6 @@ struct Run {
   // Sends the listing (from now on) to another stream.
   void listing_to(std::FILE* stream) {
     out = stream;
-    text_device.rebind(stream);
+    output.text_device.rebind(stream);
   }
 };

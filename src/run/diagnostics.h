@@ -2,10 +2,9 @@
 // the exit status is decided here, by finish_run.
 #pragma once
 
-struct Run;
+#include "platform/program.h"
 
-inline constexpr const char* kProgramName = "Tarvo";
-inline constexpr const char* kVersion = "05.14.88-286";
+struct Run;
 
 // Message classes: 1 "Why", 2 "How", 3 "What" (ending in '?'), 4 "Can't",
 // 5 "Uh-Oh", 6 "Warning" (ending in '!'); any other value is an internal error.

@@ -112,7 +112,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   // way out: the writer must never hold a device that is gone.
   struct PrinterDeviceBack {
     Run& run;
-    ~PrinterDeviceBack() { run.listing.use(run.text_device); }
+    ~PrinterDeviceBack() { run.output.listing.use(run.output.text_device); }
   } printer_device_back{run};
   if (pdf) {
     std::string unknown_paper;
@@ -129,9 +129,9 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
       finish_run(run, 1);
       return run.exit_status;
     }
-    run.listing.use(*pdf_device);
+    run.output.listing.use(*pdf_device);
   }
-  run.listing.sequence(Sequence::Initialize);
+  run.output.listing.sequence(Sequence::Initialize);
 
   int listing_number = 0;
   bool files_seen = false;
@@ -181,13 +181,13 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   if (st.opt.xref_global) {
     st.opt.xref_global = false;
     const std::int32_t errors_before = st.diag.errors;
-    list_xref(run);
+    list_cross_reference(run);
     xref_reported_write_error = st.diag.abandoned && st.diag.errors != errors_before;
   }
-  run.listing.sequence(Sequence::Normal);
+  run.output.listing.sequence(Sequence::Normal);
 
   // A listing that could not be written must not end as a success.
-  if (!run.listing.device().finish()) {
+  if (!run.output.listing.device().finish()) {
     if (!xref_reported_write_error) report(run, kUhOh, "Error on write, aborting.\n");
     finish_run(run, 1);
     return run.exit_status;
@@ -216,7 +216,7 @@ int run_main(int argc, char** argv) {
 
   auto run = std::make_unique<Run>();
   const int status = run_guarded(*run, args);
-  run->listing.flush();
+  run->output.listing.flush();
   std::fflush(stdout);
   std::fflush(stderr);
   return status;

@@ -28,25 +28,25 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
   ListingState& st = run.st;
   const int page_width = run.set.WIDTH - run.set.MARGIN;
   switch (code) {
-    case kDirectivePage: run.page.page_after_pending = true; break;
-    case kDirectiveTitle: push_text(st.title_stack, text, page_width, run.set.ENCODING); break;
-    case kDirectiveSubtitle: push_text(st.subtitle_stack, text, page_width, run.set.ENCODING); break;
+    case kDirectivePage: run.output.page.page_after_pending = true; break;
+    case kDirectiveTitle: push_text(run.output.head.title_stack, text, page_width, run.set.ENCODING); break;
+    case kDirectiveSubtitle: push_text(run.output.head.subtitle_stack, text, page_width, run.set.ENCODING); break;
     case kDirectiveList: st.list_source = true; break;
     case kDirectiveInclude: st.list_includes = true; break;
     case kDirectiveNoinclude: st.list_includes = false; break;
     case kDirectiveFunctions:
       st.show_function = true;
-      st.current_function.clear();
+      run.output.head.current_function.clear();
       break;
     case kDirectiveNofunctions:
       st.show_function = false;
-      st.current_function.clear();
+      run.output.head.current_function.clear();
       break;
     // The author fills the left half of its header line (the function
     // name takes the right half), behind "Author: ".
-    case kDirectiveAuthor: push_text(st.author_stack, text, page_width / 2 - 8, run.set.ENCODING); break;
-    case kDirectiveLzero: st.lzero = true; break;
-    case kDirectiveNolzero: st.lzero = false; break;
+    case kDirectiveAuthor: push_text(run.output.head.author_stack, text, page_width / 2 - 8, run.set.ENCODING); break;
+    case kDirectiveLzero: run.output.lzero = true; break;
+    case kDirectiveNolzero: run.output.lzero = false; break;
     // A macro that expands to a brace must not move the nesting.
     case kDirectiveHashDefine: st.brace_depth = st.line_start_brace_depth; break;
     case kDirectiveUnknown:
@@ -78,8 +78,8 @@ class ListingIdentifiers final : public IdentifierSink {
     st.xref.in_function = true;
     begin_function(run_, name);
     at_.mode = st.opt.xref_mode;  // negative when the function's name found no room
-    if (!after_hash && st.opt.page_before_function && !run_.page.at_page_top)
-      run_.page.page_before_pending = true;
+    if (!after_hash && st.opt.page_before_function && !run_.output.page.at_page_top)
+      run_.output.page.page_before_pending = true;
   }
   void identifier(std::string_view name, bool called, int depth) override {
     if (at_.mode <= 0) return;
@@ -177,7 +177,7 @@ void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map, Keywo
 }
 
 void begin_function(Run& run, std::string_view name) {
-  if (run.st.show_function) run.st.current_function.assign(name);
+  if (run.st.show_function) run.output.head.current_function.assign(name);
   // Earlier copies stay: references recorded before point at them.
   renew_xref_function_name(run, name);
 }
@@ -203,9 +203,9 @@ void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_li
   // The line began inside braces and ends outside all of them: whatever was
   // open at file scope (a body, a struct, an initialiser) is closed.
   if (st.line_start_brace_depth != 0 && st.brace_depth == 0) {
-    if (st.xref.in_function && st.opt.page_after_function && !run.page.at_page_top)
-      run.page.page_after_pending = true;
+    if (st.xref.in_function && st.opt.page_after_function && !run.output.page.at_page_top)
+      run.output.page.page_after_pending = true;
     st.xref.in_function = false;
-    st.current_function.clear();
+    run.output.head.current_function.clear();
   }
 }

@@ -76,17 +76,18 @@ void get_run_date(Run& run) {
   }
   char text[16];
   std::snprintf(text, sizeof text, "%02d/%02d/%02d", d.month, d.day, d.year % 100);
-  run.st.date_text = text;
+  run.output.head.date_text = text;
 }
 
 void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument kind) {
   ListingState& st = run.st;
-  run.page.page_line = 0;
+  run.output.page.page_line = 0;
   st.listing_line = 0;
   st.lines_read = 0;
   st.include_depth = 0;
+  run.output.head.in_include = false;
   st.diag = ListingDiagnostics{};
-  run.page.at_page_top = false;
+  run.output.page.at_page_top = false;
   st.line_start_brace_depth = 0;
   st.brace_depth = 0;
   st.line_start_comment_depth = 0;
@@ -98,21 +99,21 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   // With a global cross-reference the page numbers and the store run on
   // through every listing of the run.
   if (!st.opt.xref_global || listing_number == 1) {
-    run.page.page_number = 1;
+    run.output.page.page_number = 1;
     reset_xref_store(run);
   }
 
-  st.author_stack.clear();
-  st.subtitle_stack.clear();
-  st.title_stack.clear();
-  st.current_function.clear();
+  run.output.head.author_stack.clear();
+  run.output.head.subtitle_stack.clear();
+  run.output.head.title_stack.clear();
+  run.output.head.current_function.clear();
 
   get_run_date(run);
   if (run.ended) return;
   if (st.opt.xref_mode > 0) ensure_filter(run);
 
   if (kind == FileArgument::kStandardInput) {
-    st.file_name = kStandardInputName;
+    run.output.head.file_name = kStandardInputName;
     st.file_place.clear();
   } else {
     // The name part follows the last directory separator: the backslash of
@@ -127,27 +128,28 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
     // A name found on disk is the file's own: nothing is appended to it.
     if (kind == FileArgument::kTyped && arg.find('.', name_start) == std::string::npos) arg += ".c";
 
-    st.file_name.assign(arg, name_start, std::string::npos);
-    for (char& c : st.file_name) c = ascii::to_upper(c);
+    run.output.head.file_name.assign(arg, name_start, std::string::npos);
+    for (char& c : run.output.head.file_name) c = ascii::to_upper(c);
     st.file_place = arg;
     for (char& c : st.file_place) c = ascii::to_upper(c);
   }
 
   renew_xref_file_name(run);
 
-  st.lzero = true;
+  run.output.lzero = true;
   st.list_includes = st.opt.opt_list_includes;
-  st.suppress_pages = st.opt.opt_suppress_source;
+  run.output.suppress_pages = st.opt.opt_suppress_source;
+  run.output.brace_graph = st.opt.opt_brace_graph;
   st.list_source = !st.opt.opt_suppress_source;
   st.show_function = false;
-  st.source_printed = false;
+  run.output.source_printed = false;
   // A listing never opens with the announcement of a file that an earlier
   // listing left pending.
-  st.announce_file = false;
+  run.output.announce_file = false;
 
-  compose_header(run);
-  std::fprintf(run.err, " Printing file %s\n", visible_text(st.file_name).c_str());
-  run.listing.device().listing_begins(st.file_name);
+  compose_header(run.output.head, run.set);
+  std::fprintf(run.err, " Printing file %s\n", visible_text(run.output.head.file_name).c_str());
+  run.output.listing.device().listing_begins(run.output.head.file_name);
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
   std::fflush(run.err);
@@ -243,31 +245,32 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
   // its first line and fixed by its first printed one.
   if (run.set.dialect == Dialect::kModern && st.include_depth != 0 && level.has_id) {
     ListedPlace& place = st.listed_files[level.id];
-    place.page = run.page.page_number;
+    place.page = run.output.page.page_number;
     place.line = static_cast<LineCount>(st.listing_line + 1);
     level.place = &place;
   }
 
   const bool include = st.include_depth != 0;
   if (include) {
-    if (st.opt.page_before_include && !run.page.at_page_top)
-      eject_page(run);
+    if (st.opt.page_before_include && !run.output.page.at_page_top)
+      eject_page(run.output);
     else
-      begin_section(run);
-    run.listing.device().include_begins(name);
+      begin_section(run.output);
+    run.output.listing.device().include_begins(name);
   }
   ++st.include_depth;
+  run.output.head.in_include = st.include_depth > 1;
   return true;
 }
 
 // The includer's name (and place) again after an include, listed or not.
 void resume_includer(Run& run, std::string includer_name, std::string includer_place) {
   ListingState& st = run.st;
-  st.file_name = std::move(includer_name);
+  run.output.head.file_name = std::move(includer_name);
   st.file_place = std::move(includer_place);
   renew_xref_file_name(run);
-  st.announce_file = true;
-  if (!st.diag.abandoned) std::fprintf(run.err, " Resuming file %s\n", visible_text(st.file_name).c_str());
+  run.output.announce_file = true;
+  if (!st.diag.abandoned) std::fprintf(run.err, " Resuming file %s\n", visible_text(run.output.head.file_name).c_str());
 }
 
 // Closes the innermost level; after an include, the break behind it and the
@@ -279,15 +282,25 @@ void leave_file(Run& run) {
   if (level.has_id) st.open_files.erase(level.id);
   --st.levels_open;
   --st.include_depth;
+  run.output.head.in_include = st.include_depth > 1;
 
   if (st.include_depth != 0) {
-    run.listing.device().include_ends();
-    if (st.opt.page_after_include && !run.page.at_page_top)
-      eject_page(run);
+    run.output.listing.device().include_ends();
+    if (st.opt.page_after_include && !run.output.page.at_page_top)
+      eject_page(run.output);
     else
-      begin_section(run);
+      begin_section(run.output);
   }
   if (st.levels_open > 0) resume_includer(run, std::move(level.includer_name), std::move(level.includer_place));
+}
+
+// A source line whose write failed: said, and the listing abandoned. Out of
+// line: the listing path keeps only the test.
+[[gnu::cold, gnu::noinline]] void abandon_unwritten_line(Run& run) {
+  report(run, kUhOh, "Error on write, ");
+  std::fprintf(run.err, "%s - line %u. Aborting.\n", visible_text(run.output.head.file_name).c_str(),
+               static_cast<unsigned>(run.st.listing_line));
+  count_error(run, true);
 }
 
 // Modern dialect: when the include file that the name finds was listed in
@@ -310,7 +323,7 @@ bool note_listed_include(Run& run, const std::string& name) {
   char place[64];
   std::snprintf(place, sizeof place, ": listed before, page %03d, line %u",
                 static_cast<int>(it->second.page), static_cast<unsigned>(it->second.line));
-  render_note(run, name + place);
+  render_note(run.output, name + place);
   return true;
 }
 
@@ -327,23 +340,23 @@ bool begin_include(Run& run, const char* text, int len) {
   // nothing to a lister); a second include only says where it stands.
   if (run.set.dialect == Dialect::kModern && note_listed_include(run, name)) return false;
 
-  std::string includer = std::move(st.file_name);
+  std::string includer = std::move(run.output.head.file_name);
   std::string includer_place = std::move(st.file_place);
-  st.file_name = std::move(name);
+  run.output.head.file_name = std::move(name);
   // An include is told apart by its name as written, directory part and all.
   st.file_place.clear();
-  std::fprintf(run.err, "Including file %s\n", visible_text(st.file_name).c_str());
+  std::fprintf(run.err, "Including file %s\n", visible_text(run.output.head.file_name).c_str());
   renew_xref_file_name(run);
-  st.announce_file = true;
+  run.output.announce_file = true;
 
   bool entered = false;
   if (st.include_depth > kMaxIncludeNesting) {
     report(run, kCant, "Include files nested too deep, not listed: ");
     count_error(run, false);
-    std::fprintf(run.err, "%s - line %u.\n", visible_text(st.file_name).c_str(),
+    std::fprintf(run.err, "%s - line %u.\n", visible_text(run.output.head.file_name).c_str(),
                  static_cast<unsigned>(st.listing_line));
   } else {
-    entered = enter_file(run, st.file_name);
+    entered = enter_file(run, run.output.head.file_name);
   }
   if (!entered) {
     resume_includer(run, std::move(includer), std::move(includer_place));
@@ -403,7 +416,7 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
         // file is lost, and so is the listing (every level is left).
         if (level.file.failed() && !st.diag.abandoned && !run.ended) {
           report(run, kUhOh, "Error on read, ");
-          std::fprintf(run.err, "%s - line %u. Aborting.\n", visible_text(st.file_name).c_str(),
+          std::fprintf(run.err, "%s - line %u. Aborting.\n", visible_text(run.output.head.file_name).c_str(),
                        static_cast<unsigned>(st.listing_line));
           count_error(run, true);
         }
@@ -422,8 +435,8 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
 
 bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   ListingState& st = run.st;
-  run.page.page_after_pending = false;
-  run.page.page_before_pending = false;
+  run.output.page.page_after_pending = false;
+  run.output.page.page_before_pending = false;
   // The line feed is already cut: lines arrive from the reader without it.
 
   // One scan of the line gives the depths and the lexical map that the
@@ -454,17 +467,22 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   }
   if (st.opt.opt_highlight) mark_keywords(run, line, &level.line_map, marks);
   const int read_len = line.len;
-  expand_tabs(run, line, marks);
-  if (level.has_unmarked) expand_tabs(run, level.unmarked);
+  expand_tabs(run.set, line, marks);
+  if (level.has_unmarked) expand_tabs(run.set, level.unmarked);
   if (st.list_source) {
     // The line's references name the page on which it was printed; a line
     // that is not printed leaves them the page current when it was scanned.
     // A listing that collects nothing (mode 0 from its start) has none.
-    const std::int32_t page = render_line(run, line, file_line, marks);
-    if (page != 0 && st.opt.xref_mode != 0) xref_settle_line_page(st.xref, st.lines_read, page);
+    const RenderedLine shown =
+        render_line(run.output, line, st.listing_line, file_line, st.line_start_brace_depth, st.brace_depth, marks);
+    if (!shown.written) {
+      abandon_unwritten_line(run);
+      return false;
+    }
+    if (st.opt.xref_mode != 0) xref_settle_line_page(st.xref, st.lines_read, shown.page);
     // An include file's place is that of its first printed line.
-    if (page != 0 && level.place) {
-      level.place->page = page;
+    if (level.place) {
+      level.place->page = shown.page;
       level.place->line = st.listing_line;
       level.place = nullptr;
     }
@@ -477,10 +495,19 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
 }
 
 void end_listing(Run& run) {
-  eject_page(run);
+  eject_page(run.output);
   // Nothing while xref_global is set: the global one comes after the last argument.
-  if (run.st.opt.xref_mode != 0) list_xref(run);
-  std::fprintf(run.err, "\a  Done listing %s\n\n", visible_text(run.st.file_name).c_str());
+  if (run.st.opt.xref_mode != 0) list_cross_reference(run);
+  std::fprintf(run.err, "\a  Done listing %s\n\n", visible_text(run.output.head.file_name).c_str());
+}
+
+void list_cross_reference(Run& run) {
+  ListingState& st = run.st;
+  if (st.opt.xref_global) return;
+  if (!list_xref(run.output, st.xref, st.opt.xref_mode, run.err)) {
+    report(run, kUhOh, "Error on write, aborting.\n");
+    count_error(run, true);
+  }
 }
 
 int list_file(Run& run, std::string& arg, int listing_number, FileArgument kind) {

@@ -76,5 +76,11 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line);
 // The end of a listing: the last page end, the cross-reference, the message.
 void end_listing(Run& run);
 
+// Prints the cross-reference of the store collected so far and releases the
+// store (list_xref), unless a global cross-reference is still collecting
+// (xref_global). A failed write says "Error on write, aborting." and
+// abandons the listing (one error).
+void list_cross_reference(Run& run);
+
 // Puts the date into date_text; a year before 1985 ends the run.
 void get_run_date(Run& run);

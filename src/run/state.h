@@ -1,6 +1,8 @@
-// The one record of mutable state of a run: the options the switches set,
-// the state of the listing being produced, of the page being filled and of
-// the current source line. A run owns exactly one (inside `Run`); a test
+// The one record of the listing state of a run: the options the switches
+// set, the listing's counts, lexical state and flags, its open files, the
+// cross-reference store, the filter and the configuration reader. What the
+// page engine and the renderer own (page state, headings, print switches)
+// lives in the run's ListingOutput. A run owns exactly one (inside `Run`); a test
 // builds a fresh one. Fields start zero-filled except where noted; the run
 // driver then applies the option defaults.
 #pragma once
@@ -19,76 +21,9 @@
 #include "config/config_reader.h"
 #include "config/filter.h"
 #include "platform/dos_path.h"
+#include "platform/source_line.h"
 #include "platform/text_file.h"
 #include "xref/store.h"
-
-// Listing and file line numbers are 16-bit counts: they wrap after 65535,
-// as the printed numbers of long listings have always done.
-using LineCount = std::uint16_t;
-
-// A physical line arrives in pieces of at most this many characters.
-inline constexpr int kLinePiece = 197;
-
-// Room for a piece after tab expansion: every character may be a tab, and a
-// tab yields at most TABSTOPS (10 at most) blanks. Nothing is ever cut.
-inline constexpr int kLineBufferSize = kLinePiece * 10 + 8;
-
-// The text of a source line: held in place, in room for a piece of
-// kLinePiece characters and its tab expansion, unless a longer line (the
-// modern dialect reads a physical line whole) asks for more, which comes
-// from the heap and stays for the lines after it. It reads as a char
-// pointer to the first character, so the pipeline indexes it like the
-// array it mostly is.
-// Invariant: data() has room for capacity() bytes, of which the first
-// kLineBufferSize at least.
-class LineText {
- public:
-  LineText() = default;
-  LineText(const LineText& other) { *this = other; }
-  LineText& operator=(const LineText& other) {
-    if (this != &other) {
-      reserve(other.capacity_, 0);
-      std::memcpy(p_, other.p_, static_cast<std::size_t>(other.capacity_));
-    }
-    return *this;
-  }
-
-  // One conversion only (a const and a non-const one would make `text + i`
-  // ambiguous); a const line's text is read, never written, by the steps.
-  operator char*() const { return p_; }
-  char* data() const { return p_; }
-  int capacity() const { return capacity_; }
-
-  // Makes room for at least n bytes, keeping the first `keep`. Doubles, so
-  // a line that grows piece by piece costs few copies.
-  void reserve(int n, int keep) {
-    if (n <= capacity_) return;
-    int grown = capacity_ * 2;
-    if (grown < n) grown = n;
-    std::unique_ptr<char[]> block(new char[static_cast<std::size_t>(grown)]);
-    std::memcpy(block.get(), p_, static_cast<std::size_t>(keep));
-    heap_ = std::move(block);
-    p_ = heap_.get();
-    capacity_ = grown;
-  }
-
- private:
-  char inline_[kLineBufferSize];
-  std::unique_ptr<char[]> heap_;
-  // inline_ or heap_; a pointer rather than a test, since every step reads
-  // the text through it. Copying a line copies its text, so p_ never points
-  // into another line.
-  char* p_ = inline_;
-  int capacity_ = kLineBufferSize;
-};
-
-// One source line as the pipeline carries it. The text is held with its
-// length, so a NUL byte in the source is an ordinary (control) character;
-// text[len] is always 0 for the convenience of readers.
-struct SourceLine {
-  LineText text;
-  int len = 0;
-};
 
 // Where an include file was listed in place: the page and listing line of
 // its first printed line (of its first line, while none is printed).
@@ -134,10 +69,6 @@ struct FileLevel {
   // its first printed line.
   ListedPlace* place = nullptr;
 };
-
-// A stack of heading texts (title, subtitle, author). The header shows the
-// top entry; an empty stack and an empty top text both hide the line.
-using TextStack = std::vector<std::string>;
 
 // Options set by the command-line switches; they change only between file
 // arguments, so a listing in progress never sees them change.
@@ -191,25 +122,16 @@ struct ListingState {
   // it) that ends in a backslash, and this line continues that macro.
   int macro_continues = 0;
   int macro_line = 0;
-  TextStack title_stack, subtitle_stack, author_stack;
-  std::string current_function;
-  std::string date_text;
   int epoch_warned = 0;  // set for the run once SOURCE_DATE_EPOCH was found unusable
-  std::string file_name;  // upper case, no directory; held whole
   // What tells the file apart from others of the same name in a global
   // cross-reference: the file argument whole, in upper case, or the
   // include name; "" stands for file_name.
   std::string file_place;
-  bool lzero = false;
   bool list_includes = false;
-  bool suppress_pages = false;
   bool list_source = false;
   bool show_function = false;
-  bool source_printed = false;
-  std::string header_format;
 
   // --- the open source files ---
-  bool announce_file = false;
   // The levels of files being read, the main file first: the first
   // levels_open of them; those behind are kept for reuse, their files closed.
   std::vector<std::unique_ptr<FileLevel>> levels;

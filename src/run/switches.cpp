@@ -108,7 +108,7 @@ void print_usage(Run& run) {
       "\t-G\tGraphically connect { } pairs. Default: -!G (don't connect)",
   };
   // The usage text follows whatever the listing wrote before it.
-  run.listing.flush();
+  run.output.listing.flush();
   std::FILE* out = run.out;
   std::fprintf(out, "\n%s C source lister version %s", kProgramName, kVersion);
   for (const char* line : kLines) {

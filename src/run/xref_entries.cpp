@@ -12,7 +12,7 @@ XrefLine xref_line(const Run& run) {
   at.filter = &run.st.filter;
   at.lines_read = run.st.lines_read;
   at.listing_line = run.st.listing_line;
-  at.page = run.page.page_number;
+  at.page = run.output.page.page_number;
   return at;
 }
 
@@ -39,7 +39,7 @@ void reset_xref_store(Run& run) { reset_xref_store(run.st.xref); }
 void release_xref_store(Run& run) { release_xref_store(run.st.xref); }
 
 void renew_xref_file_name(Run& run) {
-  renew_xref_file_name(run.st.xref, run.st.file_name, run.st.file_place);
+  renew_xref_file_name(run.st.xref, run.output.head.file_name, run.st.file_place);
   report_xref_exhaustion(run);
 }
 

@@ -25,7 +25,7 @@ void report_xref_exhaustion(Run& run);
 bool xref_alloc(Run& run, std::size_t size);
 void reset_xref_store(Run& run);
 void release_xref_store(Run& run);
-// With run.st.file_name and run.st.file_place.
+// With run.output.head.file_name and run.st.file_place.
 void renew_xref_file_name(Run& run);
 void renew_xref_function_name(Run& run, std::string_view name);
 void record_reference(Run& run, std::string_view name, int kind, std::uint16_t file_line,

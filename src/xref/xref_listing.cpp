@@ -7,10 +7,9 @@
 
 #include "output/decimal.h"
 #include "output/header.h"
+#include "output/listing_output.h"
 #include "output/page.h"
 #include "output/text_width.h"
-#include "run/context.h"
-#include "run/diagnostics.h"
 #include "xref/store.h"
 
 namespace {
@@ -87,9 +86,9 @@ char* put_function_part(char* p, const char* function, std::size_t function_len)
 }
 
 // A continuation line: the margin, then blanks under the name field.
-void continue_line(Run& run, ListingWriter& out) {
-  new_line(run);
-  print_margin(run);
+void continue_line(ListingOutput& o, ListingWriter& out) {
+  new_line(o);
+  print_margin(o);
   out.blanks(kNameColumns);
 }
 
@@ -123,25 +122,20 @@ struct ContextTexts {
 // the device with everything before them, and that write is the one checked
 // (the stream's error flag keeps an earlier failure). Gives false when it
 // failed.
-bool put_reference(Run& run, const XrefReference& ref, const std::string& name_field,
-                   ListingWriter& out, ContextTexts& texts) {
-  ListingState& st = run.st;
-  if (run.page.page_line == 0) print_header(run);
-  print_margin(run);
+bool put_reference(ListingOutput& o, const XrefStore& store, const XrefReference& ref,
+                   const std::string& name_field, ListingWriter& out, ContextTexts& texts) {
+  if (o.page.page_line == 0) print_header(o);
+  print_margin(o);
 
   const int name_len = static_cast<int>(name_field.size());
   const bool long_name = name_len > kNameColumns;
   if (!long_name) out.blanks(kNameColumns - name_len);
   out.text(name_field.data(), name_field.size());
-  if (!out.flush()) {
-    report(run, kUhOh, "Error on write, aborting.\n");
-    count_error(run, true);
-    return false;
-  }
-  if (long_name) continue_line(run, out);
+  if (!out.flush()) return false;
+  if (long_name) continue_line(o, out);
 
-  const int width = run.set.WIDTH - run.set.MARGIN;
-  texts.take(st.xref, ref, run.set.ENCODING);
+  const int width = o.set.WIDTH - o.set.MARGIN;
+  texts.take(store, ref, o.set.ENCODING);
   const char* const file = texts.file;
   const std::size_t file_len = texts.file_len;
   const int file_columns = texts.file_columns;
@@ -150,23 +144,23 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
 
   // The usual line: a page wide enough for all of it and texts of common
   // length, composed in one piece.
-  if ((st.source_printed ? kWrapFunction : kWrapFunctionNoPage) < width && file_len <= 64 && function_len <= 64) {
+  if ((o.source_printed ? kWrapFunction : kWrapFunctionNoPage) < width && file_len <= 64 && function_len <= 64) {
     char text[256];
     char* p = text;
-    if (st.source_printed) {
+    if (o.source_printed) {
       out.device().reference(ref.page, ref.listing_line);
       p = put_page_part(p, ref);
     }
     p = put_file_part(p, file, file_len, file_columns, ref.file_line);
     p = function ? put_function_part(p, function, function_len) : put_text(p, " defined", 8);
     out.text(text, static_cast<std::size_t>(p - text));
-    new_line(run);
+    new_line(o);
     return true;
   }
 
   char text[48];
   // "page %03d, line %-6s" of the page and "%u;" of the listing line.
-  if (st.source_printed) {
+  if (o.source_printed) {
     out.device().reference(ref.page, ref.listing_line);
     out.text(text, static_cast<std::size_t>(put_page_part(text, ref) - text));
   }
@@ -174,7 +168,7 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   // Narrow pages: up to 75 columns (55 without the page and line part) the
   // file part goes onto a continuation line, up to 105 (85) the function
   // part too.
-  if ((st.source_printed ? kWrapFile : kWrapFileNoPage) >= width) continue_line(run, out);
+  if ((o.source_printed ? kWrapFile : kWrapFileNoPage) >= width) continue_line(o, out);
   // " file %-13s line %-4u" of the file name with a ',' behind it.
   out.text(" file ", 6);
   out.text(file, file_len);
@@ -184,7 +178,7 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   char line[8];
   const int line_len = decimal::format(line, ref.file_line);
   put_left(out, std::string_view(line, static_cast<std::size_t>(line_len)), 4);
-  if ((st.source_printed ? kWrapFunction : kWrapFunctionNoPage) >= width) continue_line(run, out);
+  if ((o.source_printed ? kWrapFunction : kWrapFunctionNoPage) >= width) continue_line(o, out);
 
   // " in function %-20s", or " defined" outside every function body.
   if (function) {
@@ -193,23 +187,21 @@ bool put_reference(Run& run, const XrefReference& ref, const std::string& name_f
   } else {
     out.text(" defined", 8);
   }
-  new_line(run);
+  new_line(o);
   return true;
 }
 
 // One section: every symbol of the kind in list order, its subtitle pushed
 // (the previous symbol's popped), its name field on its first reference
 // line only. Gives false when a write failed and the listing is abandoned.
-bool list_section(Run& run, int kind) {
-  ListingState& st = run.st;
-  const XrefStore& store = st.xref;
-  const int width = run.set.WIDTH - run.set.MARGIN;
+bool list_section(ListingOutput& o, const XrefStore& store, int kind, bool incomplete, std::FILE* messages) {
+  const int width = o.set.WIDTH - o.set.MARGIN;
   std::fputs(kind == 1 ? "Listing function cross-reference.\n" : "Listing variable cross-reference.\n",
-             run.err);
+             messages);
 
   std::string subtitle;
   std::string name_field;
-  ListingWriter& out = run.listing;
+  ListingWriter& out = o.listing;
   out.device().xref_begins(kind == 1 ? "Functions" : "Variables and Constants");
   ContextTexts texts;
   for (std::uint32_t s = store.xref_head; s != kXrefNone;) {
@@ -225,7 +217,7 @@ bool list_section(Run& run, int kind) {
     subtitle.assign(kind == 1 ? "|Functions - \"" : "|Variables and Constants - \"");
     subtitle.append(name);
     subtitle.append(kind == 1 ? "()\"" : "\"");
-    replace_top_text(st.subtitle_stack, subtitle, width);
+    replace_top_text(o.head.subtitle_stack, subtitle, width);
     name_field.assign(name);
     name_field.append(kind == 1 ? "():  " : ":  ");
     for (std::uint32_t r = sym.refs; r != kXrefNone;) {
@@ -235,45 +227,46 @@ bool list_section(Run& run, int kind) {
       // the order they were recorded): ask for the next one while this line
       // is formatted, so its load overlaps the work instead of stalling it.
       if (r != kXrefNone) __builtin_prefetch(&xref_reference(store, r));
-      if (!put_reference(run, ref, name_field, out, texts)) return false;
+      if (!put_reference(o, store, ref, name_field, out, texts)) return false;
       name_field.clear();
     }
   }
-  if (st.opt.xref_mode < 0) warn_xref_incomplete(run);
-  eject_page(run);
+  if (incomplete) warn_xref_incomplete(o);
+  eject_page(o);
   return true;
 }
 
 }  // namespace
 
-void warn_xref_incomplete(Run& run) {
-  const int width = run.set.WIDTH - run.set.MARGIN;
-  new_line(run);  // a blank line under the last reference
+void warn_xref_incomplete(ListingOutput& o) {
+  const int width = o.set.WIDTH - o.set.MARGIN;
+  new_line(o);  // a blank line under the last reference
   // From the first column: the centring spans the page without its margin.
-  run.listing.text(center_text("Warning: Cross-reference storage space was exhausted,", width));
-  new_line(run);
-  run.listing.text(center_text("cross-reference may be incomplete.", width));
-  new_line(run);
+  o.listing.text(center_text("Warning: Cross-reference storage space was exhausted,", width));
+  new_line(o);
+  o.listing.text(center_text("cross-reference may be incomplete.", width));
+  new_line(o);
 }
 
-void list_xref(Run& run) {
-  ListingState& st = run.st;
-  if (st.xref.xref_head == kXrefNone || st.opt.xref_global) return;
+bool list_xref(ListingOutput& o, XrefStore& store, int xref_mode, std::FILE* messages) {
+  if (store.xref_head == kXrefNone) return true;
 
   // The cross-reference has pages of its own, even when the source had none.
-  st.suppress_pages = false;
-  run.page.at_page_top = true;
-  st.current_function.clear();
-  push_text(st.author_stack, "0", 5);
-  run.page.page_after_pending = false;
-  run.page.page_before_pending = false;
-  push_text(st.title_stack, "|Cross-reference listing", run.set.WIDTH - run.set.MARGIN);
-  std::fputc('\n', run.err);
+  o.suppress_pages = false;
+  o.page.at_page_top = true;
+  o.head.current_function.clear();
+  push_text(o.head.author_stack, "0", 5);
+  o.page.page_after_pending = false;
+  o.page.page_before_pending = false;
+  push_text(o.head.title_stack, "|Cross-reference listing", o.set.WIDTH - o.set.MARGIN);
+  std::fputc('\n', messages);
 
-  const int magnitude = st.opt.xref_mode < 0 ? -st.opt.xref_mode : st.opt.xref_mode;
-  if (magnitude != 1 && !list_section(run, 1)) return;
-  if (magnitude != 2 && !list_section(run, 0)) return;
+  const bool incomplete = xref_mode < 0;
+  const int magnitude = incomplete ? -xref_mode : xref_mode;
+  if (magnitude != 1 && !list_section(o, store, 1, incomplete, messages)) return false;
+  if (magnitude != 2 && !list_section(o, store, 0, incomplete, messages)) return false;
 
-  std::fputs("Cleaning up cross-reference tables.\n", run.err);
-  release_xref_store(st.xref);
+  std::fputs("Cleaning up cross-reference tables.\n", messages);
+  release_xref_store(store);
+  return true;
 }

@@ -4,16 +4,18 @@
 // store is released.
 #pragma once
 
-#include <string>
+#include <cstdio>
 
-struct Run;
+struct ListingOutput;
+struct XrefStore;
 
-// Prints the cross-reference and releases the store. Does nothing when the
-// store is empty or while xref_global is set. The magnitude of xref_mode
-// picks the sections (1 variables, 2 functions, anything else both); a
-// negative mode adds the exhaustion warning to each. A failed write of a
-// name field abandons the listing and leaves the store as it is.
-void list_xref(Run& run);
+// Prints the cross-reference of the store onto the listing and releases the
+// store; nothing for an empty store. The magnitude of xref_mode picks the
+// sections (1 variables, 2 functions, anything else both); a negative mode
+// adds the exhaustion warning to each. The progress lines go to messages.
+// Gives false when the write of a name field failed: the listing is then to
+// be abandoned (the caller says so), and the store is left as it is.
+bool list_xref(ListingOutput& out, XrefStore& store, int xref_mode, std::FILE* messages);
 
 // Prints the two centred lines that say the store ran out of memory.
-void warn_xref_incomplete(Run& run);
+void warn_xref_incomplete(ListingOutput& out);

@@ -27,7 +27,7 @@ class Directives : public ::testing::Test {
     t.run.set.MARGIN = 5;
     ListingState& st = t.run.st;
     st.listing_line = 12;
-    st.lzero = 1;
+    t.run.output.lzero = 1;
     st.list_includes = 1;
     st.list_source = 1;
     st.show_function = 0;
@@ -80,58 +80,58 @@ TEST_F(Directives, PassTwoIgnoresThePassOneDirectives) {
   t.run.st.list_source = 0;
   read("/* .title X .page .list .noinclude .nolzero .functions .xyz */");
   pass(2);
-  EXPECT_TRUE(t.run.st.title_stack.empty());
-  EXPECT_EQ(t.run.page.page_after_pending, 0);
+  EXPECT_TRUE(t.run.output.head.title_stack.empty());
+  EXPECT_EQ(t.run.output.page.page_after_pending, 0);
   EXPECT_EQ(t.run.st.list_source, 0);
   EXPECT_EQ(t.run.st.list_includes, 1);
-  EXPECT_EQ(t.run.st.lzero, 1);
+  EXPECT_EQ(t.run.output.lzero, 1);
   EXPECT_EQ(t.run.st.show_function, 0);
   EXPECT_EQ(t.err(), "");  // no second warning for .xyz either
 }
 
 TEST_F(Directives, TitleTakesTheRestOfTheLineWithoutTheCommentEnd) {
   both("/* .title Main loop   */");
-  EXPECT_EQ(t.run.st.title_stack, (TextStack{"Main loop"}));
+  EXPECT_EQ(t.run.output.head.title_stack, (TextStack{"Main loop"}));
   EXPECT_EQ(t.err(), "");
 }
 
 TEST_F(Directives, TwoDirectivesOnOneLineBothAct) {
   both("/* .title Release .page */");
-  EXPECT_EQ(t.run.st.title_stack, (TextStack{"Release .page"}));
-  EXPECT_EQ(t.run.page.page_after_pending, 1);
+  EXPECT_EQ(t.run.output.head.title_stack, (TextStack{"Release .page"}));
+  EXPECT_EQ(t.run.output.page.page_after_pending, 1);
 }
 
 TEST_F(Directives, DirectivesAreNotCaseSensitive) {
   both("/* .TITLE Big */");
   both("/* .SubTitle Small */");
-  EXPECT_EQ(t.run.st.title_stack, (TextStack{"Big"}));
-  EXPECT_EQ(t.run.st.subtitle_stack, (TextStack{"Small"}));
+  EXPECT_EQ(t.run.output.head.title_stack, (TextStack{"Big"}));
+  EXPECT_EQ(t.run.output.head.subtitle_stack, (TextStack{"Small"}));
 }
 
 TEST_F(Directives, PageAtCommentDepthTwoDoesNothing) {
   both("/* outer /* .page */ */");
-  EXPECT_EQ(t.run.page.page_after_pending, 0);
+  EXPECT_EQ(t.run.output.page.page_after_pending, 0);
   both("/* outer */ /* .page */");
-  EXPECT_EQ(t.run.page.page_after_pending, 1);
+  EXPECT_EQ(t.run.output.page.page_after_pending, 1);
 }
 
 TEST_F(Directives, DotWordsOutsideCommentsAreNotDirectives) {
   both("x.page = y.title;");
-  EXPECT_EQ(t.run.page.page_after_pending, 0);
-  EXPECT_TRUE(t.run.st.title_stack.empty());
+  EXPECT_EQ(t.run.output.page.page_after_pending, 0);
+  EXPECT_TRUE(t.run.output.head.title_stack.empty());
 }
 
 TEST_F(Directives, DirectiveOnALineInsideAMultiLineComment) {
   t.run.st.comment_depth = 1;
   both("   .page");
-  EXPECT_EQ(t.run.page.page_after_pending, 1);
+  EXPECT_EQ(t.run.output.page.page_after_pending, 1);
 }
 
 TEST_F(Directives, WordEndsAtTheFirstNonLetter) {
   both("/*.page*/");
-  EXPECT_EQ(t.run.page.page_after_pending, 1);
+  EXPECT_EQ(t.run.output.page.page_after_pending, 1);
   both("/* .title2 x */");  // the word is .title, its text "2 x"
-  EXPECT_EQ(t.run.st.title_stack, (TextStack{"2 x"}));
+  EXPECT_EQ(t.run.output.head.title_stack, (TextStack{"2 x"}));
 }
 
 TEST_F(Directives, FileNamesInCommentsDrawNoWarning) {
@@ -194,7 +194,7 @@ TEST_F(Directives, HashIncludeIsClassifiedAndDoesNothingYet) {
   EXPECT_EQ(t.err(), "");
   EXPECT_EQ(t.out(), "");
   EXPECT_EQ(t.run.st.diag.signed_count(), 0);
-  EXPECT_EQ(t.run.page.page_after_pending, 1);  // the search goes on after it
+  EXPECT_EQ(t.run.output.page.page_after_pending, 1);  // the search goes on after it
 }
 
 TEST_F(Directives, AuthorIsFittedToTheLeftHalfOfItsLine) {
@@ -203,7 +203,7 @@ TEST_F(Directives, AuthorIsFittedToTheLeftHalfOfItsLine) {
   both("/* .author |Name */");
   both("/* .author >Name */");
   both("/* .author " + std::string(60, 'x') + " */");
-  EXPECT_EQ(t.run.st.author_stack,
+  EXPECT_EQ(t.run.output.head.author_stack,
             (TextStack{"J. Smith", std::string(25, ' ') + "Name", std::string(50, ' ') + "Name",
                        std::string(54, 'x')}));
   EXPECT_EQ(t.err(), "");  // "J." is followed by a blank: a lone '.'
@@ -216,69 +216,76 @@ TEST_F(Directives, TitleWidthIsThePageWidthInsideTheMargin) {
   t.run.set.MARGIN = 10;
   both("/* .subtitle >Name */");
   both("/* .author |Ab */");
-  EXPECT_EQ(t.run.st.title_stack, (TextStack{std::string(60, ' ') + "Name"}));
-  EXPECT_EQ(t.run.st.subtitle_stack, (TextStack{std::string(86, ' ') + "Name"}));
-  EXPECT_EQ(t.run.st.author_stack, (TextStack{std::string(17, ' ') + "Ab"}));
+  EXPECT_EQ(t.run.output.head.title_stack, (TextStack{std::string(60, ' ') + "Name"}));
+  EXPECT_EQ(t.run.output.head.subtitle_stack, (TextStack{std::string(86, ' ') + "Name"}));
+  EXPECT_EQ(t.run.output.head.author_stack, (TextStack{std::string(17, ' ') + "Ab"}));
 }
 
 TEST_F(Directives, TitleMarkersPopAndEmpty) {
   both("/* .title A */");
   both("/* .title B */");
   both("/* .t < */");
-  EXPECT_EQ(t.run.st.title_stack, (TextStack{"A"}));
+  EXPECT_EQ(t.run.output.head.title_stack, (TextStack{"A"}));
   both("/* .ti 0 errors */");
-  EXPECT_EQ(t.run.st.title_stack, (TextStack{"A", ""}));
+  EXPECT_EQ(t.run.output.head.title_stack, (TextStack{"A", ""}));
 }
 
 TEST_F(Directives, TextMayHoldNulBytes) {
   both("/* .title A\0B */"s);
-  EXPECT_EQ(t.run.st.title_stack, (TextStack{"A\0B"s}));
+  EXPECT_EQ(t.run.output.head.title_stack, (TextStack{"A\0B"s}));
 }
 
 TEST_F(Directives, FunctionsDirectivesEmptyTheCurrentFunction) {
-  t.run.st.current_function = "main";
+  t.run.output.head.current_function = "main";
   both("/* .functions */");
   EXPECT_EQ(t.run.st.show_function, 1);
-  EXPECT_EQ(t.run.st.current_function, "");
-  t.run.st.current_function = "parse";
+  EXPECT_EQ(t.run.output.head.current_function, "");
+  t.run.output.head.current_function = "parse";
   both("/* .nofunctions */");
   EXPECT_EQ(t.run.st.show_function, 0);
-  EXPECT_EQ(t.run.st.current_function, "");
+  EXPECT_EQ(t.run.output.head.current_function, "");
 }
 
 TEST_F(Directives, FlagDirectives) {
+  // Each flag as a place in the run: the page number form lives with the
+  // output, the others with the listing.
+  using Flag = bool& (*)(::Run&);
+  const Flag lzero = [](::Run& r) -> bool& { return r.output.lzero; };
+  const Flag list_includes = [](::Run& r) -> bool& { return r.st.list_includes; };
+  const Flag show_function = [](::Run& r) -> bool& { return r.st.show_function; };
+  const Flag list_source = [](::Run& r) -> bool& { return r.st.list_source; };
   struct Step {
     const char* line;
-    bool ListingState::*field;
+    Flag field;
     bool expected;
   };
   const Step steps[] = {
-      {"/* .nolzero */", &ListingState::lzero, 0},
-      {"/* .lzero */", &ListingState::lzero, 1},
-      {"/* .nolz */", &ListingState::lzero, 0},
-      {"/* .lz */", &ListingState::lzero, 1},
-      {"/* .noinclude */", &ListingState::list_includes, 0},
-      {"/* .include */", &ListingState::list_includes, 1},
-      {"/* .noi */", &ListingState::list_includes, 0},
-      {"/* .i */", &ListingState::list_includes, 1},
-      {"/* .nof */", &ListingState::show_function, 0},
-      {"/* .f */", &ListingState::show_function, 1},
-      {"/* .n */", &ListingState::list_source, 0},
-      {"/* .lis */", &ListingState::list_source, 1},
-      {"/* .no */", &ListingState::list_source, 0},
-      {"/* .l */", &ListingState::list_source, 1},
-      {"/* .lib */", &ListingState::list_source, 1},  // a file name: nothing
+      {"/* .nolzero */", lzero, 0},
+      {"/* .lzero */", lzero, 1},
+      {"/* .nolz */", lzero, 0},
+      {"/* .lz */", lzero, 1},
+      {"/* .noinclude */", list_includes, 0},
+      {"/* .include */", list_includes, 1},
+      {"/* .noi */", list_includes, 0},
+      {"/* .i */", list_includes, 1},
+      {"/* .nof */", show_function, 0},
+      {"/* .f */", show_function, 1},
+      {"/* .n */", list_source, 0},
+      {"/* .lis */", list_source, 1},
+      {"/* .no */", list_source, 0},
+      {"/* .l */", list_source, 1},
+      {"/* .lib */", list_source, 1},  // a file name: nothing
   };
   for (const Step& s : steps) {
     both(s.line);
-    EXPECT_EQ(t.run.st.*s.field, s.expected) << s.line;
+    EXPECT_EQ(s.field(t.run), s.expected) << s.line;
   }
   EXPECT_EQ(t.err(), "");
 }
 
 TEST_F(Directives, LineWithoutCandidatesChangesNothing) {
   both("int main(void) { return 0; }");
-  EXPECT_EQ(t.run.page.page_after_pending, 0);
+  EXPECT_EQ(t.run.output.page.page_after_pending, 0);
   EXPECT_EQ(t.err(), "");
 }
 

@@ -31,8 +31,8 @@ class IdentifierScanTest : public ::testing::Test {
   IdentifierScanTest() {
     st().opt.xref_mode = 3;
     st().show_function = 1;
-    t_.run.page.page_number = 1;
-    st().file_name = "A.C";
+    t_.run.output.page.page_number = 1;
+    t_.run.output.head.file_name = "A.C";
     renew_xref_file_name(t_.run);
   }
 
@@ -44,8 +44,8 @@ class IdentifierScanTest : public ::testing::Test {
     ++st().listing_line;
     ++st().lines_read;
     ++file_line_;
-    t_.run.page.page_before_pending = 0;
-    t_.run.page.page_after_pending = 0;
+    t_.run.output.page.page_before_pending = 0;
+    t_.run.output.page.page_after_pending = 0;
     std::memcpy(line_->text, text.data(), text.size());
     line_->text[text.size()] = 0;
     line_->len = static_cast<int>(text.size());
@@ -88,14 +88,14 @@ TEST_F(IdentifierScanTest, PrototypeOnOneLineIsADeclaration) {
   store().in_function = 1;
   feed("int f(int a);");
   EXPECT_EQ(store().in_function, 0);
-  EXPECT_EQ(st().current_function, "");
+  EXPECT_EQ(t_.run.output.head.current_function, "");
   EXPECT_EQ(symbols(), (Strings{"a/0 1", "f/1 1"}));
 }
 
 TEST_F(IdentifierScanTest, PrototypeSplitOverTwoLinesIsTakenForADefinition) {
   feed("int f(int a,");
   EXPECT_EQ(store().in_function, 1);
-  EXPECT_EQ(st().current_function, "f");
+  EXPECT_EQ(t_.run.output.head.current_function, "f");
   feed("      int b);");
   EXPECT_EQ(store().in_function, 1);  // the ';' is on another line
   EXPECT_STREQ(xref_function_text(store(), store().xref_function_name), "f()");
@@ -106,17 +106,17 @@ TEST_F(IdentifierScanTest, KAndRHeaderBeginsADefinitionAndItsBodyEndsIt) {
   st().opt.page_after_function = 1;
   feed("f(a, b)");
   EXPECT_EQ(store().in_function, 1);
-  EXPECT_EQ(st().current_function, "f");
-  EXPECT_EQ(t_.run.page.page_before_pending, 1);
+  EXPECT_EQ(t_.run.output.head.current_function, "f");
+  EXPECT_EQ(t_.run.output.page.page_before_pending, 1);
   feed("int a, b;");  // parameter declarations: outside braces, no function
-  EXPECT_EQ(t_.run.page.page_before_pending, 0);
+  EXPECT_EQ(t_.run.output.page.page_before_pending, 0);
   feed("{");
   feed("  return g(a) + b;");
-  EXPECT_EQ(t_.run.page.page_after_pending, 0);
+  EXPECT_EQ(t_.run.output.page.page_after_pending, 0);
   feed("}");
-  EXPECT_EQ(t_.run.page.page_after_pending, 1);
+  EXPECT_EQ(t_.run.output.page.page_after_pending, 1);
   EXPECT_EQ(store().in_function, 0);
-  EXPECT_EQ(st().current_function, "");
+  EXPECT_EQ(t_.run.output.head.current_function, "");
   // The call inside the body is a function reference tagged with f; f's own
   // header line stands at depth 0 and carries no function.
   EXPECT_EQ(symbols(), (Strings{"a/0 1 2 4:f()", "b/0 1 2 4:f()", "f/1 1", "g/1 4:f()"}));
@@ -125,7 +125,7 @@ TEST_F(IdentifierScanTest, KAndRHeaderBeginsADefinitionAndItsBodyEndsIt) {
 TEST_F(IdentifierScanTest, DefinitionThenDeclarationOnOneLineLeavesNoFunctionOpen) {
   feed("int f(void), g(int);");
   EXPECT_EQ(store().in_function, 0);  // g's ';' closes again what f opened
-  EXPECT_EQ(st().current_function, "f");
+  EXPECT_EQ(t_.run.output.head.current_function, "f");
   EXPECT_STREQ(xref_function_text(store(), store().xref_function_name), "f()");
   EXPECT_EQ(symbols(), (Strings{"f/1 1", "g/1 1"}));
 }
@@ -134,19 +134,19 @@ TEST_F(IdentifierScanTest, OneLineFunctionStaysOpenUntilALineLeavesTheOutermostB
   st().opt.page_after_function = 1;
   feed("int f(void) { return y; }");
   EXPECT_EQ(store().in_function, 1);  // the line began at depth 0: no end check
-  EXPECT_EQ(st().current_function, "f");
-  EXPECT_EQ(t_.run.page.page_after_pending, 0);
+  EXPECT_EQ(t_.run.output.head.current_function, "f");
+  EXPECT_EQ(t_.run.output.page.page_after_pending, 0);
   feed("int x;");
   EXPECT_EQ(store().in_function, 1);
-  EXPECT_EQ(st().current_function, "f");
+  EXPECT_EQ(t_.run.output.head.current_function, "f");
   // The end of a struct at file scope closes it.
   feed("struct s {");
   feed("  int m;");
-  EXPECT_EQ(st().current_function, "f");
+  EXPECT_EQ(t_.run.output.head.current_function, "f");
   feed("};");
   EXPECT_EQ(store().in_function, 0);
-  EXPECT_EQ(st().current_function, "");
-  EXPECT_EQ(t_.run.page.page_after_pending, 1);  // in_function was still set from f
+  EXPECT_EQ(t_.run.output.head.current_function, "");
+  EXPECT_EQ(t_.run.output.page.page_after_pending, 1);  // in_function was still set from f
   EXPECT_EQ(symbols(), (Strings{"f/1 1", "m/0 4:f()", "s/0 3", "x/0 2", "y/0 1:f()"}));
 }
 
@@ -154,14 +154,14 @@ TEST_F(IdentifierScanTest, CallInsideBracesIsNotADefinition) {
   feed("int f(void)");
   feed("{");
   feed("  g(1);");
-  EXPECT_EQ(st().current_function, "f");
+  EXPECT_EQ(t_.run.output.head.current_function, "f");
   EXPECT_STREQ(xref_function_text(store(), store().xref_function_name), "f()");
 }
 
 TEST_F(IdentifierScanTest, ParenthesisWalkCountsParenthesesInStringsToo) {
   feed("int f(\")\");");  // the walk stops after the ')' in the string, at '"'
   EXPECT_EQ(store().in_function, 1);
-  EXPECT_EQ(st().current_function, "f");
+  EXPECT_EQ(t_.run.output.head.current_function, "f");
 }
 
 TEST_F(IdentifierScanTest, BlanksBeforeTheParenthesisStillMakeACall) {
@@ -174,19 +174,19 @@ TEST_F(IdentifierScanTest, BlanksBeforeTheParenthesisStillMakeACall) {
 TEST_F(IdentifierScanTest, PageBeforeADefinitionOnlyWhenThePageHasBegun) {
   st().opt.page_before_function = 1;
   feed("int g(void)");
-  EXPECT_EQ(t_.run.page.page_before_pending, 1);
-  t_.run.page.at_page_top = 1;
+  EXPECT_EQ(t_.run.output.page.page_before_pending, 1);
+  t_.run.output.page.at_page_top = 1;
   feed("int h(void)");
-  EXPECT_EQ(t_.run.page.page_before_pending, 0);
-  EXPECT_EQ(st().current_function, "h");
+  EXPECT_EQ(t_.run.output.page.page_before_pending, 0);
+  EXPECT_EQ(t_.run.output.head.current_function, "h");
 }
 
 TEST_F(IdentifierScanTest, MacroWithParametersIsADefinitionWithoutAPageEnd) {
   st().opt.page_before_function = 1;
   feed("#define max(a, b) ((a) > (b) ? (a) : (b))");
   EXPECT_EQ(store().in_function, 1);
-  EXPECT_EQ(st().current_function, "max");
-  EXPECT_EQ(t_.run.page.page_before_pending, 0);
+  EXPECT_EQ(t_.run.output.head.current_function, "max");
+  EXPECT_EQ(t_.run.output.page.page_before_pending, 0);
   EXPECT_EQ(symbols(), (Strings{"a/0 1", "b/0 1", "max/1 1"}));
 }
 
@@ -200,7 +200,7 @@ TEST_F(IdentifierScanTest, FunctionNameGoesToTheHeaderOnlyWhileFunctionsAreShown
   st().show_function = 0;
   feed("int f(void)");
   EXPECT_EQ(store().in_function, 1);
-  EXPECT_EQ(st().current_function, "");
+  EXPECT_EQ(t_.run.output.head.current_function, "");
   EXPECT_STREQ(xref_function_text(store(), store().xref_function_name), "f()");
 }
 
@@ -220,7 +220,7 @@ TEST_F(IdentifierScanTest, IncludeWordEndsTheScanEvenInACommentAndSkipsTheEndOfB
   feed("{");
   feed("} /* #include */");
   EXPECT_EQ(store().in_function, 1);  // no end check on that line
-  EXPECT_EQ(st().current_function, "f");
+  EXPECT_EQ(t_.run.output.head.current_function, "f");
 }
 
 TEST_F(IdentifierScanTest, IdentifiersInStringsCharactersAndCommentsAreNotOffered) {
@@ -248,8 +248,8 @@ TEST_F(IdentifierScanTest, WithoutCrossReferenceDefinitionsAreStillRecognised) {
   st().opt.page_before_function = 1;
   feed("int f(int a)");
   EXPECT_EQ(store().in_function, 1);
-  EXPECT_EQ(st().current_function, "f");
-  EXPECT_EQ(t_.run.page.page_before_pending, 1);
+  EXPECT_EQ(t_.run.output.head.current_function, "f");
+  EXPECT_EQ(t_.run.output.page.page_before_pending, 1);
   EXPECT_STREQ(xref_function_text(store(), store().xref_function_name), "f()");
   EXPECT_EQ(symbols(), Strings{});
 }
@@ -265,14 +265,14 @@ TEST_F(IdentifierScanTest, AfterMemoryRanOutNothingIsOfferedOrRecognised) {
   st().opt.page_before_function = 1;
   feed("int f(int a)");
   EXPECT_EQ(store().in_function, 0);
-  EXPECT_EQ(st().current_function, "");
-  EXPECT_EQ(t_.run.page.page_before_pending, 0);
+  EXPECT_EQ(t_.run.output.head.current_function, "");
+  EXPECT_EQ(t_.run.output.page.page_before_pending, 0);
   feed("{");
   store().in_function = 1;
   st().opt.page_after_function = 1;
   feed("}");
   EXPECT_EQ(store().in_function, 1);  // no end check either
-  EXPECT_EQ(t_.run.page.page_after_pending, 0);
+  EXPECT_EQ(t_.run.output.page.page_after_pending, 0);
   EXPECT_EQ(symbols(), Strings{});
 }
 
@@ -289,7 +289,7 @@ Strings trace(int mode, const Strings& lines, bool with_map = false, bool all_ki
   st.opt.page_before_function = 1;
   st.opt.page_after_function = 1;
   st.show_function = 1;
-  st.file_name = "A.C";
+  t.run.output.head.file_name = "A.C";
   renew_xref_file_name(t.run);
   auto line = std::make_unique<SourceLine>();
   Strings out;
@@ -298,7 +298,7 @@ Strings trace(int mode, const Strings& lines, bool with_map = false, bool all_ki
     ++st.listing_line;
     ++st.lines_read;
     ++n;
-    t.run.page.page_before_pending = t.run.page.page_after_pending = false;
+    t.run.output.page.page_before_pending = t.run.output.page.page_after_pending = false;
     std::memcpy(line->text, text.data(), text.size());
     line->text[text.size()] = 0;
     line->len = static_cast<int>(text.size());
@@ -306,8 +306,8 @@ Strings trace(int mode, const Strings& lines, bool with_map = false, bool all_ki
     update_lexical_state(t.run, *line, with_map ? &map : nullptr);
     scan_identifiers(t.run, line->text, line->len, n, with_map ? &map : nullptr);
     out.push_back(std::to_string(n) + ": in " + std::to_string(st.xref.in_function) + " fn " +
-                  st.current_function + " before " + std::to_string(t.run.page.page_before_pending) +
-                  " after " + std::to_string(t.run.page.page_after_pending) + " name " +
+                  t.run.output.head.current_function + " before " + std::to_string(t.run.output.page.page_before_pending) +
+                  " after " + std::to_string(t.run.output.page.page_after_pending) + " name " +
                   xref_function_text(st.xref, st.xref.xref_function_name));
   }
   const XrefStore& store = st.xref;

@@ -15,8 +15,8 @@ namespace {
 std::string graph(int s, int e, int count, int depth = 8, int* depth_after = nullptr) {
   TestRun t;
   t.run.set.DEPTH = depth;
-  const int width = draw_brace_graph(t.run, s, e, count);
-  EXPECT_EQ(width, t.run.page.graph_width);
+  const int width = draw_brace_graph(t.run.output, s, e, count);
+  EXPECT_EQ(width, t.run.output.page.graph_width);
   EXPECT_EQ(t.run.set.DEPTH, depth);  // the configuration stays as it was
   if (depth_after) *depth_after = width;
   return t.out();
@@ -75,11 +75,11 @@ struct GraphRender : ::testing::Test {
     t.run.set.LENGTH = 50;
     t.run.set.MARGIN = 2;
     t.run.set.DEPTH = 5;
-    t.run.st.opt.opt_brace_graph = 1;
-    t.run.st.file_name = "X.C";
-    t.run.st.date_text = "01/01/88";
-    compose_header(t.run);
-    print_header(t.run);
+    t.run.output.brace_graph = true;
+    t.run.output.head.file_name = "X.C";
+    t.run.output.head.date_text = "01/01/88";
+    compose_header(t.run.output.head, t.run.set);
+    print_header(t.run.output);
     t.clear();
   }
   std::string render(const std::string& text, int s, int e) {
@@ -87,10 +87,7 @@ struct GraphRender : ::testing::Test {
     std::memcpy(line.text, text.data(), text.size());
     line.len = static_cast<int>(text.size());
     line.text[line.len] = 0;
-    t.run.st.line_start_brace_depth = static_cast<std::int16_t>(s);
-    t.run.st.brace_depth = static_cast<std::int16_t>(e);
-    t.run.st.listing_line = 1;
-    render_line(t.run, line, 1);
+    render_line(t.run.output, line, 1, 1, s, e);
     const std::string out = t.out();
     t.clear();
     return out;

@@ -44,7 +44,7 @@ TEST(DeviceEvents, StructureArrivesInTheOrderOfTheListing) {
   dir.write("inc.h", "int v;\n");
   TestRun t;
   StructureLog log;
-  t.run.listing.use(log);
+  t.run.output.listing.use(log);
   EXPECT_EQ(run_arguments(t.run, {"-C", "main.c"}), 0);
   // Listing lines: 1 the include line, 2 the include's line, 3 f. The
   // source ends page 1; each cross-reference section has a page of its own,

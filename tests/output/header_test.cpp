@@ -16,10 +16,10 @@ std::string printed_header(int width, int margin, const std::string& file) {
   t.run.set.WIDTH = width;
   t.run.set.MARGIN = margin;
   t.run.set.LENGTH = 61;
-  t.run.st.file_name = file;
-  t.run.st.date_text = "12/31/99";
-  compose_header(t.run);
-  print_header(t.run);
+  t.run.output.head.file_name = file;
+  t.run.output.head.date_text = "12/31/99";
+  compose_header(t.run.output.head, t.run.set);
+  print_header(t.run.output);
   const std::string out = t.out();
   return out.substr(0, out.find('\n'));
 }
@@ -188,10 +188,10 @@ TEST(ComposeHeader, Utf8FileNameFillsTheSourceFieldByColumns) {
   t.run.set.WIDTH = 130;
   t.run.set.MARGIN = 5;
   t.run.set.ENCODING = kEncodingUtf8;
-  t.run.st.file_name = "\xC3\x9C.C";  // 4 bytes, 3 columns
-  t.run.st.date_text = "12/31/99";
-  compose_header(t.run);
-  print_header(t.run);
+  t.run.output.head.file_name = "\xC3\x9C.C";  // 4 bytes, 3 columns
+  t.run.output.head.date_text = "12/31/99";
+  compose_header(t.run.output.head, t.run.set);
+  print_header(t.run.output);
   const std::string out = t.out();
   const std::string line = out.substr(0, out.find('\n'));
   EXPECT_EQ(static_cast<int>(line.size()), 5 + 2 * 49 + 26 + 1);  // one column less than its bytes

@@ -24,20 +24,20 @@ void set_geometry(Run& run, const Geometry& g) {
 // A listing state as a listing start leaves it, for the file X.C.
 void start_listing(Run& run, const Geometry& g, const std::string& file = "X.C") {
   set_geometry(run, g);
-  run.st.file_name = file;
-  run.st.date_text = kTestDate;
-  run.page.page_number = 1;
-  run.st.lzero = 1;
-  compose_header(run);
+  run.output.head.file_name = file;
+  run.output.head.date_text = kTestDate;
+  run.output.page.page_number = 1;
+  run.output.lzero = 1;
+  compose_header(run.output.head, run.set);
 }
 
 // One body line as the renderer makes it: the header when the page has not
 // begun, the margin, the text, the line end.
 void body_line(Run& run, const std::string& text) {
-  if (run.page.page_line == 0) print_header(run);
-  print_margin(run);
-  run.listing.text(text);
-  new_line(run);
+  if (run.output.page.page_line == 0) print_header(run.output);
+  print_margin(run.output);
+  run.output.listing.text(text);
+  new_line(run.output);
 }
 
 std::vector<std::string> margin_lines(const Geometry& g, const std::vector<std::string>& texts) {
@@ -52,42 +52,42 @@ TEST(PageEngine, BodyThatFillsThePageBreaksLazily) {
   const std::string hdr = header_line(kSmall, kTestDate, "X.C");
   // Header and blank line take 2 of the 10 lines: 8 body lines fill page 1.
   for (const char* text : {"a", "b", "c", "d", "e", "f", "g", "h"}) body_line(t.run, text);
-  EXPECT_EQ(t.run.page.page_line, 10);
+  EXPECT_EQ(t.run.output.page.page_line, 10);
   EXPECT_EQ(t.out(), hdr + "\n\n" + "  a\n  b\n  c\n  d\n  e\n  f\n  g\n  h\n");
   body_line(t.run, "i");
-  eject_page(t.run);
+  eject_page(t.run.output);
   EXPECT_EQ(t.out(),
             page(kSmall, {hdr}, margin_lines(kSmall, {"a", "b", "c", "d", "e", "f", "g", "h"}), 1) +
                 page(kSmall, {hdr}, margin_lines(kSmall, {"i"}), 2));
-  EXPECT_EQ(t.run.page.page_number, 3);
-  EXPECT_EQ(t.run.page.at_page_top, 1);
+  EXPECT_EQ(t.run.output.page.page_number, 3);
+  EXPECT_EQ(t.run.output.page.at_page_top, 1);
 }
 
 TEST(PageEngine, LastLineFillingItsPageLeavesNoEmptyPage) {
   TestRun t;
   start_listing(t.run, kSmall);
   for (int i = 0; i < 8; ++i) body_line(t.run, "x");
-  eject_page(t.run);
-  eject_page(t.run);  // nothing on the page: no second footer
+  eject_page(t.run.output);
+  eject_page(t.run.output);  // nothing on the page: no second footer
   const std::string hdr = header_line(kSmall, kTestDate, "X.C");
   EXPECT_EQ(t.out(), page(kSmall, {hdr}, margin_lines(kSmall, std::vector<std::string>(8, "x")), 1));
-  EXPECT_EQ(t.run.page.page_number, 2);
+  EXPECT_EQ(t.run.output.page.page_number, 2);
 }
 
 TEST(PageEngine, EjectOfAPageThatHoldsNothingDoesNothing) {
   TestRun t;
   start_listing(t.run, kSmall);
-  eject_page(t.run);
+  eject_page(t.run.output);
   EXPECT_EQ(t.out(), "");
-  EXPECT_EQ(t.run.page.page_number, 1);
-  EXPECT_EQ(t.run.page.at_page_top, 0);
+  EXPECT_EQ(t.run.output.page.page_number, 1);
+  EXPECT_EQ(t.run.output.page.at_page_top, 0);
 }
 
 TEST(PageEngine, SecondLineEndOnAFullPageMovesTheFooterDown) {
   TestRun t;
   start_listing(t.run, kSmall);
   for (int i = 0; i < 8; ++i) body_line(t.run, "x");
-  new_line(t.run);  // page_line 11 > 10: eject with no fill, then the next header
+  new_line(t.run.output);  // page_line 11 > 10: eject with no fill, then the next header
   const std::string hdr = header_line(kSmall, kTestDate, "X.C");
   std::string expected = hdr + "\n\n";
   for (int i = 0; i < 8; ++i) expected += "  x\n";
@@ -100,14 +100,14 @@ TEST(PageEngine, SecondLineEndOnAFullPageMovesTheFooterDown) {
 TEST(PageEngine, SuppressedPagesPrintNoHeadersNoFootersAndKeepCounting) {
   TestRun t;
   start_listing(t.run, kSmall);
-  t.run.st.suppress_pages = 1;
+  t.run.output.suppress_pages = 1;
   for (int i = 0; i < 12; ++i) body_line(t.run, "x");
-  eject_page(t.run);
+  eject_page(t.run.output);
   std::string expected;
   for (int i = 0; i < 12; ++i) expected += "  x\n";
   EXPECT_EQ(t.out(), expected);
-  EXPECT_EQ(t.run.page.page_line, 12);
-  EXPECT_EQ(t.run.page.page_number, 1);
+  EXPECT_EQ(t.run.output.page.page_line, 12);
+  EXPECT_EQ(t.run.output.page.page_number, 1);
 }
 
 TEST(PageEngine, FooterNumbersWithAndWithoutLeadingZeros) {
@@ -123,11 +123,11 @@ TEST(PageEngine, FooterNumbersWithAndWithoutLeadingZeros) {
   for (const auto& c : cases) {
     TestRun t;
     start_listing(t.run, kSmall);
-    t.run.page.page_number = c.page;
-    t.run.st.lzero = c.lzero;
+    t.run.output.page.page_number = c.page;
+    t.run.output.lzero = c.lzero;
     body_line(t.run, "x");
     t.clear();
-    eject_page(t.run);
+    eject_page(t.run.output);
     EXPECT_EQ(t.out(), std::string(7, '\n') + "\n" + blanks(32) + c.text) << c.page;
   }
 }
@@ -147,7 +147,7 @@ TEST(PageEngine, FormFeedSequenceTakesThePlaceOfTheFormFeed) {
     for (std::size_t i = 0; i < c.bytes.size(); ++i) t.run.set.FORMFEED.bytes[i] = c.bytes[i];
     body_line(t.run, "x");
     t.clear();
-    eject_page(t.run);
+    eject_page(t.run.output);
     EXPECT_EQ(t.out(), std::string(7, '\n') + "\n" + blanks(32) + "Page 001" + c.end);
   }
 }
@@ -163,9 +163,9 @@ TEST(PageEngine, HeaderShowsTheIncludeFileBeyondTheMainFile) {
   TestRun t;
   const Geometry g;  // the default page
   start_listing(t.run, g, "MAIN.C");
-  t.run.st.include_depth = 2;
-  t.run.st.file_name = "DEFS.H";
-  print_header(t.run);
+  t.run.output.head.in_include = true;
+  t.run.output.head.file_name = "DEFS.H";
+  print_header(t.run.output);
   EXPECT_EQ(t.out(), header_line(g, kTestDate, "MAIN.C", "Include file", "DEFS.H") + "\n\n");
 }
 
@@ -185,11 +185,11 @@ TEST(PageEngine, AuthorLineHalves) {
   for (const auto& c : cases) {
     TestRun t;
     start_listing(t.run, g);
-    if (*c.author) t.run.st.author_stack.push_back(c.author);
-    t.run.st.current_function = c.function;
-    print_header(t.run);
+    if (*c.author) t.run.output.head.author_stack.push_back(c.author);
+    t.run.output.head.current_function = c.function;
+    print_header(t.run.output);
     EXPECT_EQ(t.out(), header_line(g, kTestDate, "X.C") + "\n" + c.line + "\n\n") << c.author;
-    EXPECT_EQ(t.run.page.page_line, 3);
+    EXPECT_EQ(t.run.output.page.page_line, 3);
   }
 }
 
@@ -197,22 +197,22 @@ TEST(PageEngine, TitleAndSubtitleLinesAndEmptyTopTexts) {
   const Geometry g{60, 40, 4};
   TestRun t;
   start_listing(t.run, g);
-  t.run.st.title_stack = {"Old title", "Main loop"};
-  t.run.st.subtitle_stack = {"Sub", ""};  // an empty top hides the line
-  print_header(t.run);
+  t.run.output.head.title_stack = {"Old title", "Main loop"};
+  t.run.output.head.subtitle_stack = {"Sub", ""};  // an empty top hides the line
+  print_header(t.run.output);
   EXPECT_EQ(t.out(), header_line(g, kTestDate, "X.C") + "\n    Main loop\n\n");
-  EXPECT_EQ(t.run.page.page_line, 3);
+  EXPECT_EQ(t.run.output.page.page_line, 3);
 }
 
 TEST(PageEngine, BeginSectionPrintsTheHeaderOnAPageNotBegun) {
   TestRun t;
   start_listing(t.run, kSmall);
-  begin_section(t.run);
+  begin_section(t.run.output);
   const std::string hdr = header_line(kSmall, kTestDate, "X.C");
   EXPECT_EQ(t.out(), hdr + "\n\n");
-  begin_section(t.run);
+  begin_section(t.run.output);
   EXPECT_EQ(t.out(), hdr + "\n\n\n");
-  EXPECT_EQ(t.run.page.page_line, 3);
+  EXPECT_EQ(t.run.output.page.page_line, 3);
 }
 
 TEST(PageEngine, ControlSequencesWriteTheirCountedBytes) {
@@ -223,13 +223,13 @@ TEST(PageEngine, ControlSequencesWriteTheirCountedBytes) {
   seq.bytes[1] = 'G';
   seq.bytes[2] = 'x';
   t.run.set.INITIALIZE = seq;
-  t.run.listing.sequence(Sequence::Initialize);
+  t.run.output.listing.sequence(Sequence::Initialize);
   seq.length = 0;
   t.run.set.INITIALIZE = seq;
-  t.run.listing.sequence(Sequence::Initialize);
+  t.run.output.listing.sequence(Sequence::Initialize);
   seq.length = -3;
   t.run.set.INITIALIZE = seq;
-  t.run.listing.sequence(Sequence::Initialize);
+  t.run.output.listing.sequence(Sequence::Initialize);
   EXPECT_EQ(t.out(), "\x1bG");
 }
 
@@ -244,9 +244,9 @@ TEST(PageEngine, Utf8HeadingsShowStrayBytesInHexAndFillByColumns) {
   t.run.set.BCNTL.bytes[0] = '[';
   t.run.set.ECNTL.length = 1;
   t.run.set.ECNTL.bytes[0] = ']';
-  t.run.st.author_stack.push_back("J\xC3\xBCrgen");  // 7 bytes, 6 columns
-  t.run.st.title_stack.push_back("T\xFFtel \xC3\xBC");
-  print_header(t.run);
+  t.run.output.head.author_stack.push_back("J\xC3\xBCrgen");  // 7 bytes, 6 columns
+  t.run.output.head.title_stack.push_back("T\xFFtel \xC3\xBC");
+  print_header(t.run.output);
   const std::string author = blanks(4) + "Author: J\xC3\xBCrgen " + blanks(28 - 15);
   EXPECT_EQ(t.out(), header_line(g, kTestDate, "X.C") + "\n" + author + "\n" + blanks(4) +
                          "T[ff]tel \xC3\xBC\n\n");
@@ -257,9 +257,9 @@ TEST(PageEngine, Utf8IncludeNameFillsItsFieldByColumns) {
   const Geometry g;
   start_listing(t.run, g, "MAIN.C");
   t.run.set.ENCODING = kEncodingUtf8;
-  t.run.st.include_depth = 2;
-  t.run.st.file_name = "\xC3\x9C.H";  // 4 bytes, 3 columns
-  print_header(t.run);
+  t.run.output.head.in_include = true;
+  t.run.output.head.file_name = "\xC3\x9C.H";  // 4 bytes, 3 columns
+  print_header(t.run.output);
   const std::string bytes_wide = header_line(g, kTestDate, "MAIN.C", "Include file", "\xC3\x9C.H");
   // One blank more than a field of twelve bytes would leave.
   const std::size_t at = bytes_wide.find("\xC3\x9C.H") + 4;

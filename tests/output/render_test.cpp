@@ -21,12 +21,12 @@ struct RenderTest : ::testing::Test {
     t.run.set.WIDTH = 30;
     t.run.set.LENGTH = 50;
     t.run.set.MARGIN = 2;
-    t.run.st.file_name = "X.C";
-    t.run.st.date_text = kTestDate;
-    t.run.st.lzero = 1;
-    t.run.page.page_number = 1;
-    compose_header(t.run);
-    print_header(t.run);
+    t.run.output.head.file_name = "X.C";
+    t.run.output.head.date_text = kTestDate;
+    t.run.output.lzero = 1;
+    t.run.output.page.page_number = 1;
+    compose_header(t.run.output.head, t.run.set);
+    print_header(t.run.output);
     t.clear();
   }
 
@@ -37,8 +37,8 @@ struct RenderTest : ::testing::Test {
     std::memcpy(line.text, text.data(), text.size());
     line.len = static_cast<int>(text.size());
     line.text[line.len] = 0;
-    t.run.st.listing_line = static_cast<LineCount>(listing);
-    render_line(t.run, line, static_cast<std::uint16_t>(file));
+    render_line(t.run.output, line,
+                static_cast<std::uint16_t>(listing), static_cast<std::uint16_t>(file), 0, 0);
     const std::string out = t.out();
     t.clear();
     return out;
@@ -49,7 +49,7 @@ struct RenderTest : ::testing::Test {
     std::memcpy(line.text, text.data(), text.size());
     line.len = static_cast<int>(text.size());
     line.text[line.len] = 0;
-    expand_tabs(t.run, line);
+    expand_tabs(t.run.set, line);
     EXPECT_EQ(line.text[line.len], 0);
     return std::string(line.text, line.len);
   }
@@ -65,7 +65,7 @@ TEST_F(RenderTest, PrefixWidths) {
   // assumes eleven, so the wrap comes one character earlier on the page.
   EXPECT_EQ(render("abcdefghijklmnopq", 3, 10000),
             "      3/10000 abcdefghijklmnopq\n" + kCont + "\n");
-  EXPECT_EQ(t.run.st.source_printed, 1);
+  EXPECT_EQ(t.run.output.source_printed, 1);
 }
 
 TEST_F(RenderTest, WrapComesRightAfterTheLastColumn) {
@@ -117,29 +117,31 @@ TEST_F(RenderTest, DoubleStrikeOverstrikesEveryKeywordLetter) {
 }
 
 TEST_F(RenderTest, AnnouncementLineBeforeTheFirstLineOfAFile) {
-  t.run.st.announce_file = 1;
-  t.run.st.file_name = "DEFS.H";
+  t.run.output.announce_file = 1;
+  t.run.output.head.file_name = "DEFS.H";
   EXPECT_EQ(render("x"), "  DEFS.H:\n      1/1    x\n");
-  EXPECT_EQ(t.run.st.announce_file, 0);
+  EXPECT_EQ(t.run.output.announce_file, 0);
 }
 
 TEST_F(RenderTest, PageEndBeforeWinsOverPageEndAfter) {
-  t.run.page.page_before_pending = 1;
-  t.run.page.page_after_pending = 1;
+  t.run.output.page.page_before_pending = 1;
+  t.run.output.page.page_after_pending = 1;
   const std::string out = render("x");
   const std::string hdr = header_line(Geometry{30, 50, 2}, kTestDate, "X.C");
   // The page that the header began is ended, the line starts a new page,
   // and no page end follows it.
   EXPECT_EQ(out, footer(Geometry{30, 50, 2}, 2, 1) + hdr + "\n\n" + "      1/1    x\n");
-  EXPECT_EQ(t.run.page.page_after_pending, 0);
+  EXPECT_EQ(t.run.output.page.page_after_pending, 0);
 }
 
 TEST_F(RenderTest, PageEndAfterTheLine) {
-  t.run.page.page_after_pending = 1;
+  t.run.output.page.page_after_pending = 1;
   EXPECT_EQ(render("x"), "      1/1    x\n" + footer(Geometry{30, 50, 2}, 3, 1));
 }
 
-TEST_F(RenderTest, FailedPrefixWriteAbandonsTheListing) {
+// The renderer only tells; the listing says "Error on write" and abandons
+// itself (the driver's and the bad-input tests show the message).
+TEST_F(RenderTest, FailedPrefixWriteIsToldAndNothingMoreIsPrinted) {
   std::FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
   std::setvbuf(full, nullptr, _IONBF, 0);
@@ -148,14 +150,12 @@ TEST_F(RenderTest, FailedPrefixWriteAbandonsTheListing) {
   SourceLine line;
   std::strcpy(line.text, "int x;");
   line.len = 6;
-  t.run.st.listing_line = 7;
-  t.run.st.diag.errors = 1;
-  render_line(t.run, line, 3);
+  const RenderedLine shown = render_line(t.run.output, line, 7, 3, 0, 0);
   t.run.listing_to(saved);
   std::fclose(full);
-  EXPECT_EQ(t.err(), "\n** Uh-Oh! Error on write, X.C - line 7. Aborting.\n");
-  EXPECT_EQ(t.run.st.diag.signed_count(), -2);
-  EXPECT_EQ(t.run.st.source_printed, 0);
+  EXPECT_FALSE(shown.written);
+  EXPECT_EQ(t.err(), "");
+  EXPECT_FALSE(t.run.output.source_printed);
 }
 
 TEST_F(RenderTest, TabExpansion) {

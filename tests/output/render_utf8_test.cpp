@@ -32,12 +32,12 @@ struct RenderUtf8Test : ::testing::Test {
     t.run.set.BCNTL.bytes[0] = '[';
     t.run.set.ECNTL.length = 1;
     t.run.set.ECNTL.bytes[0] = ']';
-    t.run.st.file_name = "X.C";
-    t.run.st.date_text = kTestDate;
-    t.run.st.lzero = 1;
-    t.run.page.page_number = 1;
-    compose_header(t.run);
-    print_header(t.run);
+    t.run.output.head.file_name = "X.C";
+    t.run.output.head.date_text = kTestDate;
+    t.run.output.lzero = 1;
+    t.run.output.page.page_number = 1;
+    compose_header(t.run.output.head, t.run.set);
+    print_header(t.run.output);
     t.clear();
   }
 
@@ -50,8 +50,7 @@ struct RenderUtf8Test : ::testing::Test {
     line.text[line.len] = 0;
     KeywordMarks marks;
     for (const int at : keywords) marks.at[marks.count++] = static_cast<std::uint16_t>(at);
-    t.run.st.listing_line = 1;
-    render_line(t.run, line, 1, keywords.size() ? &marks : nullptr);
+    render_line(t.run.output, line, 1, 1, 0, 0, keywords.size() ? &marks : nullptr);
     const std::string out = t.out();
     t.clear();
     return out;
@@ -164,7 +163,7 @@ TEST_F(RenderUtf8Test, DoubleStrikeOverstrikesTheKeywordLetters) {
 
 TEST_F(RenderUtf8Test, BraceGraphRowsCountColumnsAlike) {
   // With the graph (DEPTH 8) a row holds 17 - 9 = 8 columns of text.
-  t.run.st.opt.opt_brace_graph = 1;
+  t.run.output.brace_graph = true;
   t.run.set.DEPTH = 8;
   const std::string out = render("abcdefg" + kHan + "z");
   const std::size_t first_end = out.find('\n');
@@ -193,7 +192,7 @@ TEST_F(RenderUtf8Test, TabStopsCountColumns) {
     std::memcpy(line.text, c.text.data(), c.text.size());
     line.len = static_cast<int>(c.text.size());
     line.text[line.len] = 0;
-    expand_tabs(t.run, line);
+    expand_tabs(t.run.set, line);
     EXPECT_EQ(std::string(line.text, line.len), c.expanded) << c.text;
   }
 }
@@ -208,7 +207,7 @@ TEST_F(RenderUtf8Test, TabExpansionMovesTheMarks) {
   KeywordMarks marks;
   marks.at[marks.count++] = 0;
   marks.at[marks.count++] = static_cast<std::uint16_t>(text.find("int"));
-  expand_tabs(t.run, line, &marks);
+  expand_tabs(t.run.set, line, &marks);
   const std::string expanded(line.text, line.len);
   EXPECT_EQ(expanded, "if  " + kHan + "  int x");
   ASSERT_EQ(marks.count, 2);

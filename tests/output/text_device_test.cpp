@@ -26,7 +26,7 @@ TEST(TextDevice, EventsBecomeTheConfiguredBytesInOrder) {
   t.run.set.EDARK = sequence("\x1bH");
   t.run.set.VLINE = sequence("|");
   t.run.set.HLINE = sequence("<>");
-  ListingWriter& out = t.run.listing;
+  ListingWriter& out = t.run.output.listing;
   out.text("ab", 2);
   out.text('c');
   out.sequence(Sequence::BeginDark);
@@ -49,7 +49,7 @@ TEST(TextDevice, EmptyAndNegativeSequencesPutNothing) {
   t.run.set.BCNTL.length = -1;
   t.run.set.ECNTL = sequence("");
   t.run.set.HLINE = sequence("ab");
-  ListingWriter& out = t.run.listing;
+  ListingWriter& out = t.run.output.listing;
   out.sequence(Sequence::BeginControl);
   out.sequence(Sequence::EndControl);
   out.repeat(Sequence::BeginControl, 4);
@@ -64,7 +64,7 @@ TEST(TextDevice, PiecesLargerThanTheBlockKeepTheirPlace) {
   TestRun t;
   const std::string big(10000, 'b');
   t.run.set.TCRNR = sequence(std::string(60, 's'));  // longer than a short copy
-  ListingWriter& out = t.run.listing;
+  ListingWriter& out = t.run.output.listing;
   out.text("<", 1);
   out.text(big);
   out.text(">", 1);
@@ -106,10 +106,10 @@ struct EventLog final : ListingDevice {
 TEST(ListingWriter, AnotherDeviceGetsTheEventsThemselves) {
   TestRun t;
   EventLog log;
-  t.run.listing.text("before", 6);
-  t.run.listing.use(log);
+  t.run.output.listing.text("before", 6);
+  t.run.output.listing.use(log);
   EXPECT_EQ(t.out(), "before");  // handed on when the device changed
-  ListingWriter& out = t.run.listing;
+  ListingWriter& out = t.run.output.listing;
   out.text("ab", 2);
   out.blanks(3);
   out.repeat(Sequence::VLine, 2);
@@ -119,7 +119,7 @@ TEST(ListingWriter, AnotherDeviceGetsTheEventsThemselves) {
   const std::vector<std::string> expected = {"text:ab", "text:   ", "seq:7", "seq:7", "over:k", "lf", "ff:7"};
   EXPECT_EQ(log.events, expected);
   EXPECT_EQ(t.out(), "before");  // nothing more as bytes
-  t.run.listing.use(t.run.text_device);
+  t.run.output.listing.use(t.run.output.text_device);
 }
 
 }  // namespace

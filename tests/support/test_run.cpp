@@ -25,7 +25,7 @@ TestRun::~TestRun() {
 }
 
 std::string TestRun::out() {
-  run.listing.flush();
+  run.output.listing.flush();
   std::fflush(run.out);
   return std::string(out_buf_ + out_mark_, out_len_ - out_mark_);
 }
@@ -36,7 +36,7 @@ std::string TestRun::err() {
 }
 
 void TestRun::clear() {
-  run.listing.flush();
+  run.output.listing.flush();
   std::fflush(run.out);
   std::fflush(run.err);
   out_mark_ = out_len_;

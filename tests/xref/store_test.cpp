@@ -23,7 +23,7 @@ class XrefStoreTest : public ::testing::Test {
  protected:
   XrefStoreTest() {
     st().opt.xref_mode = 3;
-    t_.run.page.page_number = 1;
+    t_.run.output.page.page_number = 1;
     enter_file("A.C");
     at(1);
   }
@@ -34,7 +34,7 @@ class XrefStoreTest : public ::testing::Test {
 
   // The store takes the name of the file now being read.
   void enter_file(const std::string& name) {
-    st().file_name = name;
+    t_.run.output.head.file_name = name;
     renew_xref_file_name(run());
   }
   // A new listing of a file: line numbers start again.
@@ -196,7 +196,7 @@ TEST_F(XrefStoreTest, ThreeUsesOnOneLineGiveOneReference) {
 
 TEST_F(XrefStoreTest, UsesOnThreeLinesGiveThreeReferencesInLineOrder) {
   offer_at(4, "count", 0);
-  t_.run.page.page_number = 2;
+  t_.run.output.page.page_number = 2;
   offer_at(7, "count", 0);
   offer_at(9, "count", 0);
   EXPECT_EQ(refs("count", 0), (Strings{"4/A.C:4 p1 -", "7/A.C:7 p2 -", "9/A.C:9 p2 -"}));

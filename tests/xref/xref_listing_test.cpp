@@ -12,6 +12,7 @@
 
 #include "output/header.h"
 #include "run/context.h"
+#include "run/listing.h"
 #include "run/state.h"
 #include "run/xref_entries.h"
 #include "support/page_model.h"
@@ -34,14 +35,14 @@ std::string centred(const std::string& s, int n) {
 class XrefListingTest : public ::testing::Test {
  protected:
   XrefListingTest() {
-    ListingState& s = st();
-    s.file_name = "A.C";
-    s.date_text = kTestDate;
-    t_.run.page.page_number = 1;
-    s.lzero = 1;
-    s.source_printed = 1;
-    s.suppress_pages = 1;  // as under -S: the cross-reference has pages all the same
-    s.opt.xref_mode = 3;
+    ListingOutput& o = t_.run.output;
+    o.head.file_name = "A.C";
+    o.head.date_text = kTestDate;
+    o.page.page_number = 1;
+    o.lzero = true;
+    o.source_printed = true;
+    o.suppress_pages = true;  // as under -S: the cross-reference has pages all the same
+    st().opt.xref_mode = 3;
     renew_xref_file_name(t_.run);
     geometry(Geometry{});
   }
@@ -53,14 +54,14 @@ class XrefListingTest : public ::testing::Test {
     t_.run.set.WIDTH = g.width;
     t_.run.set.LENGTH = g.length;
     t_.run.set.MARGIN = g.margin;
-    compose_header(t_.run);
+    compose_header(t_.run.output.head, t_.run.set);
   }
 
   // A reference on listing line n (file line n too), on page p.
   void ref(unsigned n, const std::string& name, int kind, int page = 1) {
     st().listing_line = static_cast<LineCount>(n);
     st().lines_read = n;
-    t_.run.page.page_number = page;
+    t_.run.output.page.page_number = page;
     record_reference(t_.run, name, kind, static_cast<std::uint16_t>(n), 0);
   }
   // The same inside the body of function f.
@@ -123,8 +124,8 @@ TEST_F(XrefListingTest, FunctionsThenVariablesEachOnPagesOfTheirOwn) {
   ref_in("main", 4, "f", 1);
   ref(3, "main", 1);
   ref_in("main", 4, "count", 0);
-  t_.run.page.page_number = 7;
-  list_xref(t_.run);
+  t_.run.output.page.page_number = 7;
+  list_cross_reference(t_.run);
 
   const std::string functions = page_of(
       "Functions - \"f()\"",
@@ -138,28 +139,28 @@ TEST_F(XrefListingTest, FunctionsThenVariablesEachOnPagesOfTheirOwn) {
       8);
   EXPECT_EQ(t_.out(), functions + variables);
   EXPECT_EQ(t_.err(), kErrBoth);
-  EXPECT_EQ(t_.run.page.page_number, 9);
-  EXPECT_EQ(st().suppress_pages, 0);
+  EXPECT_EQ(t_.run.output.page.page_number, 9);
+  EXPECT_EQ(t_.run.output.suppress_pages, 0);
   EXPECT_EQ(st().xref.xref_head, kXrefNone);  // released
   EXPECT_EQ(st().xref.xref_count, 0u);
 }
 
 TEST_F(XrefListingTest, WithoutPrintedSourceTheLinesHoldNoPageAndLine) {
-  st().source_printed = 0;
+  t_.run.output.source_printed = 0;
   ref(12, "v", 0, 3);
-  t_.run.page.page_number = 1;
-  list_xref(t_.run);
+  t_.run.output.page.page_number = 1;
+  list_cross_reference(t_.run);
   EXPECT_EQ(t_.out(),
             page_of("Variables and Constants - \"v\"",
                     {margin() + "                     v:   file A.C,          line 12   defined"}, 1));
 }
 
 TEST_F(XrefListingTest, ListingLineFieldAndFileFieldKeepTheirWidthsWhenFull) {
-  st().file_name = "LONGNAME.EXT";  // 12 characters: with its ',' it fills 13 columns
+  t_.run.output.head.file_name = "LONGNAME.EXT";  // 12 characters: with its ',' it fills 13 columns
   renew_xref_file_name(t_.run);
   ref(65535, "v", 0, 123);
-  t_.run.page.page_number = 1;
-  list_xref(t_.run);
+  t_.run.output.page.page_number = 1;
+  list_cross_reference(t_.run);
   EXPECT_EQ(t_.out(),
             page_of("Variables and Constants - \"v\"",
                     {margin() + "                     v:  page 123, line 65535; file LONGNAME.EXT, line 65535 defined"},
@@ -168,10 +169,10 @@ TEST_F(XrefListingTest, ListingLineFieldAndFileFieldKeepTheirWidthsWhenFull) {
 
 TEST_F(XrefListingTest, Utf8FileNameFillsTheFileFieldByColumns) {
   t_.run.set.ENCODING = kEncodingUtf8;
-  st().file_name = "\xC3\x9C.C";  // 4 bytes, 3 columns: with its ',' 4 of the 13, as A.C
+  t_.run.output.head.file_name = "\xC3\x9C.C";  // 4 bytes, 3 columns: with its ',' 4 of the 13, as A.C
   renew_xref_file_name(t_.run);
   ref(2, "v", 0);
-  list_xref(t_.run);
+  list_cross_reference(t_.run);
   const std::string out = t_.out();
   EXPECT_NE(out.find("file \xC3\x9C.C,          line 2    defined"), std::string::npos) << out;
 }
@@ -189,9 +190,9 @@ TEST_P(XrefListingWidths, NarrowPagesPutTheFileAndFunctionPartsOnContinuationLin
   Geometry g;
   g.width = c.width;
   geometry(g);
-  st().source_printed = c.source_printed;
+  t_.run.output.source_printed = c.source_printed;
   ref_in("main", 2, "v", 0);
-  list_xref(t_.run);
+  list_cross_reference(t_.run);
 
   const std::string name = margin() + "                     v:  ";
   const std::string where = c.source_printed ? "page 001, line 2;    " : "";
@@ -218,7 +219,7 @@ TEST_F(XrefListingTest, LongNameFieldStandsAloneOnItsFirstLine) {
   ref(1, "abcdefghijklmnopqrstu", 1);    // 21 characters and "():  ": 26
   ref(2, "abcdefghijklmnopqrstuvw", 0);  // 23 and ":  ": 26
   ref(3, "abcdefghijklmnopqrstuv", 0);   // 22 and ":  ": 25, still fits
-  list_xref(t_.run);
+  list_cross_reference(t_.run);
   const std::string rest = "page 001, line 1;     file A.C,          line 1    defined";
   const std::string functions =
       page_of("Functions - \"abcdefghijklmnopqrstu()\"",
@@ -238,7 +239,7 @@ TEST_F(XrefListingTest, SubtitleNamesTheSymbolBeingListedWhenThePageBegan) {
   geometry(g);
   for (unsigned n : {1u, 2u, 3u}) ref(n, "a", 0);
   for (unsigned n : {4u, 5u, 6u}) ref(n, "b", 0);
-  list_xref(t_.run);
+  list_cross_reference(t_.run);
   auto line = [&](const std::string& name, unsigned n) {
     const std::string num = std::to_string(n);
     return margin() + right(name, 25) + "page 001, line " + num + ";     file A.C,          line " +
@@ -264,7 +265,7 @@ TEST_P(XrefListingModes, SectionsFollowTheMagnitudeOfTheMode) {
   ref(1, "f", 1);
   ref(2, "v", 0);
   st().opt.xref_mode = c.mode;
-  list_xref(t_.run);
+  list_cross_reference(t_.run);
 
   std::string expected;
   std::string err = "\n";
@@ -297,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, XrefListingModes,
 TEST_F(XrefListingTest, SectionWithoutSymbolsAfterExhaustionPrintsOnlyTheWarning) {
   ref(2, "v", 0);
   st().opt.xref_mode = -3;
-  list_xref(t_.run);
+  list_cross_reference(t_.run);
   // The function section prints no reference, so no header either: the
   // warning's three lines, then the page is filled and ended.
   EXPECT_EQ(t_.out(), warning_then_v());
@@ -305,7 +306,7 @@ TEST_F(XrefListingTest, SectionWithoutSymbolsAfterExhaustionPrintsOnlyTheWarning
 
 TEST_F(XrefListingTest, SectionWithoutSymbolsOtherwisePrintsNothing) {
   ref(2, "v", 0);
-  list_xref(t_.run);
+  list_cross_reference(t_.run);
   EXPECT_EQ(t_.out(), page_of("Variables and Constants - \"v\"",
                               {margin() + "                     v:  page 001, line 2;     file A.C,          line 2    defined"},
                               1));
@@ -319,7 +320,7 @@ TEST_F(XrefListingTest, SymbolWithoutReferencesPrintsNothing) {
   ref(2, "v", 0);
   st().opt.xref_mode = -3;
   t_.clear();
-  list_xref(t_.run);
+  list_cross_reference(t_.run);
   // The subtitle of "lost" was pushed and popped again by that of v.
   EXPECT_EQ(t_.out(), warning_then_v());
 }
@@ -327,30 +328,30 @@ TEST_F(XrefListingTest, SymbolWithoutReferencesPrintsNothing) {
 // --- what is left alone ---
 
 TEST_F(XrefListingTest, EmptyStorePrintsNothingAndChangesNothing) {
-  list_xref(t_.run);
+  list_cross_reference(t_.run);
   EXPECT_EQ(t_.out(), "");
   EXPECT_EQ(t_.err(), "");
-  EXPECT_EQ(st().suppress_pages, 1);
-  EXPECT_TRUE(st().title_stack.empty());
-  EXPECT_TRUE(st().author_stack.empty());
-  EXPECT_EQ(t_.run.page.page_number, 1);
+  EXPECT_EQ(t_.run.output.suppress_pages, 1);
+  EXPECT_TRUE(t_.run.output.head.title_stack.empty());
+  EXPECT_TRUE(t_.run.output.head.author_stack.empty());
+  EXPECT_EQ(t_.run.output.page.page_number, 1);
 }
 
 TEST_F(XrefListingTest, NothingWhileTheGlobalFlagIsSet) {
   ref(1, "v", 0);
   st().opt.xref_global = 1;
-  list_xref(t_.run);
+  list_cross_reference(t_.run);
   EXPECT_EQ(t_.out(), "");
   EXPECT_EQ(t_.err(), "");
   EXPECT_NE(st().xref.xref_head, kXrefNone);
 }
 
 TEST_F(XrefListingTest, HeaderShowsNoFunctionAndNoAuthor) {
-  st().current_function = "main";
-  push_text(st().author_stack, "Someone", 50);
+  t_.run.output.head.current_function = "main";
+  push_text(t_.run.output.head.author_stack, "Someone", 50);
   ref(1, "v", 0);
-  list_xref(t_.run);
-  EXPECT_EQ(st().current_function, "");
+  list_cross_reference(t_.run);
+  EXPECT_EQ(t_.run.output.head.current_function, "");
   EXPECT_EQ(t_.out(), page_of("Variables and Constants - \"v\"",
                               {margin() + "                     v:  page 001, line 1;     file A.C,          line 1    defined"},
                               1));
@@ -363,7 +364,7 @@ TEST_F(XrefListingTest, FailedWriteOfTheNameFieldAbandonsTheListing) {
   std::setvbuf(full, nullptr, _IONBF, 0);
   std::FILE* kept = t_.run.out;
   t_.run.listing_to(full);
-  list_xref(t_.run);
+  list_cross_reference(t_.run);
   t_.run.listing_to(kept);
   std::fclose(full);
   EXPECT_EQ(t_.err(), "\nListing function cross-reference.\nListing variable cross-reference.\n"

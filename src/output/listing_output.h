@@ -1,0 +1,40 @@
+// The output side of a run: the printer device and the writer every listing
+// byte goes through, the page engine's state, the texts of the page header
+// and the few switches of the listing in progress that decide how pages and
+// lines are printed. The page engine, the renderer and the cross-reference
+// listing read and write this and nothing else of the run; the listing
+// driver (run/) sets the switches and the headings as the listing goes on.
+#pragma once
+
+#include <cstdio>
+
+#include "config/settings.h"
+#include "output/header.h"
+#include "output/listing_writer.h"
+#include "output/page.h"
+#include "output/text_device.h"
+
+// Invariants: listing writes to text_device unless another device was put in
+// its place (listing.use); settings are read, never written.
+struct ListingOutput {
+  ListingOutput(std::FILE* stream, const Settings& settings) : set(settings), text_device(stream, settings) {}
+  ListingOutput(const ListingOutput&) = delete;
+  ListingOutput& operator=(const ListingOutput&) = delete;
+
+  const Settings& set;
+  TextDevice text_device;
+  ListingWriter listing{text_device};
+  PageState page;
+  PageHeadings head;
+
+  // --- set at every listing start, and by directives as it runs ---
+  bool lzero = false;           // page numbers in the footer with leading zeros
+  bool suppress_pages = false;  // no headers, footers or page ends (-S)
+  bool brace_graph = false;     // the brace graph is drawn (-G)
+  // The next printed line is preceded by the name of the file it comes from
+  // (a file was entered or resumed); the renderer clears it.
+  bool announce_file = false;
+  // A source line has been printed in this listing: the cross-reference
+  // then gives each reference's page and listing line.
+  bool source_printed = false;
+};
