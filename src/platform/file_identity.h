@@ -1,17 +1,35 @@
-// Which regular file an open stream writes, as this host knows it: its
-// device and inode, to be compared with those of the files read (see
-// TextFile::identity). Two streams on one file (through different names,
-// or one of them a standard stream) have the same identity.
+// Which file a name or an open stream stands for, as this host knows it:
+// its device and inode. Two names of one file (a link), or two streams on
+// one file (one of them perhaps a standard stream), have the same identity.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
 
-struct FileIdentity {
-  unsigned long long device = 0;
-  unsigned long long inode = 0;
-  bool known = false;  // false: no regular file stands behind the stream
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
 };
 
-// The identity of the regular file behind the stream; known is false for
-// anything else (a terminal, a pipe, a device, a closed or failing stream).
-FileIdentity regular_file_identity(std::FILE* stream);
+template <>
+struct std::hash<FileId> {
+  std::size_t operator()(const FileId& id) const noexcept {
+    return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+  }
+};
+
+// The identity of the file at a host path, without opening it; false when
+// it cannot be had.
+bool path_identity(const std::string& host_path, FileId& id);
+
+// The identity of whatever stands behind the open stream; false when the
+// system cannot tell it (a closed or failing stream).
+bool stream_identity(std::FILE* stream, FileId& id);
+
+// The same for a regular file only: false for a terminal, a pipe or a
+// device too, which no source file can be.
+bool regular_file_identity(std::FILE* stream, FileId& id);

@@ -1,7 +1,5 @@
 #include "platform/text_file.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -156,22 +154,7 @@ bool TextFile::read_line(char* buf, std::size_t max, std::size_t& len) {
   return true;
 }
 
-bool path_identity(const std::string& host_path, FileId& id) {
-  struct stat st;
-  if (stat(host_path.c_str(), &st) != 0) return false;
-  id.device = static_cast<std::uint64_t>(st.st_dev);
-  id.inode = static_cast<std::uint64_t>(st.st_ino);
-  return true;
-}
-
-bool TextFile::identity(FileId& id) const {
-  if (!file_) return false;
-  struct stat st;
-  if (fstat(fileno(file_), &st) != 0) return false;
-  id.device = static_cast<std::uint64_t>(st.st_dev);
-  id.inode = static_cast<std::uint64_t>(st.st_ino);
-  return true;
-}
+bool TextFile::identity(FileId& id) const { return file_ && stream_identity(file_, id); }
 
 long TextFile::tell() const { return base_ + static_cast<long>(pos_); }
 

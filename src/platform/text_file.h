@@ -10,30 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "platform/file_identity.h"
+
 // For tests: a read fault, as a failing disk gives it. Every file opened
 // after the call reads normally up to that byte offset and then fails as a
 // read error does (the file's first read, at offset 0, makes its open
 // fail). Negative: no fault, which is how a run starts.
 void inject_read_fault(long long offset);
-
-// What tells two open files apart: the device and the inode of the file
-// behind the stream (two names of one file, a link, give the same).
-struct FileId {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileId&) const = default;
-};
-
-template <>
-struct std::hash<FileId> {
-  std::size_t operator()(const FileId& id) const noexcept {
-    return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
-  }
-};
-
-// The identity of the file at a host path, without opening it; false when
-// it cannot be had.
-bool path_identity(const std::string& host_path, FileId& id);
 
 class TextFile {
  public:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 
 #include "config/settings.h"
 #include "platform/file_identity.h"
@@ -20,7 +21,7 @@ struct Run {
   // The file the listing goes to, when it is a regular file: no source or
   // include file may be that file (a listing appended to its own source
   // would grow without end).
-  FileIdentity listing_identity;
+  std::optional<FileId> listing_identity;
 
   // The printer device over `out`, the writer every listing write goes
   // through (to the printer device unless another one is put in its place),

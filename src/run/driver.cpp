@@ -106,7 +106,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     run.set.dialect = Dialect::kModern;
   }
   prepare_run(run);
-  run.listing_identity = regular_file_identity(run.out);
+  if (FileId id; regular_file_identity(run.out, id)) run.listing_identity = id;
   std::unique_ptr<PdfDevice> pdf_device;
   // The printer device is put back before the PDF device goes, on every
   // way out: the writer must never hold a device that is gone.

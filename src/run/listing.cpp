@@ -176,8 +176,7 @@ bool open_source(Run& run, TextFile& file, const std::string& name, std::string*
   // end (a listing appended to its source lists itself): it is refused as
   // a file that does not open is.
   FileId id;
-  if (run.listing_identity.known && file.identity(id) && id.device == run.listing_identity.device &&
-      id.inode == run.listing_identity.inode) {
+  if (run.listing_identity && file.identity(id) && id == *run.listing_identity) {
     file.close();
     report_refusal(run, "Input file is output file: ", name);
     return false;
