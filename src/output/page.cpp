@@ -1,8 +1,10 @@
 #include "output/page.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "output/decimal.h"
 #include "output/header.h"
 #include "output/listing_output.h"
 #include "output/text_width.h"
@@ -85,9 +87,8 @@ void print_heading_line(ListingOutput& o, const std::string& text) {
 
 // The header line: header_format (composed by compose_header: a format with
 // exactly two text conversions, every '%' of the texts in it doubled) with
-// the include marker and the file name. Formatted on the stack: a header
-// is written for every page, and a line of a page's width fits.
-void put_header_line(const ListingOutput& o, ListingWriter& out) {
+// the include marker and the file name, into text.
+void compose_header_line(const ListingOutput& o, std::string& text) {
   const PageHeadings& head = o.head;
   const bool in_include = head.in_include;
   const char* const a = in_include ? "Include file" : "";
@@ -107,20 +108,56 @@ void put_header_line(const ListingOutput& o, ListingWriter& out) {
     }
   }
   const char* const format = head.header_format.c_str();
+  // Formatted on the stack: a line of a page's width fits.
   char line[512];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   const int n = std::snprintf(line, sizeof line, format, a, b);
-  if (n < 0) return;
-  if (static_cast<std::size_t>(n) < sizeof line) {
-    out.text(line, static_cast<std::size_t>(n));
-    return;
+  if (n < 0) {
+    text.clear();
+  } else if (static_cast<std::size_t>(n) < sizeof line) {
+    text.assign(line, static_cast<std::size_t>(n));
+  } else {
+    // A long file name: the whole line, on the heap.
+    text.assign(static_cast<std::size_t>(n), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, a, b);
   }
-  // A long file name: the whole line, on the heap.
-  std::string whole(static_cast<std::size_t>(n), '\0');
-  std::snprintf(whole.data(), whole.size() + 1, format, a, b);
 #pragma GCC diagnostic pop
-  out.text(whole);
+}
+
+// The header line, composed again only when what it is made of changed: a
+// header is written on every page, and its text changes only with the
+// listing, the include being listed or the encoding.
+void put_header_line(ListingOutput& o) {
+  HeaderLineCache& c = o.page.header_line;
+  const PageHeadings& head = o.head;
+  const bool in_include = head.in_include;
+  static const std::string kNoName;
+  const std::string& name = in_include ? head.file_name : kNoName;
+  if (!c.valid || c.in_include != in_include || c.encoding != o.set.ENCODING || c.format != head.header_format ||
+      c.name != name) {
+    compose_header_line(o, c.line);
+    c.valid = true;
+    c.in_include = in_include;
+    c.encoding = o.set.ENCODING;
+    c.format = head.header_format;
+    c.name = name;
+  }
+  o.listing.text(c.line);
+}
+
+// The footer's text, "Page %03d" under LZERO or "Page %3d", into p (room for
+// 16 bytes); gives its length. Formatted by hand, as the line numbers are;
+// a negative number, which no listing reaches, goes through snprintf.
+int format_footer(char* p, std::int32_t number, bool lzero) {
+  if (number < 0) return std::snprintf(p, 16, lzero ? "Page %03d" : "Page %3d", number);
+  std::memcpy(p, "Page ", 5);
+  const unsigned v = static_cast<unsigned>(number);
+  const int digits = decimal::length(v);
+  int len = 5;
+  for (int k = digits; k < 3; ++k) p[len++] = lzero ? '0' : ' ';
+  decimal::put(p + len, v, digits);
+  return len + digits;
 }
 
 }  // namespace
@@ -152,7 +189,7 @@ void print_header(ListingOutput& o) {
   if (o.suppress_pages) return;
   o.page.page_line = 0;
   print_margin(o);
-  put_header_line(o, o.listing);
+  put_header_line(o);
   o.listing.line_end();
   ++o.page.page_line;
   if (!stack_top(o.head.author_stack).empty() || !o.head.current_function.empty()) print_author_line(o);
@@ -174,7 +211,7 @@ void eject_page(ListingOutput& o) {
   out.line_end();
   out.blanks(o.set.WIDTH - 8);
   char footer[32];
-  const int n = std::snprintf(footer, sizeof footer, o.lzero ? "Page %03d" : "Page %3d", page.page_number);
+  const int n = format_footer(footer, page.page_number, o.lzero);
   out.text(footer, static_cast<std::size_t>(n));
   out.page_end(page.page_number);
   ++page.page_number;

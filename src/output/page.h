@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct ListingOutput;
 
@@ -13,6 +14,18 @@ struct ListingOutput;
 // page (0: the page has not begun); at_page_top holds from a page end until
 // the next line is begun; graph_width is 0 until the brace graph first draws,
 // then at least DEPTH.
+// The header line as last written and what it was made of (see
+// print_header): the format, the include marker, the include's name and the
+// encoding. valid is false until a header has been written.
+struct HeaderLineCache {
+  std::string line;
+  std::string format;
+  std::string name;
+  int encoding = 0;
+  bool in_include = false;
+  bool valid = false;
+};
+
 struct PageState {
   // The number the next footer prints; with a global cross-reference it runs
   // on through every listing of the run.
@@ -26,6 +39,8 @@ struct PageState {
   // The brace graph's width in cells: DEPTH, widened for good (for the rest
   // of the run) when a line ends as deep as the graph is wide.
   std::int32_t graph_width = 0;
+  // The page engine's own: the header line, composed once for many pages.
+  HeaderLineCache header_line;
 };
 
 // Begins a listing line: the page-full test, then MARGIN blanks.

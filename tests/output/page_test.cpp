@@ -118,7 +118,11 @@ TEST(PageEngine, FooterNumbersWithAndWithoutLeadingZeros) {
   } cases[] = {
       {7, 1, "Page 007\f"},   {7, 0, "Page   7\f"},   {42, 0, "Page  42\f"},
       {999, 1, "Page 999\f"}, {1000, 1, "Page 1000\f"}, {1000, 0, "Page 1000\f"},
-      {12345, 1, "Page 12345\f"},
+      {12345, 1, "Page 12345\f"}, {0, 1, "Page 000\f"}, {0, 0, "Page   0\f"},
+      {42, 1, "Page 042\f"},     {100, 0, "Page 100\f"},  {2147483647, 1, "Page 2147483647\f"},
+      // printf's rules for a negative number: the sign counts in the width,
+      // and the zeros go behind it.
+      {-5, 1, "Page -05\f"},      {-5, 0, "Page  -5\f"},
   };
   for (const auto& c : cases) {
     TestRun t;
@@ -167,6 +171,41 @@ TEST(PageEngine, HeaderShowsTheIncludeFileBeyondTheMainFile) {
   t.run.output.head.file_name = "DEFS.H";
   print_header(t.run.output);
   EXPECT_EQ(t.out(), header_line(g, kTestDate, "MAIN.C", "Include file", "DEFS.H") + "\n\n");
+}
+
+// The header line is composed once and written again for later pages; it
+// follows every change of what it is made of.
+TEST(PageEngine, HeaderFollowsTheIncludeTheListingAndTheEncoding) {
+  TestRun t;
+  const Geometry g;
+  start_listing(t.run, g, "MAIN.C");
+  const auto header = [&] {
+    t.clear();
+    print_header(t.run.output);
+    return t.out();
+  };
+  const std::string main_header = header_line(g, kTestDate, "MAIN.C") + "\n\n";
+  EXPECT_EQ(header(), main_header);
+  EXPECT_EQ(header(), main_header);
+  t.run.output.head.in_include = true;
+  t.run.output.head.file_name = "DEFS.H";
+  EXPECT_EQ(header(), header_line(g, kTestDate, "MAIN.C", "Include file", "DEFS.H") + "\n\n");
+  t.run.output.head.file_name = "OTHER.H";
+  EXPECT_EQ(header(), header_line(g, kTestDate, "MAIN.C", "Include file", "OTHER.H") + "\n\n");
+  t.run.output.head.in_include = false;
+  t.run.output.head.file_name = "MAIN.C";
+  EXPECT_EQ(header(), main_header);
+  // The next listing composes its own format.
+  t.run.output.head.file_name = "NEXT.C";
+  compose_header(t.run.output.head, t.run.set);
+  EXPECT_EQ(header(), header_line(g, kTestDate, "NEXT.C") + "\n\n");
+  // An include name of 4 columns in 6 bytes fills its field of 12 by bytes
+  // under BYTES (6 blanks) and by columns under UTF-8 (8 blanks).
+  t.run.output.head.in_include = true;
+  t.run.output.head.file_name = "\xC3\x84\xC3\x96.H";
+  EXPECT_EQ(header(), header_line(g, kTestDate, "NEXT.C", "Include file", "\xC3\x84\xC3\x96.H") + "\n\n");
+  t.run.set.ENCODING = kEncodingUtf8;
+  EXPECT_EQ(header(), header_line(g, kTestDate, "NEXT.C", "Include file", "\xC3\x84\xC3\x96.H        ") + "\n\n");
 }
 
 TEST(PageEngine, AuthorLineHalves) {
