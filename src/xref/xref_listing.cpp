@@ -44,9 +44,19 @@ char* put_text(char* p, const char* text, std::size_t n) {
   return p + n;
 }
 
+// n blanks (none for n <= 0). A field's padding is mostly a few blanks:
+// up to kBlankRun of them go as one fixed-size copy, which costs less than a
+// loop or a call per field. Every array these parts are composed into has
+// room for kBlankRun bytes behind its longest text.
+constexpr int kBlankRun = 16;
 char* put_blanks(char* p, long n) {
-  for (; n > 0; --n) *p++ = ' ';
-  return p;
+  if (n <= 0) return p;
+  if (n <= kBlankRun) {
+    std::memcpy(p, "                ", kBlankRun);
+  } else {
+    std::memset(p, ' ', static_cast<std::size_t>(n));
+  }
+  return p + n;
 }
 
 // "page %03d, line %-6s" of the page and "%u;" of the listing line.
@@ -145,7 +155,10 @@ bool put_reference(ListingOutput& o, const XrefStore& store, const XrefReference
   // The usual line: a page wide enough for all of it and texts of common
   // length, composed in one piece.
   if ((o.source_printed ? kWrapFunction : kWrapFunctionNoPage) < width && file_len <= 64 && function_len <= 64) {
+    // At most 34 bytes of the page part, 97 of the file part (a name of 64)
+    // and 97 of the function part, and room for a blank run behind them.
     char text[256];
+    static_assert(34 + 97 + 97 + kBlankRun <= sizeof text);
     char* p = text;
     if (o.source_printed) {
       out.device().reference(ref.page, ref.listing_line);
@@ -158,7 +171,10 @@ bool put_reference(ListingOutput& o, const XrefStore& store, const XrefReference
     return true;
   }
 
+  // The page part alone: "page ", a sign and 10 digits, ", line ", 5
+  // digits and ';' (29 bytes) and at most 5 blanks, written as a blank run.
   char text[48];
+  static_assert(29 + kBlankRun <= sizeof text);
   // "page %03d, line %-6s" of the page and "%u;" of the listing line.
   if (o.source_printed) {
     out.device().reference(ref.page, ref.listing_line);
