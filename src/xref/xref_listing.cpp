@@ -65,11 +65,20 @@ char* put_page_part(char* p, const XrefReference& ref) {
   const bool negative = ref.page < 0;
   // The magnitude taken in unsigned arithmetic, defined for every page.
   const unsigned page = negative ? 0u - static_cast<unsigned>(ref.page) : static_cast<unsigned>(ref.page);
-  const int n = decimal::length(page);
-  if (negative) *p++ = '-';
-  for (int i = n + (negative ? 1 : 0); i < 3; ++i) *p++ = '0';
-  decimal::put(p, page, n);
-  p = put_text(p + n, ", line ", 7);
+  if (!negative && page < 1000) {
+    // Most pages: exactly three digits, the first one alone, the others
+    // as a pair.
+    p[0] = static_cast<char>('0' + page / 100);
+    std::memcpy(p + 1, decimal::kPairs.text + 2 * (page % 100), 2);
+    p += 3;
+  } else {
+    const int n = decimal::length(page);
+    if (negative) *p++ = '-';
+    for (int i = n + (negative ? 1 : 0); i < 3; ++i) *p++ = '0';
+    decimal::put(p, page, n);
+    p += n;
+  }
+  p = put_text(p, ", line ", 7);
   const int m = decimal::format(p, ref.listing_line);
   p[m] = ';';
   return put_blanks(p + m + 1, 6 - (m + 1));

@@ -251,6 +251,26 @@ TEST_F(XrefListingTest, SubtitleNamesTheSymbolBeingListedWhenThePageBegan) {
                           page_of("Variables and Constants - \"b\"", {line("", 5), line("", 6)}, 2));
 }
 
+// The page part is "page %03d, line %-6s" of the page and "%u;" of the
+// listing line: three digits at least, more when the page needs them.
+TEST_F(XrefListingTest, PageNumbersTakeThreeDigitsAtLeast) {
+  const struct {
+    int page;
+    const char* part;
+  } cases[] = {
+      {7, "page 007, line 1;"},     {42, "page 042, line 2;"},     {999, "page 999, line 3;"},
+      {1000, "page 1000, line 4;"}, {65536, "page 65536, line 5;"}, {100, "page 100, line 6;"},
+  };
+  unsigned n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    ref(n, "v" + std::to_string(n), 0, c.page);
+  }
+  list_cross_reference(t_.run);
+  const std::string out = t_.out();
+  for (const auto& c : cases) EXPECT_NE(out.find(std::string(c.part) + " "), std::string::npos) << c.part;
+}
+
 // --- sections by mode ---
 
 struct ModeCase {
