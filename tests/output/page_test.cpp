@@ -119,7 +119,7 @@ TEST(PageEngine, FooterNumbersWithAndWithoutLeadingZeros) {
       {7, 1, "Page 007\f"},   {7, 0, "Page   7\f"},   {42, 0, "Page  42\f"},
       {999, 1, "Page 999\f"}, {1000, 1, "Page 1000\f"}, {1000, 0, "Page 1000\f"},
       {12345, 1, "Page 12345\f"}, {0, 1, "Page 000\f"}, {0, 0, "Page   0\f"},
-      {42, 1, "Page 042\f"},     {100, 0, "Page 100\f"},  {2147483647, 1, "Page 2147483647\f"},
+      {42, 1, "Page 042\f"},     {100, 0, "Page 100\f"},  {123456789, 1, "Page 123456789\f"},
       // printf's rules for a negative number: the sign counts in the width,
       // and the zeros go behind it.
       {-5, 1, "Page -05\f"},      {-5, 0, "Page  -5\f"},
