@@ -146,39 +146,6 @@ bool ends_in_backslash(const char* text, int len) {
   return len > 0 && text[len - 1] == '\\';
 }
 
-LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLexMap* map, Dialect dialect,
-                    bool keep_brace) {
-  LexOutcome o;
-  LexCounters& c = o.end;
-  bool line_comment = false;
-  if (map) {
-    map->build(start, text, len, dialect);
-    c = map->at(len);
-    line_comment = map->ends_in_line_comment();
-  } else {
-    c.brace = start.brace;
-    c.comment = start.comment;
-    c.quotes = 0;
-    lex_scan(text, len, c, dialect, &line_comment);
-  }
-  // A line comment ends with its line; a line that continues a macro keeps
-  // the brace depth it began with.
-  if (line_comment) c.comment = 0;
-  if (keep_brace) c.brace = start.brace;
-  // Repaired at the end of each line, so that one fault does not spoil the
-  // depths of every line after it.
-  if (c.comment < 0) {
-    o.extra_comment_end = true;
-    c.comment = 0;
-  }
-  if (c.brace < 0) {
-    o.extra_brace = true;
-    c.brace = 0;
-  }
-  o.open_quote = c.quotes != 0;
-  return o;
-}
-
 LexCounters lexical_state_at(const LexCounters& start, const char* text, int position, Dialect dialect) {
   LexCounters c = start;
   c.quotes = 0;

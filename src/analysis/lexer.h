@@ -45,8 +45,11 @@ struct LexOutcome {
 // depths. In the modern dialect a line comment ends with the line;
 // keep_brace (a line that continues a "#define") keeps the brace depth the
 // line began with.
-LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLexMap* map = nullptr,
-                    Dialect dialect = Dialect::kClassic, bool keep_brace = false);
+// Inline (below, after the map): its caller reads the outcome's fields
+// straight from registers; an outcome handed back from a call is written to
+// memory field by field and read back in wider loads, which stall.
+inline LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLexMap* map = nullptr,
+                           Dialect dialect = Dialect::kClassic, bool keep_brace = false);
 
 // The counters just before text[position], scanned from the line-start
 // depths of start and a quote count of 0.
@@ -77,6 +80,8 @@ class LineLexMap {
   void build(const LexCounters& start, const char* text, int len, Dialect dialect = Dialect::kClassic);
   // The counters just before text[position]; position is held to 0..len.
   LexCounters at(int position) const;
+  // The counters at the end of the text: those of the last change.
+  LexCounters at_end() const { return change_counters(count_ - 1); }
   // The length of the text the map was built from.
   int length() const { return len_; }
   // Whether the text ends inside a "//" comment (modern dialect only).
@@ -133,3 +138,37 @@ bool is_directive_start(const LexCounters& start, const char* text, int position
                         Dialect dialect = Dialect::kClassic);
 // The same test for a character and the counters just before it.
 bool is_directive_start(char ch, const LexCounters& before);
+
+inline LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLexMap* map,
+                           Dialect dialect, bool keep_brace) {
+  LexCounters c;
+  bool line_comment = false;
+  if (map) {
+    map->build(start, text, len, dialect);
+    c = map->at_end();
+    line_comment = map->ends_in_line_comment();
+  } else {
+    c.brace = start.brace;
+    c.comment = start.comment;
+    c.quotes = 0;
+    lex_scan(text, len, c, dialect, &line_comment);
+  }
+  int brace = keep_brace ? start.brace : c.brace;
+  // A line comment ends with its line; a line that continues a macro keeps
+  // the brace depth it began with.
+  int comment = line_comment ? 0 : c.comment;
+  // Repaired at the end of each line, so that one fault does not spoil the
+  // depths of every line after it.
+  const bool extra_comment_end = comment < 0;
+  const bool extra_brace = brace < 0;
+  if (extra_comment_end) comment = 0;
+  if (extra_brace) brace = 0;
+  LexOutcome o;
+  o.end.brace = static_cast<std::int16_t>(brace);
+  o.end.comment = static_cast<std::int16_t>(comment);
+  o.end.quotes = c.quotes;
+  o.extra_comment_end = extra_comment_end;
+  o.extra_brace = extra_brace;
+  o.open_quote = c.quotes != 0;
+  return o;
+}
