@@ -81,26 +81,31 @@ constexpr ByteTable kBytes;
 
 // The prefix "%5u/%-4u ": the listing line number right-aligned in five
 // columns, a slash, the file line number left-aligned in four, a blank.
-// Formatted by hand: it is written for every line.
-int format_prefix(char* buf, unsigned listing_line, unsigned file_line) {
-  int len = 0;
-  int n = decimal::length(listing_line);
-  if (n < 5) {
-    std::memset(buf, ' ', 5);
-    len = 5 - n;
+// Both numbers are 16-bit counts, so the first never needs more than its
+// five columns and the second at most one more than its four: the prefix
+// fits kPrefixRoom bytes. Formatted by hand, as 16 blanks (two stores) with
+// the digits put in: it is written for every line.
+constexpr int kPrefixRoom = 16;
+int format_prefix(char* buf, std::uint16_t listing_line, std::uint16_t file_line) {
+  std::memset(buf, ' ', kPrefixRoom);
+  const auto digits = [](unsigned v) { return 1 + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000); };
+  const int n = digits(listing_line);
+  decimal::put(buf + 5 - n, listing_line, n);
+  buf[5] = '/';
+  const int m = digits(file_line);
+  decimal::put(buf + 6, file_line, m);
+  return 6 + (m > 4 ? m : 4) + 1;
+}
+
+// The prefix into out: straight into the printer device's block, else
+// formatted aside and sent as text.
+void write_prefix(ListingWriter& out, std::uint16_t listing_line, std::uint16_t file_line) {
+  if (TextDevice* const device = out.text_device()) {
+    device->took(static_cast<std::size_t>(format_prefix(device->room(kPrefixRoom), listing_line, file_line)));
+    return;
   }
-  decimal::put(buf + len, listing_line, n);
-  len += n;
-  buf[len++] = '/';
-  n = decimal::length(file_line);
-  decimal::put(buf + len, file_line, n);
-  len += n;
-  if (n < 4) {
-    std::memset(buf + len, ' ', 4);
-    len += 4 - n;
-  }
-  buf[len++] = ' ';
-  return len;
+  char prefix[kPrefixRoom];
+  out.text(prefix, static_cast<std::size_t>(format_prefix(prefix, listing_line, file_line)));
 }
 
 // The walk over the text of one line, with the column count and the keyword
@@ -441,9 +446,7 @@ RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t
   // this page, however far a wrap carries the rest.
   const std::int32_t first_row_page = page.page_number;
   out.device().source_line(listing_line);
-  char prefix[32];
-  const int prefix_len = format_prefix(prefix, listing_line, file_line);
-  out.text(prefix, static_cast<std::size_t>(prefix_len));
+  write_prefix(out, listing_line, file_line);
   if (!out.flush()) return RenderedLine{false, 0};
 
   std::int32_t column = set.MARGIN + kPrefixColumns;

@@ -98,6 +98,16 @@ class TextDevice final : public ListingDevice {
     put(s.bytes, n);
   }
 
+  // Room for n bytes (n <= kSize) to be written in place at the pointer
+  // given, flushing first when the block lacks it; took(k) then counts the
+  // k <= n bytes written. A piece formatted straight into the block is not
+  // built on the stack and copied: its stores are not read back at once.
+  char* room(std::size_t n) {
+    if (kSize - used_ < n) flush();
+    return reinterpret_cast<char*>(bytes_ + used_);
+  }
+  void took(std::size_t k) { used_ += k; }
+
   void put_sequence(Sequence s) { put(bytes_of(s)); }
   void text(char c) { put(static_cast<unsigned char>(c)); }
 
