@@ -52,8 +52,8 @@ class TextDevice final : public ListingDevice {
   bool flush() override {
     const std::size_t n = used_;
     used_ = 0;
-    const bool wrote = n == 0 || write_out(bytes_, n) == n;
-    return wrote && !std::ferror(out_);
+    const bool wrote = n == 0 || write_block(n) == n;
+    return wrote && !stream_error();
   }
   bool failed() const override { return std::ferror(out_) != 0; }
   // The stream itself is flushed too: the end of the run must know whether
@@ -168,6 +168,32 @@ class TextDevice final : public ListingDevice {
     return fwrite_unlocked(p, 1, n, out_);
 #else
     return std::fwrite(p, 1, n, out_);
+#endif
+  }
+  // The block's first n bytes to the stream. Where they fit the room left
+  // in the stream's put area they are copied in, as glibc's own
+  // putc_unlocked puts a byte: the call and the checks of fwrite cost more
+  // than the few dozen bytes of a line, which is what a block mostly holds.
+  // A line-buffered or unbuffered stream shows no room (its put area ends
+  // where it starts), nor does one not yet written to: fwrite takes those,
+  // and a block that does not fit, as before.
+  std::size_t write_block(std::size_t n) {
+#if defined(__GLIBC__)
+    char* const at = out_->_IO_write_ptr;
+    if (at < out_->_IO_write_end && static_cast<std::size_t>(out_->_IO_write_end - at) >= n) {
+      std::memcpy(at, bytes_, n);
+      out_->_IO_write_ptr = at + n;
+      return n;
+    }
+#endif
+    return write_out(bytes_, n);
+  }
+  // The stream's error flag (without the lock, as above).
+  bool stream_error() const {
+#if defined(__GLIBC__)
+    return ferror_unlocked(out_) != 0;
+#else
+    return std::ferror(out_) != 0;
 #endif
   }
 
