@@ -91,6 +91,63 @@ TEST(TextDevice, AFailedWriteIsReported) {
   std::fclose(full);
 }
 
+// Blocks handed on one by one (a flush after each piece) to streams of
+// every buffering, with a small stream buffer that the pieces fit, fill
+// exactly and overrun: every byte arrives, in order.
+TEST(TextDevice, BlocksReachStreamsOfEveryBufferingWhole) {
+  for (const int mode : {_IOFBF, _IOLBF, _IONBF}) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    // 128 bytes at least, or the C library writes most pieces past it.
+    char buffer[256];
+    std::setvbuf(file, buffer, mode, sizeof buffer);
+    Settings set = default_settings();
+    std::string expected;
+    {
+      TextDevice device(file, set);
+      for (int n = 1; n <= 70; ++n) {
+        std::string piece(static_cast<std::size_t>(n), static_cast<char>('a' + n % 26));
+        if (n % 7 == 0) piece.back() = '\n';
+        device.text(piece.data(), piece.size());
+        ASSERT_TRUE(device.flush()) << "mode " << mode << ", piece " << n;
+        expected += piece;
+      }
+      EXPECT_TRUE(device.finish());
+    }
+    std::rewind(file);
+    std::string got;
+    for (int c; (c = std::fgetc(file)) != EOF;) got += static_cast<char>(c);
+    std::fclose(file);
+    EXPECT_EQ(got, expected) << "mode " << mode;
+  }
+}
+
+// A fully buffered stream that cannot be written fails when its buffer is
+// written out: the flush that hands on the byte beyond the buffer says so,
+// and every flush after it.
+TEST(TextDevice, AFailedBufferedWriteIsReportedWhenTheBufferGoesOut) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  char buffer[256];
+  std::setvbuf(full, buffer, _IOFBF, sizeof buffer);
+  Settings set = default_settings();
+  const std::string piece(100, 'p');
+  {
+    TextDevice device(full, set);
+    device.text(piece.data(), piece.size());
+    EXPECT_TRUE(device.flush());  // 100 bytes in a buffer of 256
+    device.text(piece.data(), piece.size());
+    EXPECT_TRUE(device.flush());  // 200
+    EXPECT_FALSE(device.failed());
+    device.text(piece.data(), piece.size());
+    EXPECT_FALSE(device.flush());  // 300: the full buffer was written, and failed
+    EXPECT_TRUE(device.failed());
+    device.text("x", 1);
+    EXPECT_FALSE(device.flush());
+  }
+  std::fclose(full);
+}
+
 // A device that notes every event it gets, as a word each.
 struct EventLog final : ListingDevice {
   std::vector<std::string> events;
