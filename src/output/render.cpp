@@ -371,6 +371,72 @@ struct LineWriter {
   line.text[out] = 0;
 }
 
+// c % stops for the columns of a piece, without a division (a divide per
+// tab cost more than the rest of the tab): c * m / 65536 with m =
+// 65536 / stops + 1 is c / stops rounded down while c * (m * stops - 65536)
+// stays below 65536, that is for every column below 6553 when stops is at
+// most 10 (TABSTOPS is 1 to 10); a piece's columns stay below 1978.
+constexpr int column_in_stop(int c, int stops) {
+  const std::uint32_t m = 65536u / static_cast<std::uint32_t>(stops) + 1;
+  const std::uint32_t q = (static_cast<std::uint32_t>(c) * m) >> 16;
+  return c - static_cast<int>(q) * stops;
+}
+static_assert([] {
+  for (int stops = 1; stops <= 10; ++stops)
+    for (int c = 0; c < kLineBufferSize; ++c)
+      if (column_in_stop(c, stops) != c % stops) return false;
+  return true;
+}(), "column_in_stop is c % stops over a piece's columns");
+
+// Tab expansion of a piece (at most kLinePiece characters, in a buffer of
+// kLineBufferSize) under BYTES, where a column is a byte: the text behind
+// the first tab is copied aside and rebuilt in place, eight bytes at a
+// step. A word of the copy is written out whole and the place moved on to
+// its first tab (found as the lowest zero byte of the word with the tabs
+// turned to zeros: a borrow only starts at a zero byte, so the lowest
+// flagged byte is exact); a tab writes ten blanks and moves on by the ones
+// it gives. Whatever a write puts beyond the new place is written over by
+// the next one or lies past the end. The copy ends in a word of tabs, so
+// that every word read is the copy's own and the last run ends at a tab.
+// Every write stays in the buffer: a word is written at a place at most
+// the expanded length (at most kLinePiece * 10), ten blanks at the place of
+// a tab, which is at most ten times the characters before it.
+void expand_piece_tabs(SourceLine& line, const char* first_tab, int stops) {
+  static_assert(kLineBufferSize >= kLinePiece * 10 + 8, "room for the last word written");
+  constexpr std::uint64_t kTabs = 0x0909090909090909ull;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kTops = 0x8080808080808080ull;
+  static constexpr char kBlanks[10] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  char* const text = line.text;
+  const int start = static_cast<int>(first_tab - text);
+  const int tail_len = line.len - start;
+  char tail[kLinePiece + 8];
+  std::memcpy(tail, first_tab, static_cast<std::size_t>(tail_len));
+  std::memset(tail + tail_len, '\t', 8);
+  int out = start;
+  int i = 0;
+  for (;;) {
+    // A run of text up to the next tab, a word at a time.
+    for (;;) {
+      std::uint64_t w;
+      std::memcpy(&w, tail + i, sizeof w);
+      std::memcpy(text + out, &w, sizeof w);
+      const std::uint64_t x = w ^ kTabs;
+      const std::uint64_t tab = (x - kOnes) & ~x & kTops;
+      const int n = tab ? std::countr_zero(tab) / 8 : 8;
+      out += n;
+      i += n;
+      if (tab) break;
+    }
+    if (i >= tail_len) break;
+    std::memcpy(text + out, kBlanks, sizeof kBlanks);
+    out += stops - column_in_stop(out, stops);
+    ++i;
+  }
+  line.len = out;
+  text[out] = 0;
+}
+
 }  // namespace
 
 void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks) {
@@ -382,33 +448,7 @@ void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks) {
     expand_tabs_counted(set, line, first_tab, marks);
     return;
   }
-  const int stops = set.TABSTOPS;
-  const int start = static_cast<int>(first_tab - line.text);
-  // The text behind the first tab is rebuilt from a copy; the buffer has room
-  // for every byte to become TABSTOPS blanks.
-  char tail[kLineBufferSize];
-  const int tail_len = line.len - start;
-  std::memcpy(tail, line.text + start, static_cast<std::size_t>(tail_len));
-  // A tab gives the blanks up to the next stop, at least one; the text
-  // between tabs is copied in runs.
-  int out = start;
-  int i = 0;
-  while (i < tail_len) {
-    if (tail[i] == '\t') {
-      const int blanks = stops - out % stops;
-      std::memset(line.text + out, ' ', static_cast<std::size_t>(blanks));
-      out += blanks;
-      ++i;
-      continue;
-    }
-    const char* next = static_cast<const char*>(std::memchr(tail + i, '\t', tail_len - i));
-    const int end = next ? static_cast<int>(next - tail) : tail_len;
-    std::memcpy(line.text + out, tail + i, static_cast<std::size_t>(end - i));
-    out += end - i;
-    i = end;
-  }
-  line.len = out;
-  line.text[out] = 0;
+  expand_piece_tabs(line, first_tab, set.TABSTOPS);
 }
 
 void render_note(ListingOutput& o, std::string_view text) {

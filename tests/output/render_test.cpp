@@ -167,6 +167,11 @@ TEST_F(RenderTest, TabExpansion) {
       {3, "\tx", "   x"},     {3, "ab\tc", "ab c"},      {3, "abc\td", "abc   d"},
       {3, "a\t\tb", "a     b"}, {1, "\t\tx", "  x"},     {4, "x\ty", "x   y"},
       {3, "no tabs", "no tabs"}, {3, "\xE9nt\tx", "\xE9nt   x"},
+      // Runs longer than eight bytes, a tab at the end, a run that fills
+      // a tab stop exactly, the widest stops.
+      {3, "\tabcdefghijk\tz", "   abcdefghijk z"},     {3, "abcdefghijklmnop\t", "abcdefghijklmnop  "},
+      {4, "abcd\te", "abcd    e"},                   {10, "a\tb\t\tc", "a         b                   c"},
+      {8, "\t\t\tx = 1;\t/* c */", "                        x = 1;  /* c */"},
   };
   for (const auto& c : cases) {
     t.run.set.TABSTOPS = c.stops;
@@ -177,6 +182,13 @@ TEST_F(RenderTest, TabExpansion) {
 TEST_F(RenderTest, TabExpansionHoldsTheWholeLine) {
   t.run.set.TABSTOPS = 10;
   EXPECT_EQ(expand(std::string(197, '\t')), std::string(1970, ' '));
+  // A full piece of text and tabs by turns: each pair is one stop of ten.
+  std::string line, expanded;
+  for (int k = 0; k < 98; ++k) {
+    line += "x\t";
+    expanded += "x         ";
+  }
+  EXPECT_EQ(expand(line + "y"), expanded + "y");
 }
 
 }  // namespace
