@@ -68,6 +68,24 @@ TEST_F(RenderTest, PrefixWidths) {
   EXPECT_EQ(t.run.output.source_printed, 1);
 }
 
+// Every digit count of both numbers, at the edges where one more digit
+// begins: the listing number right-aligned in five columns, the file number
+// left-aligned in four (a fifth digit widens it), one blank behind.
+TEST_F(RenderTest, PrefixDigitCounts) {
+  const struct {
+    unsigned listing, file;
+    const char* prefix;
+  } cases[] = {
+      {0, 0, "    0/0    "},         {9, 9, "    9/9    "},         {10, 10, "   10/10   "},
+      {99, 99, "   99/99   "},       {100, 100, "  100/100  "},     {999, 999, "  999/999  "},
+      {1000, 1000, " 1000/1000 "},   {9999, 9999, " 9999/9999 "},   {10000, 10000, "10000/10000 "},
+      {10203, 40506, "10203/40506 "}, {65535, 65535, "65535/65535 "}, {60001, 7, "60001/7    "},
+      {7, 60001, "    7/60001 "},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(render("", c.listing, c.file), std::string("  ") + c.prefix + "\n") << c.listing << "/" << c.file;
+}
+
 TEST_F(RenderTest, WrapComesRightAfterTheLastColumn) {
   // 17 characters fill the line: the continuation holds nothing.
   EXPECT_EQ(render("abcdefghijklmnopq"), "      1/1    abcdefghijklmnopq\n" + kCont + "\n");
