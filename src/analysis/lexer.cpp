@@ -13,8 +13,7 @@ std::int16_t step(std::int16_t v, int delta) { return static_cast<std::int16_t>(
 
 // Does nothing: lex_scan wants no per-position record.
 struct NoRecord {
-  void at(int, const LexCounters&) const {}
-  void run(int, int, const LexCounters&) const {}
+  void changed(int, const LexCounters&) const {}
 };
 
 // The bytes the scanner acts on; every other byte (NUL included) changes
@@ -43,12 +42,14 @@ bool meaningful(char c) { return kMeaningful.member[static_cast<unsigned char>(c
 //   anything   ignored; "//" means nothing
 //
 // A pair is one unit: "/*/" only opens, "*/*" only closes. The recorder is
-// told, for every position p, the counters that a scan of text[0..p) alone
-// would give; for the second character of a pair (or of a backslash
-// escape) that is the state before the pair, since the shorter scan sees
-// its first character alone, and a lone '/', '*' or '\' changes nothing.
-// Inside a string body the shorter scan ends in the body, with the quote
-// still open.
+// told of every change, with the first position p whose counters it gives:
+// the counters that a scan of text[0..p) alone would give hold from there
+// on, up to the next change. A change is told right behind the unit that
+// made it (behind the second character of a pair: the shorter scan that
+// ends between the two sees the first alone, and a lone '/' or '*' changes
+// nothing); a string body holds the quote open, up to and with its closing
+// quote. Between changes nothing is told, so a run of text costs the
+// recorder nothing.
 //
 // In the modern dialect (Modern), "//" at comment depth 0 begins a comment
 // of depth 1 that ends with the line: the rest of the text is comment, and
@@ -63,67 +64,57 @@ void scan(const char* text, int len, LexCounters& c, const Record& record,
   while (i < len) {
     const char ch = text[i];
     if (!meaningful(ch)) {
-      const int j = find_any_of(text, i + 1, len, kMeaningful);
-      record.run(i, j, c);
-      i = j;
+      i = find_any_of(text, i + 1, len, kMeaningful);
       continue;
     }
-    record.at(i, c);
     const bool has_next = i + 1 < len;
     const char next = has_next ? text[i + 1] : '\0';
 
     if (Modern && ch == '/' && has_next && next == '/' && c.comment == 0) {
-      record.at(i + 1, c);
       c.comment = 1;
-      if (i + 2 < len) record.run(i + 2, len, c);
+      record.changed(i + 2, c);
       if (line_comment) *line_comment = true;
       i = len;
     } else if (ch == '/' && has_next && next == '*') {
-      record.at(i + 1, c);
       c.comment = step(c.comment, +1);
       i += 2;
+      record.changed(i, c);
     } else if (ch == '*' && has_next && next == '/') {
-      record.at(i + 1, c);
       c.comment = step(c.comment, -1);
       i += 2;
+      record.changed(i, c);
     } else if ((ch == '"' || ch == '\'') && c.comment == 0) {
       c.quotes = step(c.quotes, +1);
       ++i;
+      record.changed(i, c);
       while (i < len && text[i] != ch) {
-        if (text[i] == '\\') {
-          const int to = i + 1 < len ? i + 2 : i + 1;  // passes over the next one
-          record.run(i, to, c);
-          i = to;
-        } else {
-          const int j = ch == '"' ? find_any_of(text, i + 1, len, kDoubleQuoted)
-                                  : find_any_of(text, i + 1, len, kSingleQuoted);
-          record.run(i, j, c);
-          i = j;
-        }
+        if (text[i] == '\\')
+          i = i + 1 < len ? i + 2 : i + 1;  // passes over the next one
+        else
+          i = ch == '"' ? find_any_of(text, i + 1, len, kDoubleQuoted) : find_any_of(text, i + 1, len, kSingleQuoted);
       }
       if (i < len) {  // the closing quote
-        record.at(i, c);
         c.quotes = step(c.quotes, -1);
         ++i;
+        record.changed(i, c);
       }
     } else if (ch == '\\' && c.comment == 0) {
-      if (has_next && (next == '\\' || next == '"' || next == '\'')) {
-        record.at(i + 1, c);
+      if (has_next && (next == '\\' || next == '"' || next == '\''))
         i += 2;
-      } else {
+      else
         ++i;
-      }
     } else if (ch == '{' && c.comment == 0) {
       c.brace = step(c.brace, +1);
       ++i;
+      record.changed(i, c);
     } else if (ch == '}' && c.comment == 0) {
       c.brace = step(c.brace, -1);
       ++i;
+      record.changed(i, c);
     } else {
       ++i;
     }
   }
-  record.at(len, c);
 }
 
 
@@ -155,9 +146,7 @@ LexCounters lexical_state_at(const LexCounters& start, const char* text, int pos
 
 struct LexMapRecorder {
   LineLexMap& map;
-  void at(int position, const LexCounters& c) const { map.add(position, c); }
-  // The same counters for positions from..to-1: a change, if any, at from.
-  void run(int from, int, const LexCounters& c) const { map.add(from, c); }
+  void changed(int position, const LexCounters& c) const { map.add(position, c); }
 };
 
 void LineLexMap::grow() {
