@@ -4,6 +4,7 @@
 #include <array>
 
 #include "analysis/byte_search.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -11,15 +12,24 @@ namespace {
 // it always has (update_lexical_state then repairs a negative value).
 std::int16_t step(std::int16_t v, int delta) { return static_cast<std::int16_t>(v + delta); }
 
-// Does nothing: lex_scan wants no per-position record.
+// Does nothing: lex_scan wants no per-position record, nor the directive
+// candidates.
 struct NoRecord {
+  static constexpr bool kCandidates = false;
   void changed(int, const LexCounters&) const {}
+  void candidate(char, char, const LexCounters&) const {}
 };
 
 // The bytes the scanner acts on; every other byte (NUL included) changes
 // nothing and is passed over in a run, which is what most of a line is.
 constexpr unsigned char kMeaningfulBytes[] = {'/', '*', '"', '\'', '\\', '{', '}'};
 constexpr ByteSet<7> kMeaningful(kMeaningfulBytes);
+// The same with the bytes a directive begins with, for a recorder that
+// notes them: the scan that knows the counters at every byte tells whether
+// the line holds a directive start at all, which spares most lines the
+// directive pass's own search.
+constexpr unsigned char kMeaningfulOrCandidateBytes[] = {'/', '*', '"', '\'', '\\', '{', '}', '#', '.'};
+constexpr ByteSet<9> kMeaningfulOrCandidate(kMeaningfulOrCandidateBytes);
 // What ends a string body: its own quote, or a backslash that escapes the
 // next character.
 constexpr unsigned char kDoubleQuoteEnds[] = {'"', '\\'};
@@ -27,7 +37,15 @@ constexpr unsigned char kSingleQuoteEnds[] = {'\'', '\\'};
 constexpr ByteSet<2> kDoubleQuoted(kDoubleQuoteEnds);
 constexpr ByteSet<2> kSingleQuoted(kSingleQuoteEnds);
 
-bool meaningful(char c) { return kMeaningful.member[static_cast<unsigned char>(c)]; }
+
+// The bytes a scan stops at: with the candidates or without.
+template <bool Candidates>
+constexpr const auto& stops_for() {
+  if constexpr (Candidates)
+    return kMeaningfulOrCandidate;
+  else
+    return kMeaningful;
+}
 
 // The one scanner behind lex_scan and LineLexMap, so both follow the same
 // rules by construction. It walks text[0..len) as a small state machine:
@@ -49,7 +67,9 @@ bool meaningful(char c) { return kMeaningful.member[static_cast<unsigned char>(c
 // ends between the two sees the first alone, and a lone '/' or '*' changes
 // nothing); a string body holds the quote open, up to and with its closing
 // quote. Between changes nothing is told, so a run of text costs the
-// recorder nothing.
+// recorder nothing. A recorder that wants them (kCandidates) is also told
+// of every '#' and '.' outside string bodies, with the character after it
+// ('\0' at the end) and the counters just before it.
 //
 // In the modern dialect (Modern), "//" at comment depth 0 begins a comment
 // of depth 1 that ends with the line: the rest of the text is comment, and
@@ -60,11 +80,12 @@ bool meaningful(char c) { return kMeaningful.member[static_cast<unsigned char>(c
 template <bool Modern, class Record>
 void scan(const char* text, int len, LexCounters& c, const Record& record,
           bool* line_comment = nullptr) {
+  const auto& kStops = stops_for<Record::kCandidates>();
   int i = 0;
   while (i < len) {
     const char ch = text[i];
-    if (!meaningful(ch)) {
-      i = find_any_of(text, i + 1, len, kMeaningful);
+    if (!kStops.member[static_cast<unsigned char>(ch)]) {
+      i = find_any_of(text, i + 1, len, kStops);
       continue;
     }
     const bool has_next = i + 1 < len;
@@ -74,6 +95,11 @@ void scan(const char* text, int len, LexCounters& c, const Record& record,
       c.comment = 1;
       record.changed(i + 2, c);
       if (line_comment) *line_comment = true;
+      // The rest is comment, at depth 1: every '.' in it is a candidate.
+      if (Record::kCandidates) {
+        for (int p = i + 2; p < len; ++p)
+          if (text[p] == '.') record.candidate('.', p + 1 < len ? text[p + 1] : '\0', c);
+      }
       i = len;
     } else if (ch == '/' && has_next && next == '*') {
       c.comment = step(c.comment, +1);
@@ -111,6 +137,9 @@ void scan(const char* text, int len, LexCounters& c, const Record& record,
       c.brace = step(c.brace, -1);
       ++i;
       record.changed(i, c);
+    } else if (Record::kCandidates && (ch == '#' || ch == '.')) {
+      record.candidate(ch, next, c);
+      ++i;
     } else {
       ++i;
     }
@@ -145,8 +174,14 @@ LexCounters lexical_state_at(const LexCounters& start, const char* text, int pos
 }
 
 struct LexMapRecorder {
+  static constexpr bool kCandidates = true;
   LineLexMap& map;
   void changed(int position, const LexCounters& c) const { map.add(position, c); }
+  // A '.' with no letter behind it is a word of one character, which no
+  // directive is: only a '#' or a '.' and a letter can begin one.
+  void candidate(char ch, char next, const LexCounters& c) const {
+    if (is_directive_start(ch, c) && (ch == '#' || ascii::is_letter(next))) map.directive_start_ = true;
+  }
 };
 
 void LineLexMap::grow() {
@@ -178,6 +213,7 @@ void LineLexMap::build(const LexCounters& start, const char* text, int len, Dial
   // or before it (the map always has room for one).
   changes_[0] = Change{0, c.brace, c.comment, c.quotes};
   count_ = 1;
+  directive_start_ = false;
   scan<false>(text, len_, c, LexMapRecorder{*this});
 }
 
@@ -188,6 +224,7 @@ void LineLexMap::build(const LexCounters& start, const char* text, int len, Dial
   changes_[0] = Change{0, c.brace, c.comment, c.quotes};
   count_ = 1;
   line_comment_ = false;
+  directive_start_ = false;
   scan<true>(text, len_, c, LexMapRecorder{*this}, &line_comment_);
 }
 

@@ -86,6 +86,11 @@ class LineLexMap {
   int length() const { return len_; }
   // Whether the text ends inside a "//" comment (modern dialect only).
   bool ends_in_line_comment() const { return line_comment_; }
+  // Whether some position of the text may begin a directive: a '#' for
+  // which is_directive_start(text[p], at(p)) holds, or such a '.' with a
+  // letter behind it (a '.' alone is a word of one character, which no
+  // directive is). False: the text holds no directive.
+  bool has_directive_start() const { return directive_start_; }
 
   // The changes themselves, in order of position: change k holds from
   // change_position(k) up to the next change (or the end of the text). The
@@ -128,6 +133,7 @@ class LineLexMap {
   int count_ = 1;
   int len_ = 0;
   bool line_comment_ = false;
+  bool directive_start_ = false;
   std::unique_ptr<Change[]> heap_;
 };
 

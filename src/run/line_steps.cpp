@@ -130,9 +130,13 @@ void act_in_pass_two(Run& run, const DirectiveAt& d) {
   if (d.code == kDirectiveNolist) run.st.list_source = false;
 }
 
-bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map) {
-  const int first = DirectiveScan::first_candidate(line.text, line.len);
-  if (first >= line.len) return false;
+namespace {
+
+// The directive pass of a line that may hold a directive, from its first
+// candidate on (see directive_pass). Out of line: most lines never get
+// here, and the frame of the loop below costs them nothing.
+[[gnu::noinline]] bool scan_directives(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map,
+                                       int first) {
   // The scratch map belongs to the file level, so that a line's scan never
   // shares one with another level's.
   DirectiveScan scan;
@@ -158,6 +162,26 @@ bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap
     if (d.code == kDirectiveNolist || d.code == kDirectiveHashInclude) pass_two_work = true;
   }
   return pass_two_work;
+}
+
+}  // namespace
+
+bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map) {
+  // The line's map, when it is the map of this line from the snapshots in
+  // force, knows already whether any '#' or '.' of it may start a
+  // directive: most lines hold none, and a line that holds one is scanned
+  // from its start. Without such a map one search finds the first candidate.
+  if (line_map && line_map->length() == line.len) {
+    const LexCounters given = line_map->change_counters(0);
+    const LexCounters start = line_start(run);
+    if (given.brace == start.brace && given.comment == start.comment) {
+      if (!line_map->has_directive_start()) return false;
+      return scan_directives(run, line, pass, line_map, 0);
+    }
+  }
+  const int first = DirectiveScan::first_candidate(line.text, line.len);
+  if (first >= line.len) return false;
+  return scan_directives(run, line, pass, line_map, first);
 }
 
 void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map, KeywordMarks* marks) {

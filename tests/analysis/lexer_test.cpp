@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <ostream>
 #include <random>
@@ -210,11 +211,20 @@ TEST(Lexer, DirectiveStarts) {
 }
 
 // The map must answer exactly what lexical_state_at answers, at every
-// position of every line, from any snapshots.
+// position of every line, from any snapshots; and it holds a possible
+// directive start exactly when a rescan finds a '#' that starts one, or a
+// '.' that starts one with a letter behind it.
 void expect_map_matches(Run& run, const std::string& s) {
   LineLexMap map;
   const int len = static_cast<int>(s.size());
   map.build(line_start(run), s.data(), len, run.set.dialect);
+  bool may_start = false;
+  for (int p = 0; p < len; ++p)
+    if (is_directive_start(line_start(run), s.data(), p, run.set.dialect) &&
+        (s[static_cast<std::size_t>(p)] == '#' || (p + 1 < len && std::isalpha(static_cast<unsigned char>(s[static_cast<std::size_t>(p) + 1])))))
+      may_start = true;
+  EXPECT_EQ(map.has_directive_start(), may_start)
+      << "line [" << s << "] start comment " << run.st.line_start_comment_depth;
   for (int p = 0; p <= len; ++p) {
     const LexCounters want = lexical_state_at(line_start(run), s.data(), p, run.set.dialect);
     const LexCounters got = map.at(p);
