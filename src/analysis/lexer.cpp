@@ -195,17 +195,7 @@ void LineLexMap::grow() {
   capacity_ = grown;
 }
 
-void LineLexMap::build(const LexCounters& start, const char* text, int len, Dialect dialect) {
-  // Two functions of their own: a test of the dialect inside the scan's
-  // function costs the classic scan registers (and about 2 % of a listing's
-  // instructions), a call a few instructions a line.
-  if (dialect == Dialect::kModern)
-    build_modern(start, text, len);
-  else
-    build_classic(start, text, len);
-}
-
-[[gnu::noinline]] void LineLexMap::build_classic(const LexCounters& start, const char* text, int len) {
+[[gnu::noinline]] std::uint64_t LineLexMap::build_classic(const LexCounters& start, const char* text, int len) {
   len_ = len < 0 ? 0 : len;
   LexCounters c = start;
   c.quotes = 0;
@@ -215,9 +205,10 @@ void LineLexMap::build(const LexCounters& start, const char* text, int len, Dial
   count_ = 1;
   directive_start_ = false;
   scan<false>(text, len_, c, LexMapRecorder{*this});
+  return pack(c);
 }
 
-[[gnu::noinline]] void LineLexMap::build_modern(const LexCounters& start, const char* text, int len) {
+[[gnu::noinline]] std::uint64_t LineLexMap::build_modern(const LexCounters& start, const char* text, int len) {
   len_ = len < 0 ? 0 : len;
   LexCounters c = start;
   c.quotes = 0;
@@ -226,6 +217,7 @@ void LineLexMap::build(const LexCounters& start, const char* text, int len, Dial
   line_comment_ = false;
   directive_start_ = false;
   scan<true>(text, len_, c, LexMapRecorder{*this}, &line_comment_);
+  return pack(c);
 }
 
 LexCounters LineLexMap::at(int position) const {

@@ -77,7 +77,15 @@ class LineLexMap {
 
   // Builds the map of text[0..len) from the line-start depths of start
   // (its quote count is not used: a line starts outside every string).
-  void build(const LexCounters& start, const char* text, int len, Dialect dialect = Dialect::kClassic);
+  // Gives the counters at the end of the text (those of at_end()), straight
+  // from the scan: read back from the map they were just stored in, in a
+  // wider load than the stores, they would stall the caller.
+  LexCounters build(const LexCounters& start, const char* text, int len, Dialect dialect = Dialect::kClassic) {
+    // Two functions of their own: a test of the dialect inside the scan's
+    // function costs the classic scan registers (and about 2 % of a
+    // listing's instructions), a call a few instructions a line.
+    return unpack(dialect == Dialect::kModern ? build_modern(start, text, len) : build_classic(start, text, len));
+  }
   // The counters just before text[position]; position is held to 0..len.
   LexCounters at(int position) const;
   // The counters at the end of the text: those of the last change.
@@ -124,8 +132,23 @@ class LineLexMap {
   }
   void grow();
   // build in each dialect.
-  void build_classic(const LexCounters& start, const char* text, int len);
-  void build_modern(const LexCounters& start, const char* text, int len);
+  // Each gives the end counters packed in one word (pack): a small struct
+  // handed back from a call is put together in memory and read back in a
+  // wider load than its stores, which stalls on every line.
+  std::uint64_t build_classic(const LexCounters& start, const char* text, int len);
+  std::uint64_t build_modern(const LexCounters& start, const char* text, int len);
+  static std::uint64_t pack(const LexCounters& c) {
+    return std::uint64_t{static_cast<std::uint16_t>(c.brace)} |
+           std::uint64_t{static_cast<std::uint16_t>(c.comment)} << 16 |
+           std::uint64_t{static_cast<std::uint16_t>(c.quotes)} << 32;
+  }
+  static LexCounters unpack(std::uint64_t v) {
+    LexCounters c;
+    c.brace = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+    c.comment = static_cast<std::int16_t>(static_cast<std::uint16_t>(v >> 16));
+    c.quotes = static_cast<std::int16_t>(static_cast<std::uint16_t>(v >> 32));
+    return c;
+  }
 
   Change inline_[kCapacity];
   Change* changes_ = inline_;
@@ -150,8 +173,7 @@ inline LexOutcome lex_line(const LexCounters& start, const char* text, int len, 
   LexCounters c;
   bool line_comment = false;
   if (map) {
-    map->build(start, text, len, dialect);
-    c = map->at_end();
+    c = map->build(start, text, len, dialect);
     line_comment = map->ends_in_line_comment();
   } else {
     c.brace = start.brace;
