@@ -79,22 +79,62 @@ constexpr ByteTable kBytes;
   return n;
 }
 
+// The four decimal digits of every v below 10 000, leading zeros kept, as
+// the bytes of a word in the order they are written (the first digit
+// lowest: this is read on a little-endian machine only).
+constexpr struct FourDigits {
+  std::uint32_t of[10000];
+  constexpr FourDigits() : of() {
+    for (unsigned v = 0; v < 10000; ++v)
+      of[v] = ('0' + v / 1000) | ('0' + v / 100 % 10) << 8 | ('0' + v / 10 % 10) << 16 | ('0' + v % 10) << 24;
+  }
+} kFourDigits;
+
+// The five digits of a 16-bit count (leading zeros kept) in the low five
+// bytes of a word, first digit lowest.
+inline std::uint64_t five_digits(unsigned v) {
+  const unsigned high = v / 10000;
+  return (std::uint64_t{'0'} + high) | std::uint64_t{kFourDigits.of[v - high * 10000]} << 8;
+}
+
 // The prefix "%5u/%-4u ": the listing line number right-aligned in five
 // columns, a slash, the file line number left-aligned in four, a blank.
 // Both numbers are 16-bit counts, so the first never needs more than its
 // five columns and the second at most one more than its four: the prefix
-// fits kPrefixRoom bytes. Formatted by hand, as 16 blanks (two stores) with
-// the digits put in: it is written for every line.
+// fits kPrefixRoom bytes. Formatted by hand, for every line: on a
+// little-endian machine as two words with no branch on the digit counts
+// (the leading zeros of each number's five digits counted as the low
+// bytes that are '0', all but the last; the listing number's made blanks,
+// the file number's shifted out and blanks shifted in behind its digits),
+// elsewhere digit by digit.
 constexpr int kPrefixRoom = 16;
 int format_prefix(char* buf, std::uint16_t listing_line, std::uint16_t file_line) {
-  std::memset(buf, ' ', kPrefixRoom);
-  const auto digits = [](unsigned v) { return 1 + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000); };
-  const int n = digits(listing_line);
-  decimal::put(buf + 5 - n, listing_line, n);
-  buf[5] = '/';
-  const int m = digits(file_line);
-  decimal::put(buf + 6, file_line, m);
-  return 6 + (m > 4 ? m : 4) + 1;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    constexpr std::uint64_t kZeros = 0x3030303030ull;
+    constexpr std::uint64_t kLastDigit = std::uint64_t{1} << 32;  // never counted as a leading zero
+    const auto leading_zeros = [](std::uint64_t digits) {
+      return std::countr_zero((digits ^ kZeros) | kLastDigit) / 8;  // 0 to 4
+    };
+    const std::uint64_t l = five_digits(listing_line);
+    const std::uint64_t lead = (std::uint64_t{1} << (8 * leading_zeros(l))) - 1;
+    const std::uint64_t left = (l & ~lead) | (kBlanks & lead) | std::uint64_t{'/'} << 40;
+    const std::uint64_t f = five_digits(file_line);
+    const int zeros = leading_zeros(f);
+    const std::uint64_t right = f >> (8 * zeros) | kBlanks << (8 * (5 - zeros));
+    std::memcpy(buf, &left, 8);
+    std::memcpy(buf + 6, &right, 8);
+    return zeros == 0 ? 12 : 11;  // a fifth digit widens the field by one
+  } else {
+    const auto digits = [](unsigned v) { return 1 + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000); };
+    const int n = digits(listing_line);
+    const int m = digits(file_line);
+    std::memset(buf, ' ', kPrefixRoom);
+    decimal::put(buf + 5 - n, listing_line, n);
+    buf[5] = '/';
+    decimal::put(buf + 6, file_line, m);
+    return 6 + (m > 4 ? m : 4) + 1;
+  }
 }
 
 // The prefix into out: straight into the printer device's block, else
