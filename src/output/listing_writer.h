@@ -81,8 +81,9 @@ class ListingWriter {
   }
   void page_end(std::int32_t page_number) { device_->page_end(page_number); }
 
-  // Hands everything on; false when a write failed.
-  bool flush() { return device_->flush(); }
+  // Hands everything on; false when a write failed. (The printer device's
+  // own, called directly: the renderer flushes once a source line.)
+  bool flush() { return text_ ? text_->flush() : device_->flush(); }
 
  private:
   void device_blanks(long n) {

@@ -480,7 +480,10 @@ void expand_piece_tabs(SourceLine& line, const char* first_tab, int stops) {
 }  // namespace
 
 void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks) {
-  const char* first_tab = static_cast<const char*>(std::memchr(line.text, '\t', line.len));
+  // Most indented lines begin with their first tab: no search for those.
+  const char* first_tab = line.len > 0 && line.text[0] == '\t'
+                              ? line.text.data()
+                              : static_cast<const char*>(std::memchr(line.text, '\t', line.len));
   if (!first_tab) return;
   // A line longer than a piece (the modern dialect reads lines whole) is
   // expanded there too, with room made for it.
