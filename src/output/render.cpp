@@ -413,18 +413,19 @@ struct LineWriter {
 
 // c % stops for the columns of a piece, without a division (a divide per
 // tab cost more than the rest of the tab): c * m / 65536 with m =
-// 65536 / stops + 1 is c / stops rounded down while c * (m * stops - 65536)
-// stays below 65536, that is for every column below 6553 when stops is at
-// most 10 (TABSTOPS is 1 to 10); a piece's columns stay below 1978.
-constexpr int column_in_stop(int c, int stops) {
-  const std::uint32_t m = 65536u / static_cast<std::uint32_t>(stops) + 1;
-  const std::uint32_t q = (static_cast<std::uint32_t>(c) * m) >> 16;
+// stop_factor(stops) = 65536 / stops + 1 (one division a line) is
+// c / stops rounded down while c * (m * stops - 65536) stays below 65536,
+// that is for every column below 6553 when stops is at most 10 (TABSTOPS
+// is 1 to 10); a piece's columns stay below 1978.
+constexpr std::uint32_t stop_factor(int stops) { return 65536u / static_cast<std::uint32_t>(stops) + 1; }
+constexpr int column_in_stop(int c, int stops, std::uint32_t factor) {
+  const std::uint32_t q = (static_cast<std::uint32_t>(c) * factor) >> 16;
   return c - static_cast<int>(q) * stops;
 }
 static_assert([] {
   for (int stops = 1; stops <= 10; ++stops)
     for (int c = 0; c < kLineBufferSize; ++c)
-      if (column_in_stop(c, stops) != c % stops) return false;
+      if (column_in_stop(c, stops, stop_factor(stops)) != c % stops) return false;
   return true;
 }(), "column_in_stop is c % stops over a piece's columns");
 
@@ -453,6 +454,7 @@ void expand_piece_tabs(SourceLine& line, const char* first_tab, int stops) {
   char tail[kLinePiece + 8];
   std::memcpy(tail, first_tab, static_cast<std::size_t>(tail_len));
   std::memset(tail + tail_len, '\t', 8);
+  const std::uint32_t factor = stop_factor(stops);
   int out = start;
   int i = 0;
   for (;;) {
@@ -470,7 +472,7 @@ void expand_piece_tabs(SourceLine& line, const char* first_tab, int stops) {
     }
     if (i >= tail_len) break;
     std::memcpy(text + out, kBlanks, sizeof kBlanks);
-    out += stops - column_in_stop(out, stops);
+    out += stops - column_in_stop(out, stops, factor);
     ++i;
   }
   line.len = out;
