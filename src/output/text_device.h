@@ -49,12 +49,7 @@ class TextDevice final : public ListingDevice {
   void page_end(std::int32_t) override { put(set_->FORMFEED); }
   // True when every byte so far reached the stream and the stream shows no
   // error (a failure in an earlier write shows in its error flag).
-  bool flush() override {
-    const std::size_t n = used_;
-    used_ = 0;
-    const bool wrote = n == 0 || write_block(n) == n;
-    return wrote && !stream_error();
-  }
+  bool flush() override { return hand_on(); }
   bool failed() const override { return std::ferror(out_) != 0; }
   // The stream itself is flushed too: the end of the run must know whether
   // the listing reached its destination.
@@ -64,6 +59,14 @@ class TextDevice final : public ListingDevice {
   }
 
   // --- the same, inline, for the listing's hot path (ListingWriter) ---
+  // flush() itself, once a source line.
+  [[gnu::always_inline]] bool hand_on() {
+    const std::size_t n = used_;
+    used_ = 0;
+    const bool wrote = n == 0 || write_block(n) == n;
+    return wrote && !stream_error();
+  }
+
   void put(unsigned char c) {
     if (used_ == kSize) flush();
     bytes_[used_++] = c;
