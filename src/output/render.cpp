@@ -7,6 +7,10 @@
 #include <memory>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/keywords.h"
 #include "output/brace_graph.h"
 #include "output/decimal.h"
@@ -437,11 +441,12 @@ static_assert([] {
 // turned to zeros: a borrow only starts at a zero byte, so the lowest
 // flagged byte is exact); a tab writes ten blanks and moves on by the ones
 // it gives. Whatever a write puts beyond the new place is written over by
-// the next one or lies past the end. The copy ends in a word of tabs, so
+// the next one or lies past the end. The copy ends in sixteen tabs, so
 // that every word read is the copy's own and the last run ends at a tab.
 // Every write stays in the buffer: a word is written at a place at most
 // the expanded length (at most kLinePiece * 10), ten blanks at the place of
-// a tab, which is at most ten times the characters before it.
+// a tab, which is at most ten times the characters before it. (With SSE2
+// the words are of sixteen bytes where the buffer has room for them.)
 void expand_piece_tabs(SourceLine& line, const char* first_tab, int stops) {
   static_assert(kLineBufferSize >= kLinePiece * 10 + 8, "room for the last word written");
   constexpr std::uint64_t kTabs = 0x0909090909090909ull;
@@ -451,15 +456,30 @@ void expand_piece_tabs(SourceLine& line, const char* first_tab, int stops) {
   char* const text = line.text;
   const int start = static_cast<int>(first_tab - text);
   const int tail_len = line.len - start;
-  char tail[kLinePiece + 8];
+  char tail[kLinePiece + 16];
   std::memcpy(tail, first_tab, static_cast<std::size_t>(tail_len));
-  std::memset(tail + tail_len, '\t', 8);
+  std::memset(tail + tail_len, '\t', 16);
   const std::uint32_t factor = stop_factor(stops);
   int out = start;
   int i = 0;
   for (;;) {
     // A run of text up to the next tab, a word at a time.
     for (;;) {
+#if defined(__SSE2__)
+      // Sixteen bytes at a step where they fit the buffer (all but the end
+      // of a line of nearly kLineBufferSize columns): one compare and a
+      // bit mask of the tabs.
+      if (out <= kLineBufferSize - 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + out), b);
+        const unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('\t'))));
+        const int n = tabs ? std::countr_zero(tabs) : 16;
+        out += n;
+        i += n;
+        if (tabs) break;
+        continue;
+      }
+#endif
       std::uint64_t w;
       std::memcpy(&w, tail + i, sizeof w);
       std::memcpy(text + out, &w, sizeof w);
