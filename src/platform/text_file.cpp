@@ -112,7 +112,7 @@ int TextFile::get_char() {
   return c;
 }
 
-bool TextFile::read_line(char* buf, std::size_t max, std::size_t& len) {
+bool TextFile::read_line_whole_way(char* buf, std::size_t max, std::size_t& len) {
   len = 0;
   if (!file_ || max == 0) return false;
   if (max > kBlock - 1) max = kBlock - 1;

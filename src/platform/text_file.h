@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -49,7 +50,24 @@ class TextFile {
   // len gets the byte count (NUL bytes are data; nothing is terminated).
   // False at the end of the file, when nothing is left, and after a read
   // error (see failed). A read error gives no piece of the line it cut.
-  bool read_line(char* buf, std::size_t max, std::size_t& len);
+  bool read_line(char* buf, std::size_t max, std::size_t& len) {
+    // Inline for the line that most are: its line feed lies in the bytes
+    // read already, within its room, with no CR before it (at most a
+    // search and a copy). Anything else goes the whole way.
+    if (file_ && max != 0 && end_ - pos_ > max) {
+      const char* const start = buf_ + pos_;
+      if (const void* lf = std::memchr(start, '\n', max + 1)) {
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+        if (at < max && (at == 0 || start[at - 1] != '\r')) {
+          std::memcpy(buf, start, at);
+          len = at;
+          pos_ += at + 1;
+          return true;
+        }
+      }
+    }
+    return read_line_whole_way(buf, max, len);
+  }
 
   // True once a read of the open file failed: what read_line and get_char
   // said was the end was a fault, not the end of the file.
@@ -71,6 +89,8 @@ class TextFile {
   bool close();
 
  private:
+  // read_line for every case.
+  bool read_line_whole_way(char* buf, std::size_t max, std::size_t& len);
   bool fill(std::size_t want);
   // The common part of the two opens: the first block read, the stream
   // given up when that read fails.
