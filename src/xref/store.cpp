@@ -39,8 +39,12 @@ class Chunks {
 
   // Makes room for one more record; false when the heap has none (or the
   // 32-bit index space is used up: kXrefNone is never an index).
-  bool reserve_one() {
-    if (size_ < nchunks_ * kPerChunk) return true;
+  bool reserve_one() { return reserve(1); }
+
+  // Makes room for n more records in one chunk, n a power of two and size()
+  // a multiple of n (a run of n records then never straddles two chunks).
+  bool reserve(std::uint32_t n) {
+    if (size_ + n <= nchunks_ * kPerChunk) return true;
     if (size_ >= kXrefNone - kPerChunk) return false;
     if (nchunks_ == cap_chunks_) {
       const std::uint32_t cap = cap_chunks_ ? cap_chunks_ * 2 : 16;
@@ -49,7 +53,11 @@ class Chunks {
       chunks_ = static_cast<T**>(grown);
       cap_chunks_ = cap;
     }
-    T* chunk = static_cast<T*>(std::malloc(kPerChunk * sizeof(T)));
+    // Chunks start on a cache line, so that a run of records that fills
+    // one (a group of references) is read with one load.
+    constexpr std::size_t kLine = 64;
+    constexpr std::size_t kBytes = (kPerChunk * sizeof(T) + kLine - 1) / kLine * kLine;
+    T* chunk = static_cast<T*>(std::aligned_alloc(kLine, kBytes));
     if (!chunk) return false;
     chunks_[nchunks_++] = chunk;
     return true;
@@ -60,6 +68,14 @@ class Chunks {
     T* slot = &(*this)[size_];
     std::memcpy(static_cast<void*>(slot), &value, sizeof(T));
     return size_++;
+  }
+
+  // Appends n records left to the caller to fill, and gives the first's
+  // index; reserve(n) must have said yes.
+  std::uint32_t take(std::uint32_t n) {
+    const std::uint32_t first = size_;
+    size_ += n;
+    return first;
   }
 
   void clear() {
@@ -212,6 +228,37 @@ int compare_names(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+// The first 16 bytes of a name as two big-endian words, zero-padded: two
+// keys that differ order their names as compare_names does (a byte, or the
+// end of the shorter name against a byte above 0, decides both alike), so
+// the ordered index compares keys and reads the names themselves only when
+// the keys are equal (16 bytes in common, or a name with NUL bytes).
+struct NameKey {
+  std::uint64_t hi;
+  std::uint64_t lo;
+};
+
+NameKey name_key(std::string_view name) {
+  unsigned char b[16] = {};
+  std::memcpy(b, name.data(), name.size() < 16 ? name.size() : 16);
+  NameKey k{0, 0};
+  for (int i = 0; i < 8; ++i) k.hi = k.hi << 8 | b[i];
+  for (int i = 8; i < 16; ++i) k.lo = k.lo << 8 | b[i];
+  return k;
+}
+
+// One node of the ordered index: its name's key, the first symbol of the
+// name, and the tree's links. Nodes are small and lie apart from the
+// symbols, so the walk down the tree for a new name touches 32 bytes per
+// level and, mostly, no name at all.
+struct TreeNode {
+  NameKey key;
+  std::uint32_t symbol;
+  std::uint32_t priority;  // the node's place in the index's heap order
+  std::uint32_t left;
+  std::uint32_t right;
+};
+
 // The file-name or function-name texts of the run, each distinct text held
 // once and known by a small id; the ids make comparing file names by text
 // (the duplicate rule) an integer comparison.
@@ -307,13 +354,25 @@ std::uint64_t seed_priorities() {
 
 }  // namespace
 
+// References per group: 4 of 16 bytes fill a 64-byte cache line.
+constexpr std::uint16_t kRefGroup = 4;
+static_assert(sizeof(XrefReference) * kRefGroup == 64);
+
 // The store's arenas and indexes behind the XrefStore fields.
 struct XrefTables {
   Chunks<XrefSymbol, 12> symbols;
+  // References come in groups of kRefGroup that fill a cache line. A
+  // symbol's second reference opens a group of its own, and its later ones
+  // fill it before the next group is opened, so the listing walks a chain
+  // of groups, not of scattered records. First references (most names have
+  // few) share groups, taken in turn, so a name used once wastes no room.
   Chunks<XrefReference, 16> refs;
+  std::uint32_t shared_next = 0;  // the next free slot of the shared group
+  std::uint32_t shared_left = 0;  // free slots left in it
   TextArena names;      // the symbols' name copies
   SlotTable by_name;    // name -> the first symbol created with it
-  std::uint32_t tree_root = kXrefNone;  // ordered index: one node per name
+  Chunks<TreeNode, 12> nodes;  // the ordered index: one node per name
+  std::uint32_t tree_root = kXrefNone;
   std::uint64_t priority_state = seed_priorities();  // the index's generator
   std::uint32_t list_tail = kXrefNone;  // the last symbol of the list
 
@@ -347,10 +406,12 @@ struct XrefTables {
   bool places_active = false;
   Chunks<PlaceEntry, 16> places;
 
-  // The references of the line last given one: they are the arena's last,
-  // from line_first_ref on, while the line is the current one (its span and
-  // lines_read), until it is printed and their page is settled.
-  std::uint32_t line_first_ref = kXrefNone;
+  // The references of the line last given one (line_refs[0..nline_refs)),
+  // while the line is the current one (its span and lines_read), until it
+  // is printed and their page is settled.
+  std::uint32_t* line_refs = nullptr;
+  std::uint32_t line_refs_cap = 0;
+  std::uint32_t nline_refs = 0;
   std::uint32_t line_span = 0;
   std::uint64_t line_lines = 0;
 
@@ -361,7 +422,10 @@ struct XrefTables {
   XrefTables() = default;
   XrefTables(const XrefTables&) = delete;
   XrefTables& operator=(const XrefTables&) = delete;
-  ~XrefTables() { clear_marks(); }
+  ~XrefTables() {
+    clear_marks();
+    std::free(line_refs);
+  }
 
   void clear_marks() {
     for (std::uint32_t i = 0; i < nmarks; ++i) {
@@ -382,11 +446,13 @@ struct XrefTables {
     refs.clear();
     names.clear();
     by_name.clear();
+    nodes.clear();
     tree_root = kXrefNone;
     list_tail = kXrefNone;
     contexts.clear();
     plain_context = tagged_context = kXrefNone;
-    line_first_ref = kXrefNone;
+    nline_refs = 0;
+    shared_next = shared_left = 0;
     clear_marks();
   }
 };
@@ -427,7 +493,14 @@ std::uint32_t next_priority(XrefTables& t) {
   return static_cast<std::uint32_t>(z ^ (z >> 32));
 }
 
-// Inserts node (named name, not yet in the tree). Gives the first symbol of
+// Whether the name of key and text orders before node's name.
+bool orders_before(const XrefTables& t, const NameKey& key, std::string_view name, const TreeNode& node) {
+  if (key.hi != node.key.hi) return key.hi < node.key.hi;
+  if (key.lo != node.key.lo) return key.lo < node.key.lo;
+  return compare_names(name, xref_name(t.symbols[node.symbol])) < 0;
+}
+
+// Inserts node (of name, not yet in the tree). Gives the first symbol of
 // the smallest name above name, or none: the last node where the search
 // path turned left.
 //
@@ -435,13 +508,14 @@ std::uint32_t next_priority(XrefTables& t) {
 // the new node takes the place of the subtree, which is split by name into
 // its left subtree (the smaller names) and its right one (the larger).
 std::uint32_t tree_insert(XrefTables& t, std::uint32_t node, std::string_view name) {
-  const std::uint32_t prio = t.symbols[node].priority;
+  const NameKey key = t.nodes[node].key;
+  const std::uint32_t prio = t.nodes[node].priority;
   std::uint32_t succ = kXrefNone;
   std::uint32_t* link = &t.tree_root;
-  while (*link != kXrefNone && t.symbols[*link].priority >= prio) {
-    XrefSymbol& r = t.symbols[*link];
-    if (compare_names(name, xref_name(r)) < 0) {
-      succ = *link;
+  while (*link != kXrefNone && t.nodes[*link].priority >= prio) {
+    TreeNode& r = t.nodes[*link];
+    if (orders_before(t, key, name, r)) {
+      succ = r.symbol;
       link = &r.left;
     } else {
       link = &r.right;
@@ -449,14 +523,14 @@ std::uint32_t tree_insert(XrefTables& t, std::uint32_t node, std::string_view na
   }
   std::uint32_t rest = *link;
   *link = node;
-  XrefSymbol& n = t.symbols[node];
+  TreeNode& n = t.nodes[node];
   n.left = n.right = kXrefNone;
   std::uint32_t* smaller = &n.left;
   std::uint32_t* larger = &n.right;
   while (rest != kXrefNone) {
-    XrefSymbol& r = t.symbols[rest];
-    if (compare_names(name, xref_name(r)) < 0) {
-      succ = rest;
+    TreeNode& r = t.nodes[rest];
+    if (orders_before(t, key, name, r)) {
+      succ = r.symbol;
       *larger = rest;
       larger = &r.left;
       rest = r.left;
@@ -561,8 +635,17 @@ Repeat is_repeat(XrefTables& t, std::uint32_t symbol, std::uint32_t file, std::u
   return Repeat::kNo;
 }
 
+std::uint32_t intern(XrefStore& store, TextPool& pool, std::string_view text, std::size_t block_size,
+                     bool counted = false);
+
 // The context for a reference inside (tagged) or outside function bodies.
 std::uint32_t context_for(XrefStore& store, XrefTables& t, bool tagged) {
+  if (tagged && store.xref_function_name == kXrefDeferred) {
+    // function_text still holds the name (nothing else uses it meanwhile);
+    // its block was counted when it was deferred.
+    store.xref_function_name =
+        intern(store, t.functions, t.function_text, t.function_text.size() + 2, true);
+  }
   const std::uint32_t function = tagged ? store.xref_function_name : kXrefNone;
   std::uint32_t& cached = tagged ? t.tagged_context : t.plain_context;
   if (cached != kXrefNone) {
@@ -575,12 +658,14 @@ std::uint32_t context_for(XrefStore& store, XrefTables& t, bool tagged) {
   return cached;
 }
 
-// The id of text in pool, interned when new: one block of block_size.
-std::uint32_t intern(XrefStore& store, TextPool& pool, std::string_view text, std::size_t block_size) {
+// The id of text in pool, interned when new: one block of block_size
+// (already counted, when counted is set).
+std::uint32_t intern(XrefStore& store, TextPool& pool, std::string_view text, std::size_t block_size,
+                     bool counted) {
   const std::uint32_t h = hash_text(text);
   const std::uint32_t found = pool.find(text, h);
   if (found != kXrefNone) return found;
-  if (!xref_alloc(store, block_size)) return kXrefNone;
+  if (!counted && !xref_alloc(store, block_size)) return kXrefNone;
   const std::uint32_t id = pool.add(text, h);
   return id != kXrefNone ? id : exhausted(store, kXrefNone);
 }
@@ -633,6 +718,19 @@ void renew_xref_function_name(XrefStore& store, std::string_view name) {
   store.xref_function_name = intern(store, store.tables->functions, text, name.size() + 4);
 }
 
+void defer_xref_function_name(XrefStore& store, std::string_view name) {
+  // The block is counted now, as if the copy were made: a test that limits
+  // the store's blocks sees the same failures either way.
+  if (!xref_alloc(store, name.size() + 4)) {
+    store.xref_function_name = kXrefNone;
+    return;
+  }
+  std::string& text = store.tables->function_text;
+  text.assign(name);
+  text += "()";
+  store.xref_function_name = kXrefDeferred;
+}
+
 std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int kind) {
   XrefTables& t = *store.tables;
   if (name.size() >= kXrefNone) return kXrefNone;
@@ -661,6 +759,7 @@ std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int ki
     if (!xref_alloc(store, name.size() + 1)) return kXrefNone;
     if (!t.by_name.reserve_one([&](std::uint32_t s) { return t.symbols[s].hash; }))
       return exhausted(store, kXrefNone);
+    if (!t.nodes.reserve_one()) return exhausted(store, kXrefNone);
     sym.name = t.names.store(name);
     if (!sym.name) return exhausted(store, kXrefNone);
   }
@@ -672,8 +771,9 @@ std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int ki
     t.symbols[first].twin = index;
     t.symbols[index].twin = first;
   } else {
-    t.symbols[index].priority = next_priority(t);
-    const std::uint32_t succ = tree_insert(t, index, name);
+    const std::uint32_t node =
+        t.nodes.push(TreeNode{name_key(name), index, next_priority(t), kXrefNone, kXrefNone});
+    const std::uint32_t succ = tree_insert(t, node, name);
     if (succ != kXrefNone)
       link_before(store, t, index, succ);  // before the first symbol of that name
     else
@@ -705,26 +805,47 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
   }
 
   if (!xref_alloc(store, sizeof(XrefReference))) return kXrefNone;
-  if (!t.refs.reserve_one()) return exhausted(store, kXrefNone);
+  XrefSymbol& s = t.symbols[symbol];
+  // Where the reference goes: the room left in the symbol's own group, the
+  // shared group for a first reference, else a new group of its own.
+  const bool first = s.refs == kXrefNone;
+  const bool new_group = s.room == 0 && (!first || t.shared_left == 0);
+  if (new_group && !t.refs.reserve(kRefGroup)) return exhausted(store, kXrefNone);
+  const bool new_line = t.nline_refs == 0 || t.line_span != span || t.line_lines != line;
+  const std::uint32_t on_line = new_line ? 0 : t.nline_refs;
+  if (!grow_array(t.line_refs, t.line_refs_cap, on_line + 1, kXrefNone)) return exhausted(store, kXrefNone);
   if (t.places_active && place != kXrefNone && !add_place(t, symbol, place, file_line))
     return exhausted(store, kXrefNone);
-  XrefReference ref;
-  ref.file_line = file_line;
-  const std::uint32_t index = t.refs.push(ref);
 
-  XrefSymbol& s = t.symbols[symbol];
-  if (s.refs == kXrefNone)
+  std::uint32_t index;
+  if (s.room > 0) {
+    index = s.last_ref + 1;
+    --s.room;
+  } else if (first) {
+    if (new_group) {
+      t.shared_next = t.refs.take(kRefGroup);
+      t.shared_left = kRefGroup;
+    }
+    index = t.shared_next++;
+    --t.shared_left;
+  } else {
+    index = t.refs.take(kRefGroup);
+    s.room = kRefGroup - 1;
+  }
+  t.refs[index] = XrefReference{};
+  t.refs[index].file_line = file_line;
+
+  if (first)
     s.refs = index;
   else
     t.refs[s.last_ref].next = index;
   s.last_ref = index;
   s.last_span = span;
   s.last_line = line;
-  if (t.line_first_ref == kXrefNone || t.line_span != span || t.line_lines != line) {
-    t.line_first_ref = index;
-    t.line_span = span;
-    t.line_lines = line;
-  }
+  t.line_refs[on_line] = index;
+  t.nline_refs = on_line + 1;
+  t.line_span = span;
+  t.line_lines = line;
   if (place != kXrefNone) {
     t.pending = true;
     t.pending_place = place;
@@ -773,10 +894,9 @@ void record_reference(XrefStore& store, const XrefLine& at, std::string_view nam
 
 void xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int32_t page) {
   XrefTables& t = *store.tables;
-  if (t.line_first_ref == kXrefNone || t.line_span != t.span || t.line_lines != lines_read)
-    return;
-  for (std::uint32_t i = t.line_first_ref; i < t.refs.size(); ++i) t.refs[i].page = page;
-  t.line_first_ref = kXrefNone;
+  if (t.nline_refs == 0 || t.line_span != t.span || t.line_lines != lines_read) return;
+  for (std::uint32_t i = 0; i < t.nline_refs; ++i) t.refs[t.line_refs[i]].page = page;
+  t.nline_refs = 0;
 }
 
 const XrefSymbol& xref_symbol(const XrefStore& store, std::uint32_t index) {
@@ -803,6 +923,7 @@ const char* xref_file_text(const XrefStore& store, std::uint32_t id) {
 }
 
 const char* xref_function_text(const XrefStore& store, std::uint32_t id) {
+  if (id == kXrefDeferred) return store.tables->function_text.c_str();
   return store.tables->functions.text(id);
 }
 

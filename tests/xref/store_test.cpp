@@ -216,6 +216,46 @@ TEST_F(XrefStoreTest, ReferenceCarriesTheFunctionOnlyInsideABody) {
                                   "4/A.C:4 p1 other()", "5/A.C:5 p1 -"}));
 }
 
+TEST_F(XrefStoreTest, FunctionNamedWhileNothingIsCrossReferencedTagsLaterReferences) {
+  st().opt.xref_mode = 0;
+  renew_xref_function_name(run(), "late");
+  EXPECT_STREQ(xref_function_text(store(), store().xref_function_name), "late()");
+  st().opt.xref_mode = 3;
+  store().in_function = 1;
+  offer_at(2, "x", 0, 1);
+  offer_at(3, "y", 0, 1);
+  EXPECT_EQ(refs("x", 0), Strings{"2/A.C:2 p1 late()"});
+  EXPECT_EQ(refs("y", 0), Strings{"3/A.C:3 p1 late()"});
+  EXPECT_EQ(t_.err(), "");
+}
+
+TEST_F(XrefStoreTest, InterleavedReferencesKeepTheirOrderAndTakeTheirLinesPages) {
+  // "a" on every line, "b" on every second, "c" on every third: chains of
+  // different lengths grow side by side. Lines 1 to 11 are printed on page
+  // 100 + n; line 12 is not printed and keeps the page it was scanned on.
+  Strings a, b, c;
+  for (unsigned n = 1; n <= 12; ++n) {
+    at(n);
+    const std::string page = n <= 11 ? std::to_string(100 + n) : "1";
+    const std::string seen = std::to_string(n) + "/A.C:" + std::to_string(n) + " p" + page + " -";
+    offer("a", 0);
+    a.push_back(seen);
+    if (n % 2 == 0) {
+      offer("b", 0);
+      b.push_back(seen);
+    }
+    if (n % 3 == 0) {
+      offer("c", 0);
+      c.push_back(seen);
+    }
+    if (n <= 11) xref_settle_line_page(store(), n, static_cast<std::int32_t>(100 + n));
+  }
+  xref_settle_line_page(store(), 99, 7);  // no reference stands on that line
+  EXPECT_EQ(refs("a", 0), a);
+  EXPECT_EQ(refs("b", 0), b);
+  EXPECT_EQ(refs("c", 0), c);
+}
+
 TEST_F(XrefStoreTest, FileNameOfAnIncludeIsHeldWholeAndTheIncluderComesBack) {
   offer_at(1, "x", 0);
   enter_file("A_VERY_LONG_HEADER_NAME.H");
