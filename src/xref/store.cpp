@@ -1,10 +1,9 @@
 #include "xref/store.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 #include <type_traits>
 
@@ -247,16 +246,10 @@ NameKey name_key(std::string_view name) {
   return k;
 }
 
-// One node of the ordered index: its name's key, the first symbol of the
-// name, and the tree's links. Nodes are small and lie apart from the
-// symbols, so the walk down the tree for a new name touches 32 bytes per
-// level and, mostly, no name at all.
-struct TreeNode {
+// One name in the ordered index: its key, and its first symbol.
+struct OrderEntry {
   NameKey key;
   std::uint32_t symbol;
-  std::uint32_t priority;  // the node's place in the index's heap order
-  std::uint32_t left;
-  std::uint32_t right;
 };
 
 // The file-name or function-name texts of the run, each distinct text held
@@ -336,22 +329,6 @@ bool grow_array(T*& array, std::uint32_t& count, std::uint32_t n, T fill) {
   return true;
 }
 
-// A fresh seed for the ordered index's priorities, different in every run:
-// the system's random source when it answers, mixed with the clock and an
-// address, which differ from run to run even when it does not.
-std::uint64_t seed_priorities() {
-  std::uint64_t seed = static_cast<std::uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
-  seed ^= reinterpret_cast<std::uintptr_t>(&seed) * 0x9E3779B97F4A7C15ull;
-  try {
-    std::random_device source;
-    seed ^= (std::uint64_t{source()} << 32) | source();
-  } catch (...) {
-    // No random source on this host: the clock and the address must do.
-  }
-  return seed;
-}
-
 }  // namespace
 
 // References per group: 4 of 16 bytes fill a 64-byte cache line.
@@ -371,10 +348,16 @@ struct XrefTables {
   std::uint32_t shared_left = 0;  // free slots left in it
   TextArena names;      // the symbols' name copies
   SlotTable by_name;    // name -> the first symbol created with it
-  Chunks<TreeNode, 12> nodes;  // the ordered index: one node per name
-  std::uint32_t tree_root = kXrefNone;
-  std::uint64_t priority_state = seed_priorities();  // the index's generator
-  std::uint32_t list_tail = kXrefNone;  // the last symbol of the list
+  // The ordered index: one entry per name, in the order the names came
+  // until the list is read, then sorted (see settle_order). The list's
+  // links are laid then, once for all the names that came since, rather
+  // than by a search per new name while the names come: the sort works on
+  // this one compact array, where a search tree of 100 000 names costs a
+  // cache miss at each of its lower levels for every insertion.
+  OrderEntry* order = nullptr;
+  std::uint32_t norder = 0;
+  std::uint32_t order_cap = 0;
+  bool order_stale = false;  // names came since the list was last laid
 
   // Contexts, with the two last made: one outside function bodies, one
   // inside; a reference reuses them while the file and function stay.
@@ -425,6 +408,7 @@ struct XrefTables {
   ~XrefTables() {
     clear_marks();
     std::free(line_refs);
+    std::free(order);
   }
 
   void clear_marks() {
@@ -446,9 +430,8 @@ struct XrefTables {
     refs.clear();
     names.clear();
     by_name.clear();
-    nodes.clear();
-    tree_root = kXrefNone;
-    list_tail = kXrefNone;
+    norder = 0;
+    order_stale = false;
     contexts.clear();
     plain_context = tagged_context = kXrefNone;
     nline_refs = 0;
@@ -472,107 +455,36 @@ T exhausted(XrefStore& store, T result) {
   return result;
 }
 
-// --- the ordered index: a treap over the first symbol of each name ---
-// A binary search tree by name whose shape is kept balanced (in
-// expectation) by a heap order on a random priority of each node: a parent's
-// priority is never below its children's. Only ever inserted into, and
-// cleared with the store.
-//
-// The priorities come from the store's own generator, seeded afresh for
-// every run, and never from the names: priorities that the input decides
-// (the names' hashes, say) let names chosen for it build one long chain, and
-// a search along it costs its length. Insertion walks down the tree without
-// recursion, so no depth the tree may reach costs stack.
+// --- the ordered index ---
 
-// The next priority: splitmix64, folded to 32 bits.
-std::uint32_t next_priority(XrefTables& t) {
-  std::uint64_t z = (t.priority_state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
-  return static_cast<std::uint32_t>(z ^ (z >> 32));
+// Whether a orders before b: by key, and by the names themselves where the
+// keys are equal.
+bool orders_before(const XrefTables& t, const OrderEntry& a, const OrderEntry& b) {
+  if (a.key.hi != b.key.hi) return a.key.hi < b.key.hi;
+  if (a.key.lo != b.key.lo) return a.key.lo < b.key.lo;
+  return compare_names(xref_name(t.symbols[a.symbol]), xref_name(t.symbols[b.symbol])) < 0;
 }
 
-// Whether the name of key and text orders before node's name.
-bool orders_before(const XrefTables& t, const NameKey& key, std::string_view name, const TreeNode& node) {
-  if (key.hi != node.key.hi) return key.hi < node.key.hi;
-  if (key.lo != node.key.lo) return key.lo < node.key.lo;
-  return compare_names(name, xref_name(t.symbols[node.symbol])) < 0;
-}
-
-// Inserts node (of name, not yet in the tree). Gives the first symbol of
-// the smallest name above name, or none: the last node where the search
-// path turned left.
-//
-// Top-down: the path is followed while its nodes outrank the new one; there
-// the new node takes the place of the subtree, which is split by name into
-// its left subtree (the smaller names) and its right one (the larger).
-std::uint32_t tree_insert(XrefTables& t, std::uint32_t node, std::string_view name) {
-  const NameKey key = t.nodes[node].key;
-  const std::uint32_t prio = t.nodes[node].priority;
-  std::uint32_t succ = kXrefNone;
-  std::uint32_t* link = &t.tree_root;
-  while (*link != kXrefNone && t.nodes[*link].priority >= prio) {
-    TreeNode& r = t.nodes[*link];
-    if (orders_before(t, key, name, r)) {
-      succ = r.symbol;
-      link = &r.left;
-    } else {
-      link = &r.right;
-    }
+// Sorts the names and lays the list's links from them: each name's first
+// symbol, then the symbol of the other kind when it has one. The sort
+// (introsort) takes O(n log n) whatever the names, and no memory. The head
+// needs no change: find_or_add_symbol keeps it.
+void settle_order(XrefTables& t) {
+  std::sort(t.order, t.order + t.norder,
+            [&](const OrderEntry& a, const OrderEntry& b) { return orders_before(t, a, b); });
+  std::uint32_t prev = kXrefNone;
+  const auto link = [&](std::uint32_t s) {
+    t.symbols[s].prev = prev;
+    if (prev != kXrefNone) t.symbols[prev].next = s;
+    prev = s;
+  };
+  for (std::uint32_t i = 0; i < t.norder; ++i) {
+    const std::uint32_t s = t.order[i].symbol;
+    link(s);
+    if (t.symbols[s].twin != kXrefNone) link(t.symbols[s].twin);
   }
-  std::uint32_t rest = *link;
-  *link = node;
-  TreeNode& n = t.nodes[node];
-  n.left = n.right = kXrefNone;
-  std::uint32_t* smaller = &n.left;
-  std::uint32_t* larger = &n.right;
-  while (rest != kXrefNone) {
-    TreeNode& r = t.nodes[rest];
-    if (orders_before(t, key, name, r)) {
-      succ = r.symbol;
-      *larger = rest;
-      larger = &r.left;
-      rest = r.left;
-    } else {
-      *smaller = rest;
-      smaller = &r.right;
-      rest = r.right;
-    }
-  }
-  *smaller = kXrefNone;
-  *larger = kXrefNone;
-  return succ;
-}
-
-void link_before(XrefStore& store, XrefTables& t, std::uint32_t node, std::uint32_t at) {
-  XrefSymbol& n = t.symbols[node];
-  XrefSymbol& a = t.symbols[at];
-  n.prev = a.prev;
-  n.next = at;
-  if (a.prev != kXrefNone)
-    t.symbols[a.prev].next = node;
-  else
-    store.xref_head = node;
-  a.prev = node;
-}
-
-void link_after(XrefStore& store, XrefTables& t, std::uint32_t node, std::uint32_t at) {
-  XrefSymbol& n = t.symbols[node];
-  n.prev = at;
-  if (at == kXrefNone) {  // the first symbol of an empty list
-    n.next = kXrefNone;
-    store.xref_head = node;
-    t.list_tail = node;
-    return;
-  }
-  XrefSymbol& a = t.symbols[at];
-  n.next = a.next;
-  if (a.next != kXrefNone)
-    t.symbols[a.next].prev = node;
-  else
-    t.list_tail = node;
-  a.next = node;
+  if (prev != kXrefNone) t.symbols[prev].next = kXrefNone;
+  t.order_stale = false;
 }
 
 // --- the duplicate rule ---
@@ -759,7 +671,8 @@ std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int ki
     if (!xref_alloc(store, name.size() + 1)) return kXrefNone;
     if (!t.by_name.reserve_one([&](std::uint32_t s) { return t.symbols[s].hash; }))
       return exhausted(store, kXrefNone);
-    if (!t.nodes.reserve_one()) return exhausted(store, kXrefNone);
+    if (!grow_array(t.order, t.order_cap, t.norder + 1, OrderEntry{}))
+      return exhausted(store, kXrefNone);
     sym.name = t.names.store(name);
     if (!sym.name) return exhausted(store, kXrefNone);
   }
@@ -767,19 +680,17 @@ std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int ki
 
   if (first != kXrefNone) {
     // The later of two symbols of one name stands directly after the other.
-    link_after(store, t, index, first);
     t.symbols[first].twin = index;
     t.symbols[index].twin = first;
   } else {
-    const std::uint32_t node =
-        t.nodes.push(TreeNode{name_key(name), index, next_priority(t), kXrefNone, kXrefNone});
-    const std::uint32_t succ = tree_insert(t, node, name);
-    if (succ != kXrefNone)
-      link_before(store, t, index, succ);  // before the first symbol of that name
-    else
-      link_after(store, t, index, t.list_tail);
+    t.order[t.norder++] = OrderEntry{name_key(name), index};
     t.by_name.insert(h, index);
   }
+  // The head is kept at once (it tells an empty list from another); the
+  // other links wait for the list to be read.
+  const std::uint32_t head = store.xref_head;
+  if (head == kXrefNone || compare_names(name, xref_name(t.symbols[head])) < 0) store.xref_head = index;
+  t.order_stale = true;
   ++store.xref_count;
   return index;
 }
@@ -900,7 +811,11 @@ void xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int3
 }
 
 const XrefSymbol& xref_symbol(const XrefStore& store, std::uint32_t index) {
-  return store.tables->symbols[index];
+  XrefTables& t = *store.tables;
+  // The list's links are laid when it is first read after a change: the
+  // store stays the same to its readers, only its links are filled in.
+  if (t.order_stale) settle_order(t);
+  return t.symbols[index];
 }
 
 const XrefReference& xref_reference(const XrefStore& store, std::uint32_t index) {

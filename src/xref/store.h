@@ -5,9 +5,10 @@
 // Symbols and references live in arenas of the store and point at each
 // other by 32-bit index (kXrefNone for none), which keeps a reference at 16
 // bytes. The list is what the listing walks; beside it the store keeps the
-// indexes that make a lookup cost a hash probe (and, for a new name, a
-// logarithmic search for its neighbour) and a new reference a constant
-// amount of work, whatever the length of its chain.
+// indexes that make a lookup cost a hash probe and a new reference a
+// constant amount of work, whatever the length of its chain. The list's
+// links (all but its head) are laid by one sort of the names when the list
+// is read after new names came (see xref_symbol).
 //
 // The file-name and function-name copies that references share are
 // interned texts: each distinct text is held once, for the whole run.
@@ -163,7 +164,8 @@ void record_reference(XrefStore& store, const XrefLine& at, std::string_view nam
 void xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int32_t page);
 
 // The symbol of that name and kind, created and linked into its place when
-// missing; kXrefNone when memory ran out (the list is then unchanged).
+// missing (xref_head at once, the other links when the list is next read);
+// kXrefNone when memory ran out (the list is then unchanged).
 std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int kind);
 
 // A new reference appended to the symbol's chain; kXrefNone when the symbol
@@ -174,6 +176,9 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
                             std::uint16_t file_line);
 
 // Reading the store (for the listing and for tests). Indexes must be valid.
+// The first xref_symbol after new symbols came lays the list's links (a
+// sort of the names, O(n log n)); the symbols' other fields, and every
+// reference, read as they were recorded.
 const XrefSymbol& xref_symbol(const XrefStore& store, std::uint32_t index);
 const XrefReference& xref_reference(const XrefStore& store, std::uint32_t index);
 inline std::string_view xref_name(const XrefSymbol& s) { return {s.name, s.name_len}; }
