@@ -818,6 +818,14 @@ const XrefSymbol& xref_symbol(const XrefStore& store, std::uint32_t index) {
   return t.symbols[index];
 }
 
+std::uint32_t xref_name_count(const XrefStore& store) {
+  XrefTables& t = *store.tables;
+  if (t.order_stale) settle_order(t);
+  return t.norder;
+}
+
+std::uint32_t xref_name_symbol(const XrefStore& store, std::uint32_t i) { return store.tables->order[i].symbol; }
+
 const XrefReference& xref_reference(const XrefStore& store, std::uint32_t index) {
   return store.tables->refs[index];
 }

@@ -181,6 +181,12 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
 // reference, read as they were recorded.
 const XrefSymbol& xref_symbol(const XrefStore& store, std::uint32_t index);
 const XrefReference& xref_reference(const XrefStore& store, std::uint32_t index);
+// The list as an array of names, for a walk that reads ahead: the number of
+// distinct names, and the first symbol of the i-th name in list order (the
+// list holds it, then its twin when it has one). Lays the links as
+// xref_symbol does.
+std::uint32_t xref_name_count(const XrefStore& store);
+std::uint32_t xref_name_symbol(const XrefStore& store, std::uint32_t i);
 inline std::string_view xref_name(const XrefSymbol& s) { return {s.name, s.name_len}; }
 // The reference's file name ("" when none was stored), NUL-terminated.
 const char* xref_reference_file(const XrefStore& store, const XrefReference& ref);

@@ -229,15 +229,27 @@ bool list_section(ListingOutput& o, const XrefStore& store, int kind, bool incom
   ListingWriter& out = o.listing;
   out.device().xref_begins(kind == 1 ? "Functions" : "Variables and Constants");
   ContextTexts texts;
-  for (std::uint32_t s = store.xref_head; s != kXrefNone;) {
+  // The list's symbols, like a chain's references, lie in the store in the
+  // order they were made, far from list order. The walk goes by the array
+  // of names in list order, so the symbols kAhead names on are asked for
+  // while this one is listed, and the first references of those half as
+  // far on (their symbols have come in by then): the loads overlap instead
+  // of each stalling the walk in turn.
+  constexpr std::uint32_t kAhead = 8;
+  const std::uint32_t names = xref_name_count(store);
+  for (std::uint32_t i = 0; i < names; ++i) {
+    if (i + kAhead < names) __builtin_prefetch(&xref_symbol(store, xref_name_symbol(store, i + kAhead)));
+    if (i + kAhead / 2 < names) {
+      const XrefSymbol& soon = xref_symbol(store, xref_name_symbol(store, i + kAhead / 2));
+      if (soon.refs != kXrefNone) __builtin_prefetch(&xref_reference(store, soon.refs));
+    }
+    // A name has at most one symbol of each kind: the first one made, or
+    // its twin, which follows it in the list.
+    const std::uint32_t first = xref_name_symbol(store, i);
+    const XrefSymbol& f = xref_symbol(store, first);
+    const std::uint32_t s = f.kind == kind ? first : f.twin;
+    if (s == kXrefNone) continue;
     const XrefSymbol& sym = xref_symbol(store, s);
-    s = sym.next;
-    // The list's symbols, like a chain's references, lie in the store in
-    // the order they were made: the next one is asked for ahead, and so is
-    // this one's first reference, while its subtitle is composed.
-    if (s != kXrefNone) __builtin_prefetch(&xref_symbol(store, s));
-    if (sym.kind != kind) continue;
-    if (sym.refs != kXrefNone) __builtin_prefetch(&xref_reference(store, sym.refs));
     const std::string_view name = xref_name(sym);
     subtitle.assign(kind == 1 ? "|Functions - \"" : "|Variables and Constants - \"");
     subtitle.append(name);

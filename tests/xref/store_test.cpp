@@ -177,6 +177,32 @@ TEST_F(XrefStoreTest, ListOrderMatchesSortedNamesForManyRandomNames) {
   EXPECT_EQ(order(), expected);
 }
 
+TEST_F(XrefStoreTest, ArrayOfNamesWalksTheListInOrder) {
+  // Names of both kinds, some sharing their first 16 bytes, added in two
+  // rounds with the list read in between.
+  const std::string common = "a_long_common_prefix_";
+  const std::vector<std::pair<std::string, int>> first = {
+      {"zeta", 0}, {common + "b", 1}, {"Alpha", 0}, {common + "a", 1}, {"mid", 0}};
+  const std::vector<std::pair<std::string, int>> second = {
+      {common, 0}, {"mid", 1}, {"_", 0}, {"beta", 0}, {common + "a", 0}, {"a", 1}};
+  unsigned line = 1;
+  for (const auto& [n, kind] : first) offer_at(line++, n, kind);
+  order();
+  for (const auto& [n, kind] : second) offer_at(line++, n, kind);
+  Strings walked;
+  for (std::uint32_t i = 0; i < xref_name_count(store()); ++i) {
+    const XrefSymbol& sym = xref_symbol(store(), xref_name_symbol(store(), i));
+    walked.push_back(std::string(xref_name(sym)) + "/" + std::to_string(sym.kind));
+    if (sym.twin != kXrefNone) {
+      const XrefSymbol& twin = xref_symbol(store(), sym.twin);
+      walked.push_back(std::string(xref_name(twin)) + "/" + std::to_string(twin.kind));
+    }
+  }
+  EXPECT_EQ(walked, order());
+  EXPECT_EQ(walked, (Strings{"Alpha/0", "a/1", common + "/0", common + "a/1", common + "a/0", common + "b/1",
+                             "beta/0", "mid/0", "mid/1", "zeta/0"}));
+}
+
 TEST_F(XrefStoreTest, IdentifiersOfAnyLengthAreHeldWhole) {
   const std::string longer(190, 'q');
   const std::string shorter(189, 'q');
