@@ -205,14 +205,27 @@ class SlotTable {
   std::uint32_t mask_ = 0, used_ = 0;
 };
 
-// FNV-1a over the bytes, folded to 32 bits: identifiers are short, and the
-// table's linear probing wants the low bits well mixed.
+// The hash of a name: its bytes taken eight at a time (the tail byte by
+// byte), each word folded in by a multiply and a shift, and the sum mixed
+// at the end (splitmix64's finaliser), folded to 32 bits: the table's
+// linear probing wants the low bits well mixed. Identifiers average about
+// eight bytes, where a byte-at-a-time hash costs a multiply per byte.
 std::uint32_t hash_text(std::string_view s) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (const char c : s) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
+  const char* p = s.data();
+  std::size_t n = s.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
   }
+  std::uint64_t tail = 0;
+  for (std::size_t i = 0; i < n; ++i) tail |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  h = (h ^ tail) * 0x94D049BB133111EBull;
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
@@ -281,6 +294,7 @@ class TextPool {
     return id;
   }
   const char* text(std::uint32_t id) const { return id < entries_.size() ? entries_[id].text : ""; }
+  std::size_t length(std::uint32_t id) const { return id < entries_.size() ? entries_[id].len : 0; }
 
  private:
   TextArena arena_;
@@ -839,6 +853,21 @@ const char* xref_reference_function(const XrefStore& store, const XrefReference&
   if (ref.context == kXrefNone) return nullptr;
   const std::uint32_t f = store.tables->contexts[ref.context].function;
   return f == kXrefNone ? nullptr : xref_function_text(store, f);
+}
+
+XrefContextTexts xref_context_texts(const XrefStore& store, const XrefReference& ref) {
+  XrefContextTexts texts;
+  if (ref.context == kXrefNone) return texts;
+  const XrefTables& t = *store.tables;
+  const Context& c = t.contexts[ref.context];
+  texts.file_id = c.file;
+  texts.file = t.files.text(c.file);
+  texts.file_len = t.files.length(c.file);
+  if (c.function != kXrefNone) {
+    texts.function = t.functions.text(c.function);
+    texts.function_len = t.functions.length(c.function);
+  }
+  return texts;
 }
 
 const char* xref_file_text(const XrefStore& store, std::uint32_t id) {

@@ -192,6 +192,18 @@ inline std::string_view xref_name(const XrefSymbol& s) { return {s.name, s.name_
 const char* xref_reference_file(const XrefStore& store, const XrefReference& ref);
 // The reference's function, "name()", or nullptr outside function bodies.
 const char* xref_reference_function(const XrefStore& store, const XrefReference& ref);
+// The texts of a reference's context, with their lengths: the file name
+// ("" when none was stored) and its id (kXrefNone for none), and the
+// function, "name()", or nullptr outside function bodies. The same file id
+// means the same file text.
+struct XrefContextTexts {
+  std::uint32_t file_id = kXrefNone;
+  const char* file = "";
+  std::size_t file_len = 0;
+  const char* function = nullptr;
+  std::size_t function_len = 0;
+};
+XrefContextTexts xref_context_texts(const XrefStore& store, const XrefReference& ref);
 // The interned file-name or function-name text of an id ("" for none; for
 // kXrefDeferred the function name held aside).
 const char* xref_file_text(const XrefStore& store, std::uint32_t id);

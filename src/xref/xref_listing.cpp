@@ -125,15 +125,22 @@ struct ContextTexts {
   const char* function = nullptr;  // nullptr outside function bodies
   std::size_t function_len = 0;
 
+  std::uint32_t file_id = kXrefNone;  // the file text file_columns was counted for
+
   void take(const XrefStore& store, const XrefReference& ref, int encoding) {
     if (known && ref.context == context) return;
+    const XrefContextTexts t = xref_context_texts(store, ref);
+    // The function changes far more often than the file: the file's
+    // columns are counted again only for another file text.
+    if (!known || t.file_id != file_id || t.file_id == kXrefNone)
+      file_columns = text_columns(std::string_view(t.file, t.file_len), encoding);
     known = true;
     context = ref.context;
-    file = xref_reference_file(store, ref);
-    file_len = std::strlen(file);
-    file_columns = text_columns(std::string_view(file, file_len), encoding);
-    function = xref_reference_function(store, ref);
-    function_len = function ? std::strlen(function) : 0;
+    file_id = t.file_id;
+    file = t.file;
+    file_len = t.file_len;
+    function = t.function;
+    function_len = t.function_len;
   }
 };
 
