@@ -267,9 +267,9 @@ bool list_section(ListingOutput& o, const XrefStore& store, int kind, bool incom
     for (std::uint32_t r = sym.refs; r != kXrefNone;) {
       const XrefReference& ref = xref_reference(store, r);
       r = ref.next;
-      // A chain's references lie far apart in the store (they are kept in
-      // the order they were recorded): ask for the next one while this line
-      // is formatted, so its load overlaps the work instead of stalling it.
+      // A chain's references come in groups of one cache line, the groups
+      // far apart in the store: ask for the next one while this line is
+      // formatted, so its load overlaps the work instead of stalling it.
       if (r != kXrefNone) __builtin_prefetch(&xref_reference(store, r));
       if (!put_reference(o, store, ref, name_field, out, texts)) return false;
       name_field.clear();
