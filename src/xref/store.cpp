@@ -738,7 +738,8 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
   if (new_group && !t.refs.reserve(kRefGroup)) return exhausted(store, kXrefNone);
   const bool new_line = t.nline_refs == 0 || t.line_span != span || t.line_lines != line;
   const std::uint32_t on_line = new_line ? 0 : t.nline_refs;
-  if (!grow_array(t.line_refs, t.line_refs_cap, on_line + 1, kXrefNone)) return exhausted(store, kXrefNone);
+  if (on_line >= t.line_refs_cap && !grow_array(t.line_refs, t.line_refs_cap, on_line + 1, kXrefNone))
+    return exhausted(store, kXrefNone);
   if (t.places_active && place != kXrefNone && !add_place(t, symbol, place, file_line))
     return exhausted(store, kXrefNone);
 

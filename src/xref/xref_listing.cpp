@@ -241,12 +241,16 @@ bool list_section(ListingOutput& o, const XrefStore& store, int kind, bool incom
   // of names in list order, so the symbols kAhead names on are asked for
   // while this one is listed, and the first references of those half as
   // far on (their symbols have come in by then): the loads overlap instead
-  // of each stalling the walk in turn.
+  // of each stalling the walk in turn. A store of up to kAheadFrom names
+  // (a file's own cross-reference, mostly) stays in the cache, where asking
+  // ahead would only cost its calls.
   constexpr std::uint32_t kAhead = 8;
+  constexpr std::uint32_t kAheadFrom = 4096;
   const std::uint32_t names = xref_name_count(store);
+  const std::uint32_t ahead_to = names > kAheadFrom ? names : 0;
   for (std::uint32_t i = 0; i < names; ++i) {
-    if (i + kAhead < names) __builtin_prefetch(&xref_symbol(store, xref_name_symbol(store, i + kAhead)));
-    if (i + kAhead / 2 < names) {
+    if (i + kAhead < ahead_to) __builtin_prefetch(&xref_symbol(store, xref_name_symbol(store, i + kAhead)));
+    if (i + kAhead / 2 < ahead_to) {
       const XrefSymbol& soon = xref_symbol(store, xref_name_symbol(store, i + kAhead / 2));
       if (soon.refs != kXrefNone) __builtin_prefetch(&xref_reference(store, soon.refs));
     }
