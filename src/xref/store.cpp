@@ -793,10 +793,13 @@ void record_reference(XrefStore& store, const XrefLine& at, std::string_view nam
   kind = kind ? 1 : 0;
   if (kind == 1) {
     if (mode == 1) return;
-    // A function is named in the filter with "()" behind it.
-    t.filter_text.assign(name);
-    t.filter_text += "()";
-    if (!filter_accepts(*at.filter, t.filter_text)) return;
+    // A function is named in the filter with "()" behind it (and without a
+    // filter every name is taken: the text is not made).
+    if (at.filter->filter_loaded) {
+      t.filter_text.assign(name);
+      t.filter_text += "()";
+      if (!filter_accepts(*at.filter, t.filter_text)) return;
+    }
   } else {
     if (mode == 2) return;
     if (!filter_accepts(*at.filter, name)) return;
