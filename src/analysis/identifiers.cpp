@@ -79,6 +79,7 @@ struct LineScan {
   LazyLex lex;
   bool modern;
   bool macro_line;
+  bool report_names;  // a cross-reference is kept (mode not 0)
 };
 
 // The end of the blanks at text[i] (modern dialect: "# include" is
@@ -118,7 +119,9 @@ void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
     const int stop = walk_parentheses(ls.text, ls.len, p);
     ls.sink.function_header(name, stop < ls.len && ls.text[stop] == ';', seen_hash);
   }
-  ls.sink.identifier(name, called, before.brace);
+  // Without a cross-reference no name is stored: the call to the sink
+  // (virtual, one per identifier) is left out.
+  if (ls.report_names) ls.sink.identifier(name, called, before.brace);
 }
 
 // A '#' at text[i]: notes it, and gives the position after its word, or -1
@@ -237,7 +240,7 @@ bool scan_identifiers(const IdentifierScan& in, IdentifierSink& sink) {
 
   const bool modern = in.dialect == Dialect::kModern;
   LineScan ls{sink, in.text, in.len, LazyLex{in.start, in.text, in.len, in.map, in.dialect}, modern,
-              in.macro_line};
+              in.macro_line, in.mode != 0};
   // Where no variable is stored, an identifier not followed by '(' has no
   // effect at all: only the calls need looking at.
   const bool variables = in.mode == 1 || in.mode == 3;

@@ -19,7 +19,8 @@ class IdentifierSink {
   // after_hash: a '#' word stood before it on the line.
   virtual void function_header(std::string_view name, bool declaration, bool after_hash) = 0;
   // An identifier (after its function_header, when it has one): called when
-  // '(' follows it; depth is the brace depth just before it.
+  // '(' follows it; depth is the brace depth just before it. Not reported
+  // in mode 0, where nothing is cross-referenced.
   virtual void identifier(std::string_view name, bool called, int depth) = 0;
 };
 

@@ -44,7 +44,12 @@ void renew_xref_file_name(Run& run) {
 }
 
 void renew_xref_function_name(Run& run, std::string_view name) {
-  renew_xref_function_name(run.st.xref, name);
+  // Without a cross-reference the name is only held: a later reference in
+  // the same body (after a -C switch) interns it then.
+  if (run.st.opt.xref_mode == 0)
+    defer_xref_function_name(run.st.xref, name);
+  else
+    renew_xref_function_name(run.st.xref, name);
   report_xref_exhaustion(run);
 }
 

@@ -1,10 +1,9 @@
 #include "xref/store.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 #include <type_traits>
 
@@ -39,8 +38,12 @@ class Chunks {
 
   // Makes room for one more record; false when the heap has none (or the
   // 32-bit index space is used up: kXrefNone is never an index).
-  bool reserve_one() {
-    if (size_ < nchunks_ * kPerChunk) return true;
+  bool reserve_one() { return reserve(1); }
+
+  // Makes room for n more records in one chunk, n a power of two and size()
+  // a multiple of n (a run of n records then never straddles two chunks).
+  bool reserve(std::uint32_t n) {
+    if (size_ + n <= nchunks_ * kPerChunk) return true;
     if (size_ >= kXrefNone - kPerChunk) return false;
     if (nchunks_ == cap_chunks_) {
       const std::uint32_t cap = cap_chunks_ ? cap_chunks_ * 2 : 16;
@@ -49,7 +52,11 @@ class Chunks {
       chunks_ = static_cast<T**>(grown);
       cap_chunks_ = cap;
     }
-    T* chunk = static_cast<T*>(std::malloc(kPerChunk * sizeof(T)));
+    // Chunks start on a cache line, so that a run of records that fills
+    // one (a group of references) is read with one load.
+    constexpr std::size_t kLine = 64;
+    constexpr std::size_t kBytes = (kPerChunk * sizeof(T) + kLine - 1) / kLine * kLine;
+    T* chunk = static_cast<T*>(std::aligned_alloc(kLine, kBytes));
     if (!chunk) return false;
     chunks_[nchunks_++] = chunk;
     return true;
@@ -60,6 +67,14 @@ class Chunks {
     T* slot = &(*this)[size_];
     std::memcpy(static_cast<void*>(slot), &value, sizeof(T));
     return size_++;
+  }
+
+  // Appends n records left to the caller to fill, and gives the first's
+  // index; reserve(n) must have said yes.
+  std::uint32_t take(std::uint32_t n) {
+    const std::uint32_t first = size_;
+    size_ += n;
+    return first;
   }
 
   void clear() {
@@ -190,14 +205,27 @@ class SlotTable {
   std::uint32_t mask_ = 0, used_ = 0;
 };
 
-// FNV-1a over the bytes, folded to 32 bits: identifiers are short, and the
-// table's linear probing wants the low bits well mixed.
+// The hash of a name: its bytes taken eight at a time (the tail byte by
+// byte), each word folded in by a multiply and a shift, and the sum mixed
+// at the end (splitmix64's finaliser), folded to 32 bits: the table's
+// linear probing wants the low bits well mixed. Identifiers average about
+// eight bytes, where a byte-at-a-time hash costs a multiply per byte.
 std::uint32_t hash_text(std::string_view s) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (const char c : s) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
+  const char* p = s.data();
+  std::size_t n = s.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
   }
+  std::uint64_t tail = 0;
+  for (std::size_t i = 0; i < n; ++i) tail |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  h = (h ^ tail) * 0x94D049BB133111EBull;
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
@@ -211,6 +239,31 @@ int compare_names(std::string_view a, std::string_view b) {
   if (c != 0) return c;
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
+
+// The first 16 bytes of a name as two big-endian words, zero-padded: two
+// keys that differ order their names as compare_names does (a byte, or the
+// end of the shorter name against a byte above 0, decides both alike), so
+// the ordered index compares keys and reads the names themselves only when
+// the keys are equal (16 bytes in common, or a name with NUL bytes).
+struct NameKey {
+  std::uint64_t hi;
+  std::uint64_t lo;
+};
+
+NameKey name_key(std::string_view name) {
+  unsigned char b[16] = {};
+  std::memcpy(b, name.data(), name.size() < 16 ? name.size() : 16);
+  NameKey k{0, 0};
+  for (int i = 0; i < 8; ++i) k.hi = k.hi << 8 | b[i];
+  for (int i = 8; i < 16; ++i) k.lo = k.lo << 8 | b[i];
+  return k;
+}
+
+// One name in the ordered index: its key, and its first symbol.
+struct OrderEntry {
+  NameKey key;
+  std::uint32_t symbol;
+};
 
 // The file-name or function-name texts of the run, each distinct text held
 // once and known by a small id; the ids make comparing file names by text
@@ -241,6 +294,7 @@ class TextPool {
     return id;
   }
   const char* text(std::uint32_t id) const { return id < entries_.size() ? entries_[id].text : ""; }
+  std::size_t length(std::uint32_t id) const { return id < entries_.size() ? entries_[id].len : 0; }
 
  private:
   TextArena arena_;
@@ -289,33 +343,35 @@ bool grow_array(T*& array, std::uint32_t& count, std::uint32_t n, T fill) {
   return true;
 }
 
-// A fresh seed for the ordered index's priorities, different in every run:
-// the system's random source when it answers, mixed with the clock and an
-// address, which differ from run to run even when it does not.
-std::uint64_t seed_priorities() {
-  std::uint64_t seed = static_cast<std::uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
-  seed ^= reinterpret_cast<std::uintptr_t>(&seed) * 0x9E3779B97F4A7C15ull;
-  try {
-    std::random_device source;
-    seed ^= (std::uint64_t{source()} << 32) | source();
-  } catch (...) {
-    // No random source on this host: the clock and the address must do.
-  }
-  return seed;
-}
-
 }  // namespace
+
+// References per group: 4 of 16 bytes fill a 64-byte cache line.
+constexpr std::uint16_t kRefGroup = 4;
+static_assert(sizeof(XrefReference) * kRefGroup == 64);
 
 // The store's arenas and indexes behind the XrefStore fields.
 struct XrefTables {
   Chunks<XrefSymbol, 12> symbols;
+  // References come in groups of kRefGroup that fill a cache line. A
+  // symbol's second reference opens a group of its own, and its later ones
+  // fill it before the next group is opened, so the listing walks a chain
+  // of groups, not of scattered records. First references (most names have
+  // few) share groups, taken in turn, so a name used once wastes no room.
   Chunks<XrefReference, 16> refs;
+  std::uint32_t shared_next = 0;  // the next free slot of the shared group
+  std::uint32_t shared_left = 0;  // free slots left in it
   TextArena names;      // the symbols' name copies
   SlotTable by_name;    // name -> the first symbol created with it
-  std::uint32_t tree_root = kXrefNone;  // ordered index: one node per name
-  std::uint64_t priority_state = seed_priorities();  // the index's generator
-  std::uint32_t list_tail = kXrefNone;  // the last symbol of the list
+  // The ordered index: one entry per name, in the order the names came
+  // until the list is read, then sorted (see settle_order). The list's
+  // links are laid then, once for all the names that came since, rather
+  // than by a search per new name while the names come: the sort works on
+  // this one compact array, where a search tree of 100 000 names costs a
+  // cache miss at each of its lower levels for every insertion.
+  OrderEntry* order = nullptr;
+  std::uint32_t norder = 0;
+  std::uint32_t order_cap = 0;
+  bool order_stale = false;  // names came since the list was last laid
 
   // Contexts, with the two last made: one outside function bodies, one
   // inside; a reference reuses them while the file and function stay.
@@ -347,10 +403,12 @@ struct XrefTables {
   bool places_active = false;
   Chunks<PlaceEntry, 16> places;
 
-  // The references of the line last given one: they are the arena's last,
-  // from line_first_ref on, while the line is the current one (its span and
-  // lines_read), until it is printed and their page is settled.
-  std::uint32_t line_first_ref = kXrefNone;
+  // The references of the line last given one (line_refs[0..nline_refs)),
+  // while the line is the current one (its span and lines_read), until it
+  // is printed and their page is settled.
+  std::uint32_t* line_refs = nullptr;
+  std::uint32_t line_refs_cap = 0;
+  std::uint32_t nline_refs = 0;
   std::uint32_t line_span = 0;
   std::uint64_t line_lines = 0;
 
@@ -361,7 +419,11 @@ struct XrefTables {
   XrefTables() = default;
   XrefTables(const XrefTables&) = delete;
   XrefTables& operator=(const XrefTables&) = delete;
-  ~XrefTables() { clear_marks(); }
+  ~XrefTables() {
+    clear_marks();
+    std::free(line_refs);
+    std::free(order);
+  }
 
   void clear_marks() {
     for (std::uint32_t i = 0; i < nmarks; ++i) {
@@ -382,11 +444,12 @@ struct XrefTables {
     refs.clear();
     names.clear();
     by_name.clear();
-    tree_root = kXrefNone;
-    list_tail = kXrefNone;
+    norder = 0;
+    order_stale = false;
     contexts.clear();
     plain_context = tagged_context = kXrefNone;
-    line_first_ref = kXrefNone;
+    nline_refs = 0;
+    shared_next = shared_left = 0;
     clear_marks();
   }
 };
@@ -406,99 +469,36 @@ T exhausted(XrefStore& store, T result) {
   return result;
 }
 
-// --- the ordered index: a treap over the first symbol of each name ---
-// A binary search tree by name whose shape is kept balanced (in
-// expectation) by a heap order on a random priority of each node: a parent's
-// priority is never below its children's. Only ever inserted into, and
-// cleared with the store.
-//
-// The priorities come from the store's own generator, seeded afresh for
-// every run, and never from the names: priorities that the input decides
-// (the names' hashes, say) let names chosen for it build one long chain, and
-// a search along it costs its length. Insertion walks down the tree without
-// recursion, so no depth the tree may reach costs stack.
+// --- the ordered index ---
 
-// The next priority: splitmix64, folded to 32 bits.
-std::uint32_t next_priority(XrefTables& t) {
-  std::uint64_t z = (t.priority_state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
-  return static_cast<std::uint32_t>(z ^ (z >> 32));
+// Whether a orders before b: by key, and by the names themselves where the
+// keys are equal.
+bool orders_before(const XrefTables& t, const OrderEntry& a, const OrderEntry& b) {
+  if (a.key.hi != b.key.hi) return a.key.hi < b.key.hi;
+  if (a.key.lo != b.key.lo) return a.key.lo < b.key.lo;
+  return compare_names(xref_name(t.symbols[a.symbol]), xref_name(t.symbols[b.symbol])) < 0;
 }
 
-// Inserts node (named name, not yet in the tree). Gives the first symbol of
-// the smallest name above name, or none: the last node where the search
-// path turned left.
-//
-// Top-down: the path is followed while its nodes outrank the new one; there
-// the new node takes the place of the subtree, which is split by name into
-// its left subtree (the smaller names) and its right one (the larger).
-std::uint32_t tree_insert(XrefTables& t, std::uint32_t node, std::string_view name) {
-  const std::uint32_t prio = t.symbols[node].priority;
-  std::uint32_t succ = kXrefNone;
-  std::uint32_t* link = &t.tree_root;
-  while (*link != kXrefNone && t.symbols[*link].priority >= prio) {
-    XrefSymbol& r = t.symbols[*link];
-    if (compare_names(name, xref_name(r)) < 0) {
-      succ = *link;
-      link = &r.left;
-    } else {
-      link = &r.right;
-    }
+// Sorts the names and lays the list's links from them: each name's first
+// symbol, then the symbol of the other kind when it has one. The sort
+// (introsort) takes O(n log n) whatever the names, and no memory. The head
+// needs no change: find_or_add_symbol keeps it.
+void settle_order(XrefTables& t) {
+  std::sort(t.order, t.order + t.norder,
+            [&](const OrderEntry& a, const OrderEntry& b) { return orders_before(t, a, b); });
+  std::uint32_t prev = kXrefNone;
+  const auto link = [&](std::uint32_t s) {
+    t.symbols[s].prev = prev;
+    if (prev != kXrefNone) t.symbols[prev].next = s;
+    prev = s;
+  };
+  for (std::uint32_t i = 0; i < t.norder; ++i) {
+    const std::uint32_t s = t.order[i].symbol;
+    link(s);
+    if (t.symbols[s].twin != kXrefNone) link(t.symbols[s].twin);
   }
-  std::uint32_t rest = *link;
-  *link = node;
-  XrefSymbol& n = t.symbols[node];
-  n.left = n.right = kXrefNone;
-  std::uint32_t* smaller = &n.left;
-  std::uint32_t* larger = &n.right;
-  while (rest != kXrefNone) {
-    XrefSymbol& r = t.symbols[rest];
-    if (compare_names(name, xref_name(r)) < 0) {
-      succ = rest;
-      *larger = rest;
-      larger = &r.left;
-      rest = r.left;
-    } else {
-      *smaller = rest;
-      smaller = &r.right;
-      rest = r.right;
-    }
-  }
-  *smaller = kXrefNone;
-  *larger = kXrefNone;
-  return succ;
-}
-
-void link_before(XrefStore& store, XrefTables& t, std::uint32_t node, std::uint32_t at) {
-  XrefSymbol& n = t.symbols[node];
-  XrefSymbol& a = t.symbols[at];
-  n.prev = a.prev;
-  n.next = at;
-  if (a.prev != kXrefNone)
-    t.symbols[a.prev].next = node;
-  else
-    store.xref_head = node;
-  a.prev = node;
-}
-
-void link_after(XrefStore& store, XrefTables& t, std::uint32_t node, std::uint32_t at) {
-  XrefSymbol& n = t.symbols[node];
-  n.prev = at;
-  if (at == kXrefNone) {  // the first symbol of an empty list
-    n.next = kXrefNone;
-    store.xref_head = node;
-    t.list_tail = node;
-    return;
-  }
-  XrefSymbol& a = t.symbols[at];
-  n.next = a.next;
-  if (a.next != kXrefNone)
-    t.symbols[a.next].prev = node;
-  else
-    t.list_tail = node;
-  a.next = node;
+  if (prev != kXrefNone) t.symbols[prev].next = kXrefNone;
+  t.order_stale = false;
 }
 
 // --- the duplicate rule ---
@@ -561,8 +561,17 @@ Repeat is_repeat(XrefTables& t, std::uint32_t symbol, std::uint32_t file, std::u
   return Repeat::kNo;
 }
 
+std::uint32_t intern(XrefStore& store, TextPool& pool, std::string_view text, std::size_t block_size,
+                     bool counted = false);
+
 // The context for a reference inside (tagged) or outside function bodies.
 std::uint32_t context_for(XrefStore& store, XrefTables& t, bool tagged) {
+  if (tagged && store.xref_function_name == kXrefDeferred) {
+    // function_text still holds the name (nothing else uses it meanwhile);
+    // its block was counted when it was deferred.
+    store.xref_function_name =
+        intern(store, t.functions, t.function_text, t.function_text.size() + 2, true);
+  }
   const std::uint32_t function = tagged ? store.xref_function_name : kXrefNone;
   std::uint32_t& cached = tagged ? t.tagged_context : t.plain_context;
   if (cached != kXrefNone) {
@@ -575,12 +584,14 @@ std::uint32_t context_for(XrefStore& store, XrefTables& t, bool tagged) {
   return cached;
 }
 
-// The id of text in pool, interned when new: one block of block_size.
-std::uint32_t intern(XrefStore& store, TextPool& pool, std::string_view text, std::size_t block_size) {
+// The id of text in pool, interned when new: one block of block_size
+// (already counted, when counted is set).
+std::uint32_t intern(XrefStore& store, TextPool& pool, std::string_view text, std::size_t block_size,
+                     bool counted) {
   const std::uint32_t h = hash_text(text);
   const std::uint32_t found = pool.find(text, h);
   if (found != kXrefNone) return found;
-  if (!xref_alloc(store, block_size)) return kXrefNone;
+  if (!counted && !xref_alloc(store, block_size)) return kXrefNone;
   const std::uint32_t id = pool.add(text, h);
   return id != kXrefNone ? id : exhausted(store, kXrefNone);
 }
@@ -633,6 +644,19 @@ void renew_xref_function_name(XrefStore& store, std::string_view name) {
   store.xref_function_name = intern(store, store.tables->functions, text, name.size() + 4);
 }
 
+void defer_xref_function_name(XrefStore& store, std::string_view name) {
+  // The block is counted now, as if the copy were made: a test that limits
+  // the store's blocks sees the same failures either way.
+  if (!xref_alloc(store, name.size() + 4)) {
+    store.xref_function_name = kXrefNone;
+    return;
+  }
+  std::string& text = store.tables->function_text;
+  text.assign(name);
+  text += "()";
+  store.xref_function_name = kXrefDeferred;
+}
+
 std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int kind) {
   XrefTables& t = *store.tables;
   if (name.size() >= kXrefNone) return kXrefNone;
@@ -661,6 +685,8 @@ std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int ki
     if (!xref_alloc(store, name.size() + 1)) return kXrefNone;
     if (!t.by_name.reserve_one([&](std::uint32_t s) { return t.symbols[s].hash; }))
       return exhausted(store, kXrefNone);
+    if (!grow_array(t.order, t.order_cap, t.norder + 1, OrderEntry{}))
+      return exhausted(store, kXrefNone);
     sym.name = t.names.store(name);
     if (!sym.name) return exhausted(store, kXrefNone);
   }
@@ -668,18 +694,17 @@ std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int ki
 
   if (first != kXrefNone) {
     // The later of two symbols of one name stands directly after the other.
-    link_after(store, t, index, first);
     t.symbols[first].twin = index;
     t.symbols[index].twin = first;
   } else {
-    t.symbols[index].priority = next_priority(t);
-    const std::uint32_t succ = tree_insert(t, index, name);
-    if (succ != kXrefNone)
-      link_before(store, t, index, succ);  // before the first symbol of that name
-    else
-      link_after(store, t, index, t.list_tail);
+    t.order[t.norder++] = OrderEntry{name_key(name), index};
     t.by_name.insert(h, index);
   }
+  // The head is kept at once (it tells an empty list from another); the
+  // other links wait for the list to be read.
+  const std::uint32_t head = store.xref_head;
+  if (head == kXrefNone || compare_names(name, xref_name(t.symbols[head])) < 0) store.xref_head = index;
+  t.order_stale = true;
   ++store.xref_count;
   return index;
 }
@@ -705,26 +730,48 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
   }
 
   if (!xref_alloc(store, sizeof(XrefReference))) return kXrefNone;
-  if (!t.refs.reserve_one()) return exhausted(store, kXrefNone);
+  XrefSymbol& s = t.symbols[symbol];
+  // Where the reference goes: the room left in the symbol's own group, the
+  // shared group for a first reference, else a new group of its own.
+  const bool first = s.refs == kXrefNone;
+  const bool new_group = s.room == 0 && (!first || t.shared_left == 0);
+  if (new_group && !t.refs.reserve(kRefGroup)) return exhausted(store, kXrefNone);
+  const bool new_line = t.nline_refs == 0 || t.line_span != span || t.line_lines != line;
+  const std::uint32_t on_line = new_line ? 0 : t.nline_refs;
+  if (on_line >= t.line_refs_cap && !grow_array(t.line_refs, t.line_refs_cap, on_line + 1, kXrefNone))
+    return exhausted(store, kXrefNone);
   if (t.places_active && place != kXrefNone && !add_place(t, symbol, place, file_line))
     return exhausted(store, kXrefNone);
-  XrefReference ref;
-  ref.file_line = file_line;
-  const std::uint32_t index = t.refs.push(ref);
 
-  XrefSymbol& s = t.symbols[symbol];
-  if (s.refs == kXrefNone)
+  std::uint32_t index;
+  if (s.room > 0) {
+    index = s.last_ref + 1;
+    --s.room;
+  } else if (first) {
+    if (new_group) {
+      t.shared_next = t.refs.take(kRefGroup);
+      t.shared_left = kRefGroup;
+    }
+    index = t.shared_next++;
+    --t.shared_left;
+  } else {
+    index = t.refs.take(kRefGroup);
+    s.room = kRefGroup - 1;
+  }
+  t.refs[index] = XrefReference{};
+  t.refs[index].file_line = file_line;
+
+  if (first)
     s.refs = index;
   else
     t.refs[s.last_ref].next = index;
   s.last_ref = index;
   s.last_span = span;
   s.last_line = line;
-  if (t.line_first_ref == kXrefNone || t.line_span != span || t.line_lines != line) {
-    t.line_first_ref = index;
-    t.line_span = span;
-    t.line_lines = line;
-  }
+  t.line_refs[on_line] = index;
+  t.nline_refs = on_line + 1;
+  t.line_span = span;
+  t.line_lines = line;
   if (place != kXrefNone) {
     t.pending = true;
     t.pending_place = place;
@@ -746,10 +793,13 @@ void record_reference(XrefStore& store, const XrefLine& at, std::string_view nam
   kind = kind ? 1 : 0;
   if (kind == 1) {
     if (mode == 1) return;
-    // A function is named in the filter with "()" behind it.
-    t.filter_text.assign(name);
-    t.filter_text += "()";
-    if (!filter_accepts(*at.filter, t.filter_text)) return;
+    // A function is named in the filter with "()" behind it (and without a
+    // filter every name is taken: the text is not made).
+    if (at.filter->filter_loaded) {
+      t.filter_text.assign(name);
+      t.filter_text += "()";
+      if (!filter_accepts(*at.filter, t.filter_text)) return;
+    }
   } else {
     if (mode == 2) return;
     if (!filter_accepts(*at.filter, name)) return;
@@ -773,15 +823,26 @@ void record_reference(XrefStore& store, const XrefLine& at, std::string_view nam
 
 void xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int32_t page) {
   XrefTables& t = *store.tables;
-  if (t.line_first_ref == kXrefNone || t.line_span != t.span || t.line_lines != lines_read)
-    return;
-  for (std::uint32_t i = t.line_first_ref; i < t.refs.size(); ++i) t.refs[i].page = page;
-  t.line_first_ref = kXrefNone;
+  if (t.nline_refs == 0 || t.line_span != t.span || t.line_lines != lines_read) return;
+  for (std::uint32_t i = 0; i < t.nline_refs; ++i) t.refs[t.line_refs[i]].page = page;
+  t.nline_refs = 0;
 }
 
 const XrefSymbol& xref_symbol(const XrefStore& store, std::uint32_t index) {
-  return store.tables->symbols[index];
+  XrefTables& t = *store.tables;
+  // The list's links are laid when it is first read after a change: the
+  // store stays the same to its readers, only its links are filled in.
+  if (t.order_stale) settle_order(t);
+  return t.symbols[index];
 }
+
+std::uint32_t xref_name_count(const XrefStore& store) {
+  XrefTables& t = *store.tables;
+  if (t.order_stale) settle_order(t);
+  return t.norder;
+}
+
+std::uint32_t xref_name_symbol(const XrefStore& store, std::uint32_t i) { return store.tables->order[i].symbol; }
 
 const XrefReference& xref_reference(const XrefStore& store, std::uint32_t index) {
   return store.tables->refs[index];
@@ -798,11 +859,27 @@ const char* xref_reference_function(const XrefStore& store, const XrefReference&
   return f == kXrefNone ? nullptr : xref_function_text(store, f);
 }
 
+XrefContextTexts xref_context_texts(const XrefStore& store, const XrefReference& ref) {
+  XrefContextTexts texts;
+  if (ref.context == kXrefNone) return texts;
+  const XrefTables& t = *store.tables;
+  const Context& c = t.contexts[ref.context];
+  texts.file_id = c.file;
+  texts.file = t.files.text(c.file);
+  texts.file_len = t.files.length(c.file);
+  if (c.function != kXrefNone) {
+    texts.function = t.functions.text(c.function);
+    texts.function_len = t.functions.length(c.function);
+  }
+  return texts;
+}
+
 const char* xref_file_text(const XrefStore& store, std::uint32_t id) {
   return store.tables->files.text(id);
 }
 
 const char* xref_function_text(const XrefStore& store, std::uint32_t id) {
+  if (id == kXrefDeferred) return store.tables->function_text.c_str();
   return store.tables->functions.text(id);
 }
 

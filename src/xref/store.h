@@ -5,9 +5,10 @@
 // Symbols and references live in arenas of the store and point at each
 // other by 32-bit index (kXrefNone for none), which keeps a reference at 16
 // bytes. The list is what the listing walks; beside it the store keeps the
-// indexes that make a lookup cost a hash probe (and, for a new name, a
-// logarithmic search for its neighbour) and a new reference a constant
-// amount of work, whatever the length of its chain.
+// indexes that make a lookup cost a hash probe and a new reference a
+// constant amount of work, whatever the length of its chain. The list's
+// links (all but its head) are laid by one sort of the names when the list
+// is read after new names came (see xref_symbol).
 //
 // The file-name and function-name copies that references share are
 // interned texts: each distinct text is held once, for the whole run.
@@ -37,12 +38,18 @@ struct XrefLine {
 
 // The index of no symbol, no reference, no text.
 inline constexpr std::uint32_t kXrefNone = 0xFFFFFFFFu;
+// The id of a function name taken while nothing was cross-referenced: the
+// text is held, and interned only when a reference needs it.
+inline constexpr std::uint32_t kXrefDeferred = 0xFFFFFFFEu;
 
 // One distinct name and kind.
 struct XrefSymbol {
   const char* name = nullptr;  // the store's copy, held whole and NUL-terminated
   std::uint32_t name_len = 0;
   std::int16_t kind = 0;  // 1 function, 0 variable or constant
+  // Slots left, after last_ref, in the group of references it has opened
+  // (the store's layout; the listing does not look at it).
+  std::uint16_t room = 0;
   std::uint32_t prev = kXrefNone;  // the symbol before it in sorted order
   std::uint32_t next = kXrefNone;  // the symbol after it in sorted order
   std::uint32_t refs = kXrefNone;  // its first reference
@@ -51,8 +58,6 @@ struct XrefSymbol {
   std::uint32_t last_ref = kXrefNone;  // the chain's tail
   std::uint32_t twin = kXrefNone;      // the symbol of the same name and the other kind
   std::uint32_t hash = 0;
-  std::uint32_t left = kXrefNone, right = kXrefNone;  // the ordered index of names
-  std::uint32_t priority = 0;  // the node's place in the index's heap order
   // The line of the chain's last reference: the file span in which it was
   // recorded and the listing's lines_read, which tell two lines apart even
   // where listing line numbers repeat (another listing, a 16-bit wrap).
@@ -84,7 +89,8 @@ struct XrefStore {
   std::uint32_t xref_count = 0;         // symbols in the list
   bool in_function = false;  // a function definition was recognised and its body not yet left
   // The interned texts in force: the file being read, and "name()" of the
-  // function last defined; kXrefNone when the copy could not be made.
+  // function last defined; kXrefNone when the copy could not be made,
+  // kXrefDeferred for a function name not yet interned.
   std::uint32_t xref_file_name = kXrefNone;
   std::uint32_t xref_function_name = kXrefNone;
   // The place key of the file being read (see renew_xref_file_name).
@@ -134,6 +140,13 @@ void renew_xref_file_name(XrefStore& store, std::string_view file_name,
 // be stored.
 void renew_xref_function_name(XrefStore& store, std::string_view name);
 
+// The same while nothing is cross-referenced: xref_function_name becomes
+// kXrefDeferred, and the text is held aside until a reference needs it
+// interned (most functions of a listing without a cross-reference never
+// are). The block is counted now; when it cannot be had (ran_out),
+// xref_function_name is none.
+void defer_xref_function_name(XrefStore& store, std::string_view name);
+
 // Offers an identifier: kind 1 function, 0 variable or constant. Records it
 // as the mode and the filter allow, tagged with the enclosing function when
 // brace_depth_at_name is not 0 and in_function is set. Stores nothing while
@@ -151,7 +164,8 @@ void record_reference(XrefStore& store, const XrefLine& at, std::string_view nam
 void xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int32_t page);
 
 // The symbol of that name and kind, created and linked into its place when
-// missing; kXrefNone when memory ran out (the list is then unchanged).
+// missing (xref_head at once, the other links when the list is next read);
+// kXrefNone when memory ran out (the list is then unchanged).
 std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int kind);
 
 // A new reference appended to the symbol's chain; kXrefNone when the symbol
@@ -162,14 +176,36 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
                             std::uint16_t file_line);
 
 // Reading the store (for the listing and for tests). Indexes must be valid.
+// The first xref_symbol after new symbols came lays the list's links (a
+// sort of the names, O(n log n)); the symbols' other fields, and every
+// reference, read as they were recorded.
 const XrefSymbol& xref_symbol(const XrefStore& store, std::uint32_t index);
 const XrefReference& xref_reference(const XrefStore& store, std::uint32_t index);
+// The list as an array of names, for a walk that reads ahead: the number of
+// distinct names, and the first symbol of the i-th name in list order (the
+// list holds it, then its twin when it has one). Lays the links as
+// xref_symbol does.
+std::uint32_t xref_name_count(const XrefStore& store);
+std::uint32_t xref_name_symbol(const XrefStore& store, std::uint32_t i);
 inline std::string_view xref_name(const XrefSymbol& s) { return {s.name, s.name_len}; }
 // The reference's file name ("" when none was stored), NUL-terminated.
 const char* xref_reference_file(const XrefStore& store, const XrefReference& ref);
 // The reference's function, "name()", or nullptr outside function bodies.
 const char* xref_reference_function(const XrefStore& store, const XrefReference& ref);
-// The interned file-name or function-name text of an id ("" for none).
+// The texts of a reference's context, with their lengths: the file name
+// ("" when none was stored) and its id (kXrefNone for none), and the
+// function, "name()", or nullptr outside function bodies. The same file id
+// means the same file text.
+struct XrefContextTexts {
+  std::uint32_t file_id = kXrefNone;
+  const char* file = "";
+  std::size_t file_len = 0;
+  const char* function = nullptr;
+  std::size_t function_len = 0;
+};
+XrefContextTexts xref_context_texts(const XrefStore& store, const XrefReference& ref);
+// The interned file-name or function-name text of an id ("" for none; for
+// kXrefDeferred the function name held aside).
 const char* xref_file_text(const XrefStore& store, std::uint32_t id);
 const char* xref_function_text(const XrefStore& store, std::uint32_t id);
 

@@ -125,15 +125,22 @@ struct ContextTexts {
   const char* function = nullptr;  // nullptr outside function bodies
   std::size_t function_len = 0;
 
+  std::uint32_t file_id = kXrefNone;  // the file text file_columns was counted for
+
   void take(const XrefStore& store, const XrefReference& ref, int encoding) {
     if (known && ref.context == context) return;
+    const XrefContextTexts t = xref_context_texts(store, ref);
+    // The function changes far more often than the file: the file's
+    // columns are counted again only for another file text.
+    if (!known || t.file_id != file_id || t.file_id == kXrefNone)
+      file_columns = text_columns(std::string_view(t.file, t.file_len), encoding);
     known = true;
     context = ref.context;
-    file = xref_reference_file(store, ref);
-    file_len = std::strlen(file);
-    file_columns = text_columns(std::string_view(file, file_len), encoding);
-    function = xref_reference_function(store, ref);
-    function_len = function ? std::strlen(function) : 0;
+    file_id = t.file_id;
+    file = t.file;
+    file_len = t.file_len;
+    function = t.function;
+    function_len = t.function_len;
   }
 };
 
@@ -229,15 +236,31 @@ bool list_section(ListingOutput& o, const XrefStore& store, int kind, bool incom
   ListingWriter& out = o.listing;
   out.device().xref_begins(kind == 1 ? "Functions" : "Variables and Constants");
   ContextTexts texts;
-  for (std::uint32_t s = store.xref_head; s != kXrefNone;) {
+  // The list's symbols, like a chain's references, lie in the store in the
+  // order they were made, far from list order. The walk goes by the array
+  // of names in list order, so the symbols kAhead names on are asked for
+  // while this one is listed, and the first references of those half as
+  // far on (their symbols have come in by then): the loads overlap instead
+  // of each stalling the walk in turn. A store of up to kAheadFrom names
+  // (a file's own cross-reference, mostly) stays in the cache, where asking
+  // ahead would only cost its calls.
+  constexpr std::uint32_t kAhead = 8;
+  constexpr std::uint32_t kAheadFrom = 4096;
+  const std::uint32_t names = xref_name_count(store);
+  const std::uint32_t ahead_to = names > kAheadFrom ? names : 0;
+  for (std::uint32_t i = 0; i < names; ++i) {
+    if (i + kAhead < ahead_to) __builtin_prefetch(&xref_symbol(store, xref_name_symbol(store, i + kAhead)));
+    if (i + kAhead / 2 < ahead_to) {
+      const XrefSymbol& soon = xref_symbol(store, xref_name_symbol(store, i + kAhead / 2));
+      if (soon.refs != kXrefNone) __builtin_prefetch(&xref_reference(store, soon.refs));
+    }
+    // A name has at most one symbol of each kind: the first one made, or
+    // its twin, which follows it in the list.
+    const std::uint32_t first = xref_name_symbol(store, i);
+    const XrefSymbol& f = xref_symbol(store, first);
+    const std::uint32_t s = f.kind == kind ? first : f.twin;
+    if (s == kXrefNone) continue;
     const XrefSymbol& sym = xref_symbol(store, s);
-    s = sym.next;
-    // The list's symbols, like a chain's references, lie in the store in
-    // the order they were made: the next one is asked for ahead, and so is
-    // this one's first reference, while its subtitle is composed.
-    if (s != kXrefNone) __builtin_prefetch(&xref_symbol(store, s));
-    if (sym.kind != kind) continue;
-    if (sym.refs != kXrefNone) __builtin_prefetch(&xref_reference(store, sym.refs));
     const std::string_view name = xref_name(sym);
     subtitle.assign(kind == 1 ? "|Functions - \"" : "|Variables and Constants - \"");
     subtitle.append(name);
@@ -248,9 +271,9 @@ bool list_section(ListingOutput& o, const XrefStore& store, int kind, bool incom
     for (std::uint32_t r = sym.refs; r != kXrefNone;) {
       const XrefReference& ref = xref_reference(store, r);
       r = ref.next;
-      // A chain's references lie far apart in the store (they are kept in
-      // the order they were recorded): ask for the next one while this line
-      // is formatted, so its load overlaps the work instead of stalling it.
+      // A chain's references come in groups of one cache line, the groups
+      // far apart in the store: ask for the next one while this line is
+      // formatted, so its load overlaps the work instead of stalling it.
       if (r != kXrefNone) __builtin_prefetch(&xref_reference(store, r));
       if (!put_reference(o, store, ref, name_field, out, texts)) return false;
       name_field.clear();

@@ -409,6 +409,9 @@ TEST(IdentifierScan, ReportsNamesAndHeadersInOrder) {
       {3, 0, "#define M(a) (a)", true, {"defines M after #", "M()@0", "a@0", "a@0"}},
       {3, 0, "int a; #include <b.h> int c;", false, {"a@0"}},
       {0, 2, "  x = 1;", false, {}},  // no cross-reference, inside braces, no '}'
+      // No cross-reference: the headers only, no names.
+      {0, 0, "int f(a) { g(b); }", true, {"defines f"}},
+      {0, 0, "int f(int a);", true, {"declares f"}},
   };
   for (const auto& c : cases) {
     IdentifierScan in;

@@ -177,6 +177,32 @@ TEST_F(XrefStoreTest, ListOrderMatchesSortedNamesForManyRandomNames) {
   EXPECT_EQ(order(), expected);
 }
 
+TEST_F(XrefStoreTest, ArrayOfNamesWalksTheListInOrder) {
+  // Names of both kinds, some sharing their first 16 bytes, added in two
+  // rounds with the list read in between.
+  const std::string common = "a_long_common_prefix_";
+  const std::vector<std::pair<std::string, int>> first = {
+      {"zeta", 0}, {common + "b", 1}, {"Alpha", 0}, {common + "a", 1}, {"mid", 0}};
+  const std::vector<std::pair<std::string, int>> second = {
+      {common, 0}, {"mid", 1}, {"_", 0}, {"beta", 0}, {common + "a", 0}, {"a", 1}};
+  unsigned line = 1;
+  for (const auto& [n, kind] : first) offer_at(line++, n, kind);
+  order();
+  for (const auto& [n, kind] : second) offer_at(line++, n, kind);
+  Strings walked;
+  for (std::uint32_t i = 0; i < xref_name_count(store()); ++i) {
+    const XrefSymbol& sym = xref_symbol(store(), xref_name_symbol(store(), i));
+    walked.push_back(std::string(xref_name(sym)) + "/" + std::to_string(sym.kind));
+    if (sym.twin != kXrefNone) {
+      const XrefSymbol& twin = xref_symbol(store(), sym.twin);
+      walked.push_back(std::string(xref_name(twin)) + "/" + std::to_string(twin.kind));
+    }
+  }
+  EXPECT_EQ(walked, order());
+  EXPECT_EQ(walked, (Strings{"Alpha/0", "a/1", common + "/0", common + "a/1", common + "a/0", common + "b/1",
+                             "beta/0", "mid/0", "mid/1", "zeta/0"}));
+}
+
 TEST_F(XrefStoreTest, IdentifiersOfAnyLengthAreHeldWhole) {
   const std::string longer(190, 'q');
   const std::string shorter(189, 'q');
@@ -214,6 +240,46 @@ TEST_F(XrefStoreTest, ReferenceCarriesTheFunctionOnlyInsideABody) {
   offer_at(5, "x", 0, 1);  // inside braces, but no function open
   EXPECT_EQ(refs("x", 0), (Strings{"1/A.C:1 p1 -", "2/A.C:2 p1 -", "3/A.C:3 p1 main()",
                                   "4/A.C:4 p1 other()", "5/A.C:5 p1 -"}));
+}
+
+TEST_F(XrefStoreTest, FunctionNamedWhileNothingIsCrossReferencedTagsLaterReferences) {
+  st().opt.xref_mode = 0;
+  renew_xref_function_name(run(), "late");
+  EXPECT_STREQ(xref_function_text(store(), store().xref_function_name), "late()");
+  st().opt.xref_mode = 3;
+  store().in_function = 1;
+  offer_at(2, "x", 0, 1);
+  offer_at(3, "y", 0, 1);
+  EXPECT_EQ(refs("x", 0), Strings{"2/A.C:2 p1 late()"});
+  EXPECT_EQ(refs("y", 0), Strings{"3/A.C:3 p1 late()"});
+  EXPECT_EQ(t_.err(), "");
+}
+
+TEST_F(XrefStoreTest, InterleavedReferencesKeepTheirOrderAndTakeTheirLinesPages) {
+  // "a" on every line, "b" on every second, "c" on every third: chains of
+  // different lengths grow side by side. Lines 1 to 11 are printed on page
+  // 100 + n; line 12 is not printed and keeps the page it was scanned on.
+  Strings a, b, c;
+  for (unsigned n = 1; n <= 12; ++n) {
+    at(n);
+    const std::string page = n <= 11 ? std::to_string(100 + n) : "1";
+    const std::string seen = std::to_string(n) + "/A.C:" + std::to_string(n) + " p" + page + " -";
+    offer("a", 0);
+    a.push_back(seen);
+    if (n % 2 == 0) {
+      offer("b", 0);
+      b.push_back(seen);
+    }
+    if (n % 3 == 0) {
+      offer("c", 0);
+      c.push_back(seen);
+    }
+    if (n <= 11) xref_settle_line_page(store(), n, static_cast<std::int32_t>(100 + n));
+  }
+  xref_settle_line_page(store(), 99, 7);  // no reference stands on that line
+  EXPECT_EQ(refs("a", 0), a);
+  EXPECT_EQ(refs("b", 0), b);
+  EXPECT_EQ(refs("c", 0), c);
 }
 
 TEST_F(XrefStoreTest, FileNameOfAnIncludeIsHeldWholeAndTheIncluderComesBack) {
