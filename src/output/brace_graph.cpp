@@ -1,6 +1,7 @@
 #include "output/brace_graph.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "output/listing_output.h"
 
@@ -31,6 +32,10 @@ void draw(Out& out, std::int32_t width, int s, int e, int count) {
   const std::int64_t fill = (width > cells ? width - cells : 0) + (count > 0 ? count : 0);
   if (stroke) {
     out.repeat(Sequence::HLine, static_cast<long>(fill));
+  } else if constexpr (std::is_same_v<Out, TextDevice>) {
+    // On the printer the blank after the graph is one more of the fill's.
+    out.blanks(static_cast<long>(fill) + 1);
+    return;
   } else {
     out.blanks(static_cast<long>(fill));
   }
