@@ -83,7 +83,11 @@ constexpr int kLongestModernKeyword = 14;
 inline std::uint64_t load8(const char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i) swapped = (swapped << 8) | ((w >> (8 * i)) & 0xFF);
+    w = swapped;
+  }
   return w;
 }
 
@@ -271,35 +275,53 @@ bool is_keyword(std::string_view word, Dialect dialect) {
 
 namespace {
 
-// --- Byte classes, eight at a time --------------------------------------
+// --- Byte classes, many at a time -------------------------------------
 //
 // The marking looks at every byte of the code on a line, so the classes
 // are reckoned for eight bytes at once (w, byte 0 lowest): the result has
 // the top bit of each lane whose byte is of the class. Each lane is
 // reckoned on its own seven bits (no sum passes 0xFF), so nothing carries
 // between lanes; a byte with its top bit set (a marked letter among them)
-// is of no class.
+// is of no class. Where the compiler offers vectors, sixteen bytes are
+// classed at once, a lane of the result all ones where the byte is of the
+// class.
 constexpr std::uint64_t kSeven = 0x7F7F7F7F7F7F7F7Full;
 constexpr std::uint64_t kTop = 0x8080808080808080ull;
 constexpr std::uint64_t kEach = 0x0101010101010101ull;
 
+#if defined(__GNUC__)
+using Block = unsigned char __attribute__((vector_size(16)));
+#endif
+
 // ASCII letters: with bit 5 set, a letter lies in 0x61..0x7A.
-inline std::uint64_t letter_lanes(std::uint64_t w) {
-  const std::uint64_t x = (w | 0x20 * kEach) & kSeven;
-  const std::uint64_t from_a = x + 0x1F * kEach;  // top bit: x >= 0x61
-  const std::uint64_t past_z = x + 0x05 * kEach;  // top bit: x >= 0x7B
-  return from_a & ~(past_z | w) & kTop;
-}
+struct Letters {
+  static std::uint64_t lanes(std::uint64_t w) {
+    const std::uint64_t x = (w | 0x20 * kEach) & kSeven;
+    const std::uint64_t from_a = x + 0x1F * kEach;  // top bit: x >= 0x61
+    const std::uint64_t past_z = x + 0x05 * kEach;  // top bit: x >= 0x7B
+    return from_a & ~(past_z | w) & kTop;
+  }
+#if defined(__GNUC__)
+  static Block lanes(Block b) { return (Block)((Block)((b | 0x20) - 'a') < 26); }
+#endif
+};
 
 // The identifier bytes of the modern marking: letters, digits, '_'.
-inline std::uint64_t ident_lanes(std::uint64_t w) {
-  const std::uint64_t x7 = w & kSeven;
-  const std::uint64_t x = x7 | 0x20 * kEach;
-  const std::uint64_t letters = (x + 0x1F * kEach) & ~(x + 0x05 * kEach);
-  const std::uint64_t digits = (x7 + 0x50 * kEach) & ~(x7 + 0x46 * kEach);  // 0x30 <= x7 < 0x3A
-  const std::uint64_t under = ~((x7 ^ 0x5F * kEach) + kSeven);                // x7 == 0x5F
-  return (letters | digits | under) & ~w & kTop;
-}
+struct IdentifierBytes {
+  static std::uint64_t lanes(std::uint64_t w) {
+    const std::uint64_t x7 = w & kSeven;
+    const std::uint64_t x = x7 | 0x20 * kEach;
+    const std::uint64_t letters = (x + 0x1F * kEach) & ~(x + 0x05 * kEach);
+    const std::uint64_t digits = (x7 + 0x50 * kEach) & ~(x7 + 0x46 * kEach);  // 0x30 <= x7 < 0x3A
+    const std::uint64_t under = ~((x7 ^ 0x5F * kEach) + kSeven);                // x7 == 0x5F
+    return (letters | digits | under) & ~w & kTop;
+  }
+#if defined(__GNUC__)
+  static Block lanes(Block b) {
+    return (Block)(((Block)((b | 0x20) - 'a') < 26) | ((Block)(b - '0') < 10) | (b == '_'));
+  }
+#endif
+};
 
 // The top bits of the eight lanes as eight bits, byte 0 lowest: the
 // multiplication gathers lane i's bit into bit 56 + i, and no other
@@ -307,15 +329,28 @@ inline std::uint64_t ident_lanes(std::uint64_t w) {
 inline std::uint64_t lane_bits(std::uint64_t lanes) { return ((lanes >> 7) * 0x0102040810204080ull) >> 56; }
 
 // One bit per byte of text[base..base+n) (n <= 64), bit j for byte base+j,
-// set where the byte is of the class that Lanes reckons; the bits from n on
-// are clear. Reads nothing outside text[0..len).
-template <std::uint64_t (*Lanes)(std::uint64_t)>
+// set where the byte is of the Class; the bits from n on are clear. Reads
+// nothing outside text[0..len).
+template <class Class>
 inline std::uint64_t class_bits(const char* text, int base, int n, int len) {
   std::uint64_t bits = 0;
   int k = 0;
-  // Whole words of eight bytes (base + n <= len), then what is left.
-  for (; k + 8 <= n; k += 8) bits |= lane_bits(Lanes(load8(text + base + k))) << k;
-  if (k < n) bits |= lane_bits(Lanes(load_upto8(text, base + k, len))) << k;
+  // Whole blocks of sixteen bytes and words of eight (base + n <= len),
+  // then what is left.
+#if defined(__GNUC__)
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; k + 16 <= n; k += 16) {
+      Block b;
+      std::memcpy(&b, text + base + k, sizeof b);
+      std::uint64_t half[2];
+      const Block lanes = Class::lanes(b);
+      std::memcpy(half, &lanes, sizeof half);
+      bits |= (lane_bits(half[0] & kTop) | lane_bits(half[1] & kTop) << 8) << k;
+    }
+  }
+#endif
+  for (; k + 8 <= n; k += 8) bits |= lane_bits(Class::lanes(load8(text + base + k))) << k;
+  if (k < n) bits |= lane_bits(Class::lanes(load_upto8(text, base + k, len))) << k;
   return n < 64 ? bits & ((std::uint64_t{1} << n) - 1) : bits;
 }
 
@@ -354,7 +389,7 @@ void mark_stretch(char* text, int from, int to, int len, KeywordMarks* marks) {
   std::uint64_t moved = 0;   // bit 0: a word begins at the window's first letter after a '#' word
   for (int base = from; base < to; base += 64) {
     const int n = to - base < 64 ? to - base : 64;
-    const std::uint64_t letters = class_bits<letter_lanes>(text, base, n, len);
+    const std::uint64_t letters = class_bits<Letters>(text, base, n, len);
     std::uint64_t starts = (letters & ~((letters << 1) | before)) | (letters & moved);
     before = letters >> 63;
     moved = 0;
@@ -403,7 +438,7 @@ bool mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* ma
   std::uint64_t before = 0;
   for (int base = from; base < to; base += 64) {
     const int n = to - base < 64 ? to - base : 64;
-    const std::uint64_t ident = class_bits<ident_lanes>(text, base, n, len);
+    const std::uint64_t ident = class_bits<IdentifierBytes>(text, base, n, len);
     std::uint64_t starts = ident & ~((ident << 1) | before);
     before = ident >> 63;
     while (starts) {
