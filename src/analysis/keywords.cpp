@@ -38,8 +38,6 @@ static_assert(std::size(kKeywords) == 44);
 
 // "interrupt"; no word longer than this can be a keyword.
 constexpr int kLongestKeyword = 9;
-// "do", "if"; no shorter word is marked.
-constexpr int kShortestMarked = 2;
 
 // The modern dialect's keywords: those of C23, the spellings that C99 to C17
 // gave some of them (_Bool, _Static_assert, _Alignas ...), and asm, the
@@ -152,11 +150,14 @@ struct PerfectTable {
   std::array<std::uint8_t, kSlots> slot{};     // 0: no word; else 1 + the key's index
   std::array<WordKey, N> keys{};
   // Bit n of lengths[c]: a word of the table begins with the byte c and has
-  // n bytes. Most identifiers fail this test, one load, before their bytes
-  // are gathered.
-  std::array<std::uint16_t, 256> lengths{};
+  // n bytes (n < 32). Most words fail this test, one load, before their
+  // bytes are gathered.
+  std::array<std::uint32_t, 256> lengths{};
 
-  bool may_hold(unsigned char first, int len) const { return (lengths[first] >> len) & 1; }
+  // False when no word of the table begins with first and has len bytes;
+  // true otherwise, and also for some longer words (len is taken modulo
+  // 32), which find then turns down by their length.
+  bool may_hold(unsigned char first, int len) const { return (lengths[first] >> (len & 31)) & 1; }
 
   // The kind of the word with these numbers and length, kNone for a word
   // that is not in the table.
@@ -184,8 +185,8 @@ constexpr PerfectTable<N> build_table(const std::array<WordKey, N>& keys) {
   PerfectTable<N> t;
   t.keys = keys;
   for (const WordKey& k : keys) {
-    if (k.len == 0 || k.len > 15) return t;  // no room in `lengths`: no multiplier, and the build fails
-    t.lengths[k.lo & 0xFF] |= static_cast<std::uint16_t>(1u << k.len);
+    if (k.len == 0 || k.len > 16) return t;  // two numbers and `lengths` hold no more: the build fails
+    t.lengths[k.lo & 0xFF] |= std::uint32_t{1} << k.len;
   }
   std::uint64_t state = 0;
   for (int attempt = 0; attempt < 20000; ++attempt) {
@@ -230,11 +231,11 @@ static_assert(kModernTable.multiplier != 0, "the modern keywords need a collisio
 
 // The marking lowers a word by setting bit 5 of each of its bytes, which is
 // right only because every word it looks up is made of letters and every
-// keyword it can match is in lower case; it looks up words of
-// kShortestMarked to kLongestKeyword letters only.
+// keyword it can match is in lower case; and it takes a word's bytes from
+// the ninth on as one byte, which holds all of a keyword's.
 constexpr bool classic_words_lower_case() {
   for (const std::string_view k : kKeywords) {
-    if (static_cast<int>(k.size()) < kShortestMarked || static_cast<int>(k.size()) > kLongestKeyword) return false;
+    if (static_cast<int>(k.size()) > kLongestKeyword || kLongestKeyword > 9) return false;
     for (const char c : k)
       if (!((c >= 'a' && c <= 'z') || c == '_')) return false;
   }
@@ -407,9 +408,9 @@ void mark_stretch(char* text, int from, int to, int len, KeywordMarks* marks) {
       int end = start + std::countr_zero(~letters >> j);
       if (end >= base + n) end = end_of_letters(text, base + n, len);
       const int n_letters = end - start;
-      if (n_letters < kShortestMarked || n_letters > kLongestKeyword ||
-          !kClassicTable.may_hold(static_cast<unsigned char>(text[start] | 0x20), n_letters))
-        continue;
+      // One test turns down most words, by first letter and length; a word
+      // of more than 31 letters may pass it (and then fails the look-up).
+      if (!kClassicTable.may_hold(static_cast<unsigned char>(text[start] | 0x20), n_letters)) continue;
       // The word lowered: all its bytes are letters.
       const std::uint64_t lo = (load_upto8(text, start, len) | 0x20 * kEach) & lane_mask(n_letters);
       const std::uint64_t hi =
@@ -449,8 +450,7 @@ bool mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* ma
       int end = start + std::countr_zero(~ident >> j);
       if (end >= base + n) end = end_of_identifier(text, base + n, len);
       const int n_bytes = end - start;
-      if (n_bytes > kLongestModernKeyword || !kModernTable.may_hold(static_cast<unsigned char>(text[start]), n_bytes))
-        continue;
+      if (!kModernTable.may_hold(static_cast<unsigned char>(text[start]), n_bytes)) continue;
       const std::uint64_t lo = load_upto8(text, start, len) & lane_mask(n_bytes);
       const std::uint64_t hi = n_bytes > 8 ? load_upto8(text, start + 8, len) & lane_mask(n_bytes - 8) : 0;
       const WordKind kind = kModernTable.find(lo, hi, n_bytes);
