@@ -134,10 +134,12 @@ constexpr WordKey key_of(std::string_view w, WordKind kind) {
 // whose top byte is the slot; the multiplier is searched for by the
 // compiler among a fixed sequence of odd numbers, so that no two of the
 // table's words share a slot. A look-up is then one multiplication, one
-// slot and at most one comparison of numbers, whatever the word. With a
-// few dozen words in 256 slots about one multiplier in forty serves; the
-// build fails (static_assert below) if none of the first thousands does.
+// slot and at most one comparison of numbers, whatever the word. With 44
+// words in 256 slots about one multiplier in forty serves, with 61 about one
+// in a thousand; the build fails (static_assert below) if none of the first
+// kAttempts does.
 constexpr int kSlotBits = 8;
+constexpr int kAttempts = 20000;
 constexpr int kSlots = 1 << kSlotBits;
 
 constexpr unsigned slot_of(std::uint64_t lo, std::uint64_t hi, std::uint64_t multiplier) {
@@ -189,7 +191,7 @@ constexpr PerfectTable<N> build_table(const std::array<WordKey, N>& keys) {
     t.lengths[k.lo & 0xFF] |= std::uint32_t{1} << k.len;
   }
   std::uint64_t state = 0;
-  for (int attempt = 0; attempt < 20000; ++attempt) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::uint64_t m = next_candidate(state);
     std::array<std::uint8_t, kSlots> slot{};
     bool clash = false;
