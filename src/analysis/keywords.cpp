@@ -130,17 +130,20 @@ constexpr WordKey key_of(std::string_view w, WordKind kind) {
 
 // --- The perfect hash ---------------------------------------------------
 //
-// Each table maps a word's numbers to one of 256 slots by a multiplication
-// whose top byte is the slot; the multiplier is searched for by the
+// Each table maps a word's numbers to one of 512 slots by a multiplication
+// whose top nine bits are the slot; the multiplier is searched for by the
 // compiler among a fixed sequence of odd numbers, so that no two of the
 // table's words share a slot. A look-up is then one multiplication, one
-// slot and at most one comparison of numbers, whatever the word. With 44
-// words in 256 slots about one multiplier in forty serves, with 61 about one
-// in a thousand; the build fails (static_assert below) if none of the first
-// kAttempts does.
-constexpr int kSlotBits = 8;
-constexpr int kAttempts = 20000;
+// slot and at most one comparison of numbers, whatever the word. With 44 or
+// 61 words in 512 slots about one multiplier in ten to thirty serves (for
+// both tables as they stand, the sixth); the build fails (static_assert
+// below) if none of the first kAttempts does. The bound keeps the search
+// well inside what compilers evaluate at compile time (clang stops a
+// constant expression after about a million steps; an attempt is a few
+// thousand), so such a failure says what it is.
+constexpr int kSlotBits = 9;
 constexpr int kSlots = 1 << kSlotBits;
+constexpr int kAttempts = 200;
 
 constexpr unsigned slot_of(std::uint64_t lo, std::uint64_t hi, std::uint64_t multiplier) {
   return static_cast<unsigned>(((lo ^ hi) * multiplier) >> (64 - kSlotBits));
@@ -182,7 +185,7 @@ constexpr std::uint64_t next_candidate(std::uint64_t& state) {
 
 template <std::size_t N>
 constexpr PerfectTable<N> build_table(const std::array<WordKey, N>& keys) {
-  static_assert(N < kSlots, "one slot index per key, 0 for none");
+  static_assert(N < 255, "one byte per slot: the key's index + 1, 0 for none");
   static_assert(N > 0);
   PerfectTable<N> t;
   t.keys = keys;
