@@ -1,10 +1,34 @@
 #include "output/brace_graph.h"
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "output/listing_output.h"
 
 namespace {
+
+// A run of n cells of one sequence (nothing for n <= 0). On the printer a
+// run of up to kShortRun one-byte cells goes out as one short sequence,
+// which the device copies in one fixed-size move (it copies up to 16 bytes
+// of a sequence at once); as a repeat it would be a fill, a call to memset
+// for a byte or two: the levels that run through a line are a few, its
+// corners one or two, and the stroke to the text rarely longer.
+constexpr unsigned long kShortRun = 16;
+template <class Out>
+inline void cell_run(Out& out, Sequence which, long n) {
+  if constexpr (std::is_same_v<Out, TextDevice>) {
+    const ControlSequence& cell = out.bytes_of(which);
+    if (cell.length == 1 && static_cast<unsigned long>(n) <= kShortRun) {
+      ControlSequence run;
+      run.length = static_cast<std::int8_t>(n);
+      std::memset(run.bytes, cell.bytes[0], kShortRun);
+      out.put(run);
+      return;
+    }
+  }
+  out.repeat(which, n);
+}
 
 // The cells into out, a TextDevice (the printer's bytes, with every call
 // inline) or the ListingWriter of any other device.
@@ -14,15 +38,15 @@ void draw(Out& out, std::int32_t width, int s, int e, int count) {
   // Levels that run through the line, from the left.
   if (s > 0) {
     const int through = s < e ? s : e;
-    out.repeat(Sequence::VLine, through);
+    cell_run(out, Sequence::VLine, through);
     cells += through;
   }
   // Levels the line opens or closes, as corners right of them.
   if (e > s) {
-    out.repeat(Sequence::TopCorner, e - s);
+    cell_run(out, Sequence::TopCorner, e - s);
     cells += e - s;
   } else if (e < s) {
-    out.repeat(Sequence::BottomCorner, s - e);
+    cell_run(out, Sequence::BottomCorner, s - e);
     cells += s - e;
   }
   // A line whose depth changes draws a stroke from its corners to the text;
@@ -30,7 +54,11 @@ void draw(Out& out, std::int32_t width, int s, int e, int count) {
   const bool stroke = e != s;
   const std::int64_t fill = (width > cells ? width - cells : 0) + (count > 0 ? count : 0);
   if (stroke) {
-    out.repeat(Sequence::HLine, static_cast<long>(fill));
+    cell_run(out, Sequence::HLine, static_cast<long>(fill));
+  } else if constexpr (std::is_same_v<Out, TextDevice>) {
+    // On the printer the blank after the graph is one more of the fill's.
+    out.blanks(static_cast<long>(fill) + 1);
+    return;
   } else {
     out.blanks(static_cast<long>(fill));
   }

@@ -4,7 +4,11 @@
 
 #include <cstring>
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
+
+#include "analysis/lexer.h"
 
 #include "run/context.h"
 #include "run/line_steps.h"
@@ -90,6 +94,20 @@ const MarkCase kMarkCases[] = {
     {"long_run_read_whole", "aaaaaaaaaaaaaaaaaaaaaaaaaint if", 0, "aaaaaaaaaaaaaaaaaaaaaaaaaint [i]f"},
     {"nul_bytes_are_data", "int\0int"s, 0, "[i]nt\0[i]nt"s},
     {"several", "static unsigned long f(void)", 0, "[s]tatic [u]nsigned [l]ong f([v]oid)"},
+    // The letter right after '#' is passed over by itself: the next one
+    // begins a word.
+    {"hash_passes_one_letter", "#xif #xdo #ifdo", 0, "#x[i]f #x[d]o #ifdo"},
+    {"shorter_than_eight_bytes", "} else", 0, "} [e]lse"},
+    {"nine_letters_at_the_end", "x interrupt", 0, "x [i]nterrupt"},
+    // The line is looked at 64 bytes at a time: words that cross from one
+    // such piece to the next, and a '#' word at the edge.
+    {"keyword_across_64_bytes", std::string(62, ';') + "while " + std::string(60, ';') + "goto", 0,
+     std::string(62, ';') + "[w]hile " + std::string(60, ';') + "[g]oto"},
+    {"run_across_64_bytes_read_whole", std::string(60, ';') + "intxxxxxx if", 0,
+     std::string(60, ';') + "intxxxxxx [i]f"},
+    {"hash_word_at_64_bytes", std::string(62, ';') + "#xdo", 0, std::string(62, ';') + "#x[d]o"},
+    {"code_after_a_long_comment", "/*" + std::string(150, ' ') + "*/ if", 0,
+     "/*" + std::string(150, ' ') + "*/ [i]f"},
 };
 
 class MarkKeywords : public ::testing::TestWithParam<MarkCase> {};
@@ -165,6 +183,12 @@ const MarkCase kModernMarkCases[] = {
     {"line_comment", "int a; // int b", 0, "[i]nt a; // int b"},
     {"in_block_comment", "/* int */ int", 0, "/* int */ [i]nt"},
     {"in_string", "s = \"int\"; int", 0, "s = \"int\"; [i]nt"},
+    {"longest_keyword", "_Static_assert _Static_asserts", 0, "[_]Static_assert _Static_asserts"},
+    {"sizes_beside_each_other", "_Decimal32 _Decimal64 _Decimal128 _Decimal16", 0,
+     "[_]Decimal32 [_]Decimal64 [_]Decimal128 _Decimal16"},
+    {"include_not_after_hash_is_an_identifier", "include; int", 0, "include; [i]nt"},
+    {"identifier_across_64_bytes", std::string(58, ';') + "typeof_unqual(x) " + std::string(60, ' ') + "int", 0,
+     std::string(58, ';') + "[t]ypeof_unqual(x) " + std::string(60, ' ') + "[i]nt"},
 };
 
 class MarkModernKeywords : public ::testing::TestWithParam<MarkCase> {};
@@ -185,5 +209,100 @@ TEST_P(MarkModernKeywords, MarksWholeIdentifiers) {
 
 INSTANTIATE_TEST_SUITE_P(Keywords, MarkModernKeywords, ::testing::ValuesIn(kModernMarkCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The rules of the marking written out plainly, one position at a time,
+// with the lexical state asked afresh for every word: what the fast marking
+// must agree with on any line. Gives the positions to mark.
+std::vector<int> marked_by_the_rules(const std::string& text, const LexCounters& start, Dialect dialect) {
+  std::vector<int> at;
+  const int len = static_cast<int>(text.size());
+  const auto outside = [&](int i) {
+    const LexCounters c = lexical_state_at(start, text.data(), i, dialect);
+    return c.comment == 0 && c.quotes == 0;
+  };
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const auto ident = [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '_'; };
+  int i = 0;
+  if (dialect == Dialect::kClassic) {
+    while (i < len) {
+      if (!letter(text[i]) || (i > 0 && text[i - 1] == '#')) {
+        ++i;
+        continue;
+      }
+      std::string word;
+      const int begin = i;
+      while (i < len && letter(text[i])) word += static_cast<char>(text[i++] | 0x20);
+      if (is_keyword(word) && outside(begin)) at.push_back(begin);
+    }
+    return at;
+  }
+  while (i < len) {
+    if (!ident(text[i])) {
+      ++i;
+      continue;
+    }
+    const int begin = i;
+    while (i < len && ident(text[i])) ++i;
+    if (text[begin] >= '0' && text[begin] <= '9') continue;
+    if (!outside(begin)) continue;
+    const std::string word = text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(i - begin));
+    int k = begin;
+    while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t')) --k;
+    if (k > 0 && text[k - 1] == '#') {
+      if (word == "include") break;  // nothing behind it
+      continue;
+    }
+    if (is_modern_keyword(word)) at.push_back(begin);
+  }
+  return at;
+}
+
+// Lines made of the pieces that matter to the marking: keywords and near
+// misses, the bytes the lexer acts on, '#', blanks, digits, '_', bytes from
+// 0x80; up to 300 bytes, so that many cross the 64-byte pieces.
+std::string generated_line(std::mt19937& rng) {
+  static const char* const pieces[] = {
+      "int",  "if",  "do",  "while", "interrupt", "INT",  "Int",    "_Static_assert", "_Decimal64",
+      "typeof_unqual", "include", "define", "x",  "ab", "integer", "e1000", "_", "2", "#", "# ", "/*",
+      "*/",   "//",  "\"", "'",   "\\",       "{",    "}",      " ",              "\t",  "(",  ";",
+      "\x80", "\xe9", "struct_page", "near", "bool", "\0",
+  };
+  std::uniform_int_distribution<int> count(0, 60), pick(0, static_cast<int>(std::size(pieces)) - 1);
+  std::string line;
+  for (int n = count(rng); n > 0; --n) {
+    const char* p = pieces[pick(rng)];
+    line += *p ? std::string(p) : std::string(1, '\0');
+  }
+  if (line.size() > 300) line.resize(300);
+  return line;
+}
+
+TEST(MarkKeywordsRules, AgreeWithThePlainWalkOnGeneratedLines) {
+  std::mt19937 rng(1988);
+  for (int n = 0; n < 4000; ++n) {
+    const std::string line = generated_line(rng);
+    LexCounters start;
+    start.comment = static_cast<std::int16_t>(n % 3 == 0 ? 1 : 0);
+    for (const Dialect dialect : {Dialect::kClassic, Dialect::kModern}) {
+      const std::vector<int> expected = marked_by_the_rules(line, start, dialect);
+      LineLexMap map;
+      map.build(start, line.data(), static_cast<int>(line.size()), dialect);
+
+      // Marks in the text: bit 7 on exactly the expected first letters.
+      std::string text = line;
+      mark_keywords(text.data(), static_cast<int>(text.size()), map, nullptr, dialect);
+      std::string want = line;
+      for (const int at : expected) want[static_cast<std::size_t>(at)] = static_cast<char>(want[static_cast<std::size_t>(at)] | 0x80);
+      ASSERT_EQ(text, want) << "line " << n << (dialect == Dialect::kModern ? " (modern)" : "");
+
+      // Marks beside the text: the same places, the text as it was.
+      KeywordMarks marks;
+      std::string kept = line;
+      mark_keywords(kept.data(), static_cast<int>(kept.size()), map, &marks, dialect);
+      ASSERT_EQ(kept, line);
+      ASSERT_EQ(std::vector<int>(marks.at, marks.at + marks.count), expected) << "line " << n;
+    }
+  }
+}
 
 }  // namespace
