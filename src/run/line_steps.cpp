@@ -136,11 +136,9 @@ namespace {
 // candidate on (see directive_pass). Out of line: most lines never get
 // here, and the frame of the loop below costs them nothing.
 [[gnu::noinline]] bool scan_directives(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map,
-                                       int first) {
-  // The scratch map belongs to the file level, so that a line's scan never
-  // shares one with another level's.
+                                       LineLexMap& scratch, int first) {
   DirectiveScan scan;
-  scan.begin(line.text, line.len, line_map, &run.st.level().pass_map, run.set.dialect, first);
+  scan.begin(line.text, line.len, line_map, &scratch, run.set.dialect, first);
   bool pass_two_work = false;
   DirectiveAt d;
   for (;;) {
@@ -166,7 +164,7 @@ namespace {
 
 }  // namespace
 
-bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map) {
+bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map, LineLexMap& scratch) {
   // The line's map, when it is the map of this line from the snapshots in
   // force, knows already whether any '#' or '.' of it may start a
   // directive: most lines hold none, and a line that holds one is scanned
@@ -176,12 +174,12 @@ bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap
     const LexCounters start = line_start(run);
     if (given.brace == start.brace && given.comment == start.comment) {
       if (!line_map->has_directive_start()) return false;
-      return scan_directives(run, line, pass, line_map, 0);
+      return scan_directives(run, line, pass, line_map, scratch, 0);
     }
   }
   const int first = DirectiveScan::first_candidate(line.text, line.len);
   if (first >= line.len) return false;
-  return scan_directives(run, line, pass, line_map, first);
+  return scan_directives(run, line, pass, line_map, scratch, first);
 }
 
 void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map, KeywordMarks* marks) {

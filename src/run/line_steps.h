@@ -31,8 +31,10 @@ void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map = nu
 // on ".nolist" only: an "#include" is listed by the listing driver, which
 // walks pass 2 of a line itself. Gives whether the line holds a directive
 // that acts in pass 2 (".nolist" or "#include"): when pass 1 finds none,
-// pass 2 of the same line has nothing to do.
-bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map = nullptr);
+// pass 2 of the same line has nothing to do. scratch holds the map the pass
+// builds when line_map does not serve; the listing hands it the line's file
+// level's, so that a line's scan never shares one with another level's.
+bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map, LineLexMap& scratch);
 
 // Acts on one directive of the line for pass 2, but for "#include" (see
 // directive_pass).

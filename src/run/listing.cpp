@@ -424,7 +424,7 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
       }
       ++st.listing_line;
       ++st.lines_read;
-      entered = process_line(run, level.line, level.file_line);
+      entered = process_line(run, level);
     }
     if (entered) continue;
     ++level.file_line;
@@ -432,8 +432,10 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
   }
 }
 
-bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
+bool process_line(Run& run, FileLevel& level) {
   ListingState& st = run.st;
+  SourceLine& line = level.line;
+  const std::uint16_t file_line = level.file_line;
   run.output.page.page_after_pending = false;
   run.output.page.page_before_pending = false;
   // The line feed is already cut: lines arrive from the reader without it.
@@ -443,11 +445,10 @@ bool process_line(Run& run, SourceLine& line, std::uint16_t file_line) {
   // letters and tab expansion only blanks, neither of which means anything
   // to the lexer, so the map holds for the marked line, and for the expanded
   // one while expansion left its length (and so every place) as it was.
-  FileLevel& level = st.level();
   update_lexical_state(run, line, &level.line_map);
   // Pass 2 acts only on ".nolist" and "#include": a line that pass 1 found
   // without them has nothing for it.
-  const bool pass_two = directive_pass(run, line, 1, &level.line_map);
+  const bool pass_two = directive_pass(run, line, 1, &level.line_map, level.pass_map);
   // The identifier scan (functions, function page ends, the cross-reference)
   // reads the line as read, with the map of the scan above.
   scan_identifiers(run, line.text, line.len, file_line, &level.line_map);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+struct FileLevel;
 struct Run;
 struct SourceLine;
 class TextFile;
@@ -71,7 +72,11 @@ void close_source(Run& run, TextFile& file);
 // 2. Gives true when pass 2 entered an include file (only inside
 // process_file): the rest of the pass then waits in the line's level until
 // the include ends.
-bool process_line(Run& run, SourceLine& line, std::uint16_t file_line);
+//
+// The line is level.line, number level.file_line of its file; level is the
+// innermost open level while a file is listed (a test may hand any level:
+// its buffers and maps are all the pipeline uses of it).
+bool process_line(Run& run, FileLevel& level);
 
 // The end of a listing: the last page end, the cross-reference, the message.
 void end_listing(Run& run);

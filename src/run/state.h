@@ -142,16 +142,8 @@ struct ListingState {
   // Modern dialect: the include files listed in place in this listing,
   // each listed once. Node-based, so a level's place pointer stays valid.
   std::unordered_map<FileId, ListedPlace> listed_files;
-  // Buffers for routines called outside any file level (tests call the
-  // pipeline's steps directly).
-  std::unique_ptr<FileLevel> loose_level;
-
-  // The buffers of the innermost level being read.
-  FileLevel& level() {
-    if (levels_open > 0) return *levels[levels_open - 1];
-    if (!loose_level) loose_level = std::make_unique<FileLevel>();
-    return *loose_level;
-  }
+  // The innermost level being read; levels_open > 0.
+  FileLevel& level() { return *levels[levels_open - 1]; }
 
   // --- the cross-reference store ---
   XrefStore xref;

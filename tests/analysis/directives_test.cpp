@@ -45,7 +45,7 @@ class Directives : public ::testing::Test {
     set_line(s);
     update_lexical_state(t.run, line);
   }
-  void pass(int n) { directive_pass(t.run, line, n); }
+  void pass(int n) { directive_pass(t.run, line, n, nullptr, scratch); }
   // One line through the lexer and both passes.
   void both(const std::string& s) {
     read(s);
@@ -58,6 +58,7 @@ class Directives : public ::testing::Test {
   }
 
   TestRun t;
+  LineLexMap scratch;  // the map the pass builds for itself
   SourceLine line;
 };
 

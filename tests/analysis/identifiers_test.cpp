@@ -52,7 +52,7 @@ class IdentifierScanTest : public ::testing::Test {
     // As the pipeline does: the lexical update builds the line's map, which
     // the directive pass and the scan then ask.
     update_lexical_state(t_.run, *line_, &map_);
-    directive_pass(t_.run, *line_, 1, &map_);
+    directive_pass(t_.run, *line_, 1, &map_, scratch_);
     scan_identifiers(t_.run, line_->text, line_->len, file_line_, &map_);
   }
   void feed(const Strings& lines) {
@@ -79,6 +79,7 @@ class IdentifierScanTest : public ::testing::Test {
   TestRun t_;
   std::unique_ptr<SourceLine> line_ = std::make_unique<SourceLine>();
   LineLexMap map_;
+  LineLexMap scratch_;  // the map the directive pass builds for itself
   std::uint16_t file_line_ = 0;
 };
 
