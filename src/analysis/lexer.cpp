@@ -195,7 +195,7 @@ void LineLexMap::grow() {
   capacity_ = grown;
 }
 
-[[gnu::noinline]] std::uint64_t LineLexMap::build_classic(const LexCounters& start, const char* text, int len) {
+inline LexCounters LineLexMap::begin_build(const LexCounters& start, int len) {
   len_ = len < 0 ? 0 : len;
   LexCounters c = start;
   c.quotes = 0;
@@ -203,19 +203,19 @@ void LineLexMap::grow() {
   // or before it (the map always has room for one).
   changes_[0] = Change{0, c.brace, c.comment, c.quotes};
   count_ = 1;
+  line_comment_ = false;
   directive_start_ = false;
+  return c;
+}
+
+[[gnu::noinline]] std::uint64_t LineLexMap::build_classic(const LexCounters& start, const char* text, int len) {
+  LexCounters c = begin_build(start, len);
   scan<false>(text, len_, c, LexMapRecorder{*this});
   return pack(c);
 }
 
 [[gnu::noinline]] std::uint64_t LineLexMap::build_modern(const LexCounters& start, const char* text, int len) {
-  len_ = len < 0 ? 0 : len;
-  LexCounters c = start;
-  c.quotes = 0;
-  changes_[0] = Change{0, c.brace, c.comment, c.quotes};
-  count_ = 1;
-  line_comment_ = false;
-  directive_start_ = false;
+  LexCounters c = begin_build(start, len);
   scan<true>(text, len_, c, LexMapRecorder{*this}, &line_comment_);
   return pack(c);
 }

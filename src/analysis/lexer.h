@@ -131,7 +131,10 @@ class LineLexMap {
     changes_[count_++] = Change{position, c.brace, c.comment, c.quotes};
   }
   void grow();
-  // build in each dialect.
+  // The map emptied for a line of len bytes that starts at start: its first
+  // change at position 0; gives the counters the scan begins with.
+  inline LexCounters begin_build(const LexCounters& start, int len);
+  // The scans behind build, one for each dialect.
   // Each gives the end counters packed in one word (pack): a small struct
   // handed back from a call is put together in memory and read back in a
   // wider load than its stores, which stalls on every line.

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/context.h"
@@ -260,41 +261,39 @@ TEST(LineLexMap, MatchesRescanOnHandWrittenLines) {
   }
 }
 
-TEST(LineLexMap, MatchesRescanOnGeneratedLines) {
-  // Lines drawn from the characters that mean something to the scanner,
-  // with a fixed seed, so every run checks the same few thousand lines.
-  static const char kAlphabet[] = {'/', '*', '"', '\'', '\\', '{', '}', 'a', ' ', '#', '.', '\0'};
-  std::mt19937 gen(20240611);
-  std::uniform_int_distribution<int> pick(0, sizeof kAlphabet - 1);
-  std::uniform_int_distribution<int> length(0, 60);
+// count lines of up to max_len characters drawn from the alphabet with a
+// fixed seed (so every run checks the same lines), each from line-start
+// depths that vary with it, checked against the rescan in the dialect.
+void expect_generated_lines_match(std::string_view alphabet, unsigned seed, int count, int max_len,
+                                  Dialect dialect) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(alphabet.size()) - 1);
+  std::uniform_int_distribution<int> length(0, max_len);
   TestRun t;
-  for (int n = 0; n < 4000; ++n) {
+  t.run.set.dialect = dialect;
+  for (int n = 0; n < count; ++n) {
     std::string s;
     const int len = length(gen);
-    for (int i = 0; i < len; ++i) s.push_back(kAlphabet[pick(gen)]);
+    for (int i = 0; i < len; ++i) s.push_back(alphabet[static_cast<std::size_t>(pick(gen))]);
     t.run.st.line_start_comment_depth = static_cast<std::int16_t>(n % 3);
     t.run.st.line_start_brace_depth = static_cast<std::int16_t>(n % 2);
     expect_map_matches(t.run, s);
   }
 }
 
+TEST(LineLexMap, MatchesRescanOnGeneratedLines) {
+  // Lines drawn from the characters that mean something to the scanner.
+  static const char kAlphabet[] = {'/', '*', '"', '\'', '\\', '{', '}', 'a', ' ', '#', '.', '\0'};
+  expect_generated_lines_match(std::string_view(kAlphabet, sizeof kAlphabet), 20240611, 4000, 60,
+                               Dialect::kClassic);
+}
+
 TEST(LineLexMap, MatchesRescanInTheModernDialect) {
   // The same property with line comments: the map and the rescan agree on
   // every position, and both hold the line comment's depth to the end.
   static const char kAlphabet[] = {'/', '/', '*', '"', '\'', '\\', '{', '}', 'a', ' ', '.'};
-  std::mt19937 gen(20261223);
-  std::uniform_int_distribution<int> pick(0, sizeof kAlphabet - 1);
-  std::uniform_int_distribution<int> length(0, 40);
-  TestRun t;
-  t.run.set.dialect = Dialect::kModern;
-  for (int n = 0; n < 3000; ++n) {
-    std::string s;
-    const int len = length(gen);
-    for (int i = 0; i < len; ++i) s.push_back(kAlphabet[pick(gen)]);
-    t.run.st.line_start_comment_depth = static_cast<std::int16_t>(n % 3);
-    t.run.st.line_start_brace_depth = static_cast<std::int16_t>(n % 2);
-    expect_map_matches(t.run, s);
-  }
+  expect_generated_lines_match(std::string_view(kAlphabet, sizeof kAlphabet), 20261223, 3000, 40,
+                               Dialect::kModern);
 }
 
 TEST(Lexer, LineCommentsInTheModernDialect) {
