@@ -239,15 +239,9 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
   level.file_line = 1;
   level.pass_two_due = false;
   level.has_unmarked = false;
-  level.place = nullptr;
-  // Modern dialect: an include file is listed once; its place is taken at
-  // its first line and fixed by its first printed one.
-  if (run.set.dialect == Dialect::kModern && st.include_depth != 0 && level.has_id) {
-    ListedPlace& place = st.listed_files[level.id];
-    place.page = run.output.page.page_number;
-    place.line = static_cast<LineCount>(st.listing_line + 1);
-    level.place = &place;
-  }
+  // Modern dialect: an include file is listed once; its place is that of
+  // its first printed line.
+  level.place_due = run.set.dialect == Dialect::kModern && st.include_depth != 0 && level.has_id;
 
   const bool include = st.include_depth != 0;
   if (include) {
@@ -480,11 +474,11 @@ bool process_line(Run& run, FileLevel& level) {
       return false;
     }
     if (st.opt.xref_mode != 0) xref_settle_line_page(st.xref, st.lines_read, shown.page);
-    // An include file's place is that of its first printed line.
-    if (level.place) {
-      level.place->page = shown.page;
-      level.place->line = st.listing_line;
-      level.place = nullptr;
+    // An include file's place is that of its first printed line: from
+    // now on it counts as listed.
+    if (level.place_due) {
+      st.listed_files[level.id] = ListedPlace{shown.page, st.listing_line};
+      level.place_due = false;
     }
   }
   if (st.diag.abandoned || !pass_two) return false;

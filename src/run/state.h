@@ -26,7 +26,7 @@
 #include "xref/store.h"
 
 // Where an include file was listed in place: the page and listing line of
-// its first printed line (of its first line, while none is printed).
+// its first printed line.
 struct ListedPlace {
   std::int32_t page = 0;
   std::uint16_t line = 0;
@@ -65,9 +65,10 @@ struct FileLevel {
   // An include level: the includer's file name, shown again when it ends.
   std::string includer_name;
   std::string includer_place;  // and its place (ListingState::file_place)
-  // Modern dialect: the place of this include file, still to be fixed by
-  // its first printed line.
-  ListedPlace* place = nullptr;
+  // Modern dialect: this include file counts as listed once one of its
+  // lines is printed; until then (under .nolist, -S) a later include of it
+  // lists it in place again.
+  bool place_due = false;
 };
 
 // Options set by the command-line switches; they change only between file
@@ -139,8 +140,8 @@ struct ListingState {
   // The identities of the open files: an include that names a file already
   // open in this chain is not listed again.
   std::unordered_set<FileId> open_files;
-  // Modern dialect: the include files listed in place in this listing,
-  // each listed once. Node-based, so a level's place pointer stays valid.
+  // Modern dialect: the include files listed in place in this listing (a
+  // line of each printed), each listed once.
   std::unordered_map<FileId, ListedPlace> listed_files;
   // The innermost level being read; levels_open > 0.
   FileLevel& level() { return *levels[levels_open - 1]; }
