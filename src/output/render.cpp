@@ -16,6 +16,7 @@
 #include "output/decimal.h"
 #include "output/listing_output.h"
 #include "output/page.h"
+#include "output/row_break.h"
 #include "output/text_width.h"
 #include "platform/ascii.h"
 #include "platform/source_line.h"
@@ -499,6 +500,43 @@ void expand_piece_tabs(SourceLine& line, const char* first_tab, int stops) {
   text[out] = 0;
 }
 
+// The continuation of a row that is no source line: the margin, blanks
+// under the prefix and, with the graph, the vertical lines of depth, as a
+// wrapped source line's continuation has them. Gives the column behind it.
+std::int32_t plain_continuation(ListingOutput& o, int depth) {
+  new_line(o);
+  print_margin(o);
+  o.listing.blanks(kPrefixColumns);
+  std::int32_t column = o.set.MARGIN + kPrefixColumns;
+  if (o.brace_graph) column += draw_brace_graph(o, depth, depth, 0) + 1;
+  return column;
+}
+
+// Rows of the listing that are no source line (a file's announcement, the
+// place of a header listed before): the text as it stands, behind the
+// margin and `lead` blanks (with the graph, a lead under the prefix is
+// followed by the vertical lines of depth), wrapped within WIDTH as source
+// lines wrap, each continuation row begun as theirs are.
+void write_plain_rows(ListingOutput& o, std::string_view text, int lead, int depth) {
+  const Settings& set = o.set;
+  print_margin(o);
+  o.listing.blanks(lead);
+  std::int32_t column = set.MARGIN + lead;
+  if (lead > 0 && o.brace_graph) column += draw_brace_graph(o, depth, depth, 0) + 1;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const int len = static_cast<int>(text.size());
+  const bool word_ends = set.dialect == Dialect::kModern;
+  int i = 0;
+  for (;;) {
+    const int end = row_end(p, i, len, set.WIDTH - column, set.ENCODING, word_ends);
+    o.listing.text(text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(end - i)));
+    if (end >= len) break;
+    i = end;
+    column = plain_continuation(o, depth);
+  }
+  new_line(o);
+}
+
 }  // namespace
 
 void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks) {
@@ -516,11 +554,10 @@ void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks) {
   expand_piece_tabs(line, first_tab, set.TABSTOPS);
 }
 
-void render_note(ListingOutput& o, std::string_view text) {
-  print_margin(o);
-  o.listing.blanks(kPrefixColumns);
-  o.listing.text(text);
-  new_line(o);
+void render_note(ListingOutput& o, std::string_view text, int depth) {
+  // A note that falls at the top of a page comes after that page's header.
+  if (o.page.page_line < 1) print_header(o);
+  write_plain_rows(o, text, kPrefixColumns, depth);
 }
 
 RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
@@ -535,10 +572,7 @@ RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t
   }
   if (page.page_line < 1) print_header(o);
   if (o.announce_file) {
-    print_margin(o);
-    out.text(visible_text(o.head.file_name));
-    out.text(':');
-    new_line(o);
+    write_plain_rows(o, visible_text(o.head.file_name) + ':', 0, start_depth);
     o.announce_file = false;
   }
 

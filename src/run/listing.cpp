@@ -316,7 +316,7 @@ bool note_listed_include(Run& run, const std::string& name) {
   char place[64];
   std::snprintf(place, sizeof place, ": listed before, page %03d, line %u",
                 static_cast<int>(it->second.page), static_cast<unsigned>(it->second.line));
-  render_note(run.output, name + place);
+  render_note(run.output, visible_text(name) + place, st.brace_depth);
   return true;
 }
 
