@@ -65,6 +65,14 @@ struct FileLevel {
   // An include level: the includer's file name, shown again when it ends.
   std::string includer_name;
   std::string includer_place;  // and its place (ListingState::file_place)
+  // The directory of the file (host form, "" for the current one), where
+  // the modern dialect looks for a quoted include first.
+  std::string directory;
+  // Modern dialect: the includer is announced again after this include
+  // only when a line was printed meanwhile; else the announcement pending
+  // before it stays as it was.
+  std::uint64_t printed_before = 0;
+  bool announce_before = false;
   // Modern dialect: this include file counts as listed once one of its
   // lines is printed; until then (under .nolist, -S) a later include of it
   // lists it in place again.
@@ -112,6 +120,8 @@ struct ListingState {
   // Lines read in this listing, never wrapping: whether the listing has any
   // line at all must not depend on the 16-bit count.
   std::uint64_t lines_read = 0;
+  // Source lines printed in this listing.
+  std::uint64_t lines_printed = 0;
   int include_depth = 0;
   // Depths keep their historical 16-bit width; the tracker repairs a
   // negative value at the end of each line.
@@ -140,6 +150,13 @@ struct ListingState {
   // The identities of the open files: an include that names a file already
   // open in this chain is not listed again.
   std::unordered_set<FileId> open_files;
+  // Modern dialect: where the "#include" that is being entered stands (its
+  // file's name as shown and its line in that file), for the messages of
+  // an include that is not listed; includer is null at any other time.
+  struct IncludeSite {
+    const std::string* includer = nullptr;
+    LineCount line = 0;
+  } include_site;
   // Modern dialect: the include files listed in place in this listing (a
   // line of each printed), each listed once.
   std::unordered_map<FileId, ListedPlace> listed_files;

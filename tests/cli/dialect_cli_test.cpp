@@ -199,30 +199,34 @@ TEST(DialectListing, IncludeAndDefineWithBlanksAfterTheHash) {
   const ProcessResult classic = run_in(dir, "CLASSIC", {"a.c"});
   EXPECT_EQ(classic.out, kInit + one_page("A.C", {"# include \"b.h\"", "#  define X {", "x"}) + kNormal);
   EXPECT_EQ(classic.err, sign_on_text() + printing("A.C") + kDone + kUnmatched + kOneError + kFinished);
+  // The modern dialect names an include as it is written.
   const ProcessResult modern = run_in(dir, "MODERN", {"a.c"});
-  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, "# include \"b.h\""), "", announce("B.H"),
+  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, "# include \"b.h\""), "", announce("b.h"),
                                      numbered(g, 2, 1, "int b;"), "", announce("A.C"),
                                      numbered(g, 3, 2, "#  define X {"), numbered(g, 4, 3, "x")}));
   EXPECT_EQ(modern.err,
-            sign_on_text() + printing("A.C") + including("B.H") + resuming("A.C") + kDone + kFinished);
+            sign_on_text() + printing("A.C") + including("b.h") + resuming("A.C") + kDone + kFinished);
 }
 
 TEST(DialectListing, EachIncludeFileIsListedOnce) {
   ScratchDir dir;
-  dir.write("a.c", "#include \"a.h\"\n#include \"b.h\"\n#include <A.H>\nint x;\n");
+  // The third include names a.h in another case: the same file.
+  dir.write("a.c", "#include \"a.h\"\n#include \"b.h\"\n#include \"A.H\"\nint x;\n");
   dir.write("a.h", "int a;\n");
   dir.write("b.h", "#include \"a.h\"\nint b;\n");
-  const std::string note = blanks(16) + "A.H: listed before, page 001, line 2";
+  // Names as written, each include's own.
+  const std::string note = blanks(16) + "a.h: listed before, page 001, line 2";
   const ProcessResult modern = run_in(dir, "MODERN", {"a.c"});
-  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, "#include \"a.h\""), "", announce("A.H"),
+  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, "#include \"a.h\""), "", announce("a.h"),
                                      numbered(g, 2, 1, "int a;"), "", announce("A.C"),
-                                     numbered(g, 3, 2, "#include \"b.h\""), "", announce("B.H"),
+                                     numbered(g, 3, 2, "#include \"b.h\""), "", announce("b.h"),
                                      numbered(g, 4, 1, "#include \"a.h\""), note,
                                      numbered(g, 5, 2, "int b;"), "", announce("A.C"),
-                                     numbered(g, 6, 3, "#include <A.H>"), note,
+                                     numbered(g, 6, 3, "#include \"A.H\""),
+                                     blanks(16) + "A.H: listed before, page 001, line 2",
                                      numbered(g, 7, 4, "int x;")}));
-  EXPECT_EQ(modern.err, sign_on_text() + printing("A.C") + including("A.H") + resuming("A.C") +
-                            including("B.H") + resuming("A.C") + kDone + kFinished);
+  EXPECT_EQ(modern.err, sign_on_text() + printing("A.C") + including("a.h") + resuming("A.C") +
+                            including("b.h") + resuming("A.C") + kDone + kFinished);
   // Classic lists the file at every include.
   const ProcessResult classic = run_in(dir, "CLASSIC", {"a.c"});
   EXPECT_EQ(classic.out, one_listing({numbered(g, 1, 1, "#include \"a.h\""), "", announce("A.H"),
@@ -231,7 +235,7 @@ TEST(DialectListing, EachIncludeFileIsListedOnce) {
                                       numbered(g, 4, 1, "#include \"a.h\""), "", announce("A.H"),
                                       numbered(g, 5, 1, "int a;"), "", announce("B.H"),
                                       numbered(g, 6, 2, "int b;"), "", announce("A.C"),
-                                      numbered(g, 7, 3, "#include <A.H>"), "", announce("A.H"),
+                                      numbered(g, 7, 3, "#include \"A.H\""), "", announce("A.H"),
                                       numbered(g, 8, 1, "int a;"), "", announce("A.C"),
                                       numbered(g, 9, 4, "int x;")}));
 }
@@ -241,12 +245,18 @@ TEST(DialectListing, IncludeOnceHoldsPerListingAndCyclesAreStillRefused) {
   dir.write("a.c", "#include \"x.h\"\n");
   dir.write("x.h", "#include \"y.h\"\n");
   dir.write("y.h", "#include \"x.h\"\n");
-  // A cycle reads the same in both dialects: refused with its warning.
+  // A cycle is refused in both dialects, with its warning; the modern one
+  // names the files as written and says where the refused include stands.
   const ProcessResult classic = run_in(dir, "CLASSIC", {"a.c"});
+  EXPECT_NE(classic.err.find("** Warning! Recursive include not listed: X.H - line 3.\n"), std::string::npos)
+      << classic.err;
   const ProcessResult modern = run_in(dir, "MODERN", {"a.c"});
-  EXPECT_EQ(modern.out, classic.out);
-  EXPECT_EQ(modern.err, classic.err);
-  EXPECT_NE(modern.err.find("Recursive include not listed: X.H - line 3."), std::string::npos) << modern.err;
+  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, "#include \"x.h\""), "", announce("x.h"),
+                                     numbered(g, 2, 1, "#include \"y.h\""), "", announce("y.h"),
+                                     numbered(g, 3, 1, "#include \"x.h\""), "", ""}));
+  EXPECT_EQ(modern.err, sign_on_text() + printing("A.C") + including("x.h") + including("y.h") + including("x.h") +
+                            "\n** Warning! Recursive include not listed: x.h - line 3 (y.h, line 1).\n" +
+                            resuming("y.h") + resuming("x.h") + resuming("A.C") + kDone + kFinished);
   // A second listing of the same file lists its includes again.
   const ProcessResult twice = run_in(dir, "MODERN", {"a.c", "a.c"});
   EXPECT_EQ(twice.out.find("listed before"), std::string::npos);

@@ -17,6 +17,8 @@ using namespace cli;
 const Geometry& g = kDefault;
 
 std::string announce(const std::string& name) { return blanks(5) + name + ":"; }
+std::string including(const std::string& name) { return "Including file " + name + "\n"; }
+std::string resuming(const std::string& name) { return " Resuming file " + name + "\n"; }
 std::string note(const std::string& text) { return blanks(16) + text; }
 std::string one_listing(const std::vector<std::string>& body, const std::string& file = "A.C") {
   return kInit + page(g, {header_line(g, kTestDate, file)}, body, 1) + kNormal;
@@ -53,8 +55,9 @@ TEST(ModernIncludeOnce, AHeaderIncludedUnderNolistIsListedAtItsNextInclude) {
     dir.write("a.c", "/* .nolist */\n#include \"A.H\"\n/* .list */\n" + inc + "\n" + inc + "\n");
     const ProcessResult r = run_tarvo({"a.c"}, plain(dir.path()));
     // The first include is not printed, nor is the header's line (3); the
-    // include's boundaries still separate it from the lines around it.
-    EXPECT_EQ(r.out, one_listing({numbered(g, 1, 1, "/* .nolist */"), "", "", announce("A.C"),
+    // include's boundaries still separate it from the lines around it, and
+    // since it listed no line a.c is not announced again.
+    EXPECT_EQ(r.out, one_listing({numbered(g, 1, 1, "/* .nolist */"), "", "",
                                   numbered(g, 4, 3, "/* .list */"), numbered(g, 5, 4, inc), "",
                                   announce(c.later), numbered(g, 6, 1, "int a;"), "", announce("A.C"),
                                   numbered(g, 7, 5, inc), note(c.later + ": listed before, page 001, line 6")}));
@@ -134,6 +137,144 @@ TEST(ModernIncludeNote, ControlBytesOfTheNameAreMadeVisible) {
   EXPECT_EQ(r.out.find('\x07', r.out.find("int a;")), r.out.rfind('\x07')) << "the name went out raw in the note";
   EXPECT_NE(r.out.find("\n" + note("A^[]0;X^G.H: listed before, page 001, line 2") + "\n"), std::string::npos)
       << r.out;
+}
+
+// Where C looks for an include: a quoted name beside the file that holds
+// the "#include" (the main file or a header), then along INCLUDE; a name in
+// angle brackets along INCLUDE only. Names are shown as written.
+TEST(ModernIncludeSearch, QuotedNamesBesideTheIncluderFirstAngledAlongIncludeOnly) {
+  ModernDir dir;
+  dir.write("mm/mmap.c",
+            "#include \"internal.h\"\n"
+            "#include <linux/highmem.h>\n"
+            "#include \"../lib/x.h\"\n"
+            "#include \"both.h\"\n"
+            "#include \"only_along.h\"\n"
+            "#include <local.h>\n");
+  dir.write("mm/internal.h", "int internal;\n");
+  dir.write("inc/linux/highmem.h", "#include \"highmem-internal.h\"\n");
+  dir.write("inc/linux/highmem-internal.h", "int highmem_internal;\n");
+  dir.write("lib/x.h", "int x;\n");
+  dir.write("mm/both.h", "int beside;\n");
+  dir.write("inc/both.h", "int along;\n");
+  dir.write("inc/only_along.h", "int only_along;\n");
+  // Beside the includer and in the current directory, but not along INCLUDE.
+  dir.write("mm/local.h", "int local_mm;\n");
+  dir.write("local.h", "int local_top;\n");
+  // Files of these names in the current directory are not C's choice.
+  dir.write("internal.h", "int wrong;\n");
+  dir.write("highmem-internal.h", "int wrong;\n");
+  ProcessOptions o = plain(dir.path());
+  o.env.push_back({"INCLUDE", dir.path() + "/inc"});
+  // Each include on a page of its own, whose header names it.
+  const ProcessResult r = run_tarvo({"-PBI", "mm/mmap.c"}, o);
+  EXPECT_EQ(r.err, sign_on_text() + printing("MMAP.C") + including("internal.h") + resuming("MMAP.C") +
+                       including("linux/highmem.h") + including("highmem-internal.h") +
+                       resuming("linux/highmem.h") + resuming("MMAP.C") + including("../lib/x.h") +
+                       resuming("MMAP.C") + including("both.h") + resuming("MMAP.C") + including("only_along.h") +
+                       resuming("MMAP.C") + including("local.h") +
+                       "\n** Can't! Unable to open include file local.h - line 12 (MMAP.C, line 6).\n" +
+                       resuming("MMAP.C") + done("MMAP.C") + "\n** Uh-Oh! There was 1 error during the listing.\n" +
+                       kFinished);
+  for (const char* listed : {"int internal;", "int highmem_internal;", "int x;", "int beside;", "int only_along;"})
+    EXPECT_NE(r.out.find(listed), std::string::npos) << listed;
+  for (const char* passed_over : {"int wrong;", "int along;", "int local_mm;", "int local_top;"})
+    EXPECT_EQ(r.out.find(passed_over), std::string::npos) << passed_over;
+  EXPECT_NE(r.out.find(header_line(g, kTestDate, "MMAP.C", "Include file", "linux/highmem.h")), std::string::npos);
+
+  // The classic dialect looks as it always has: the name itself, then along
+  // INCLUDE, in upper case, without regard to the includer.
+  dir.write("TR.CNF", "DIALECT = \"CLASSIC\";\n");
+  const ProcessResult classic = run_tarvo({"mm/mmap.c"}, o);
+  EXPECT_NE(classic.err.find(including("INTERNAL.H") + resuming("MMAP.C")), std::string::npos) << classic.err;
+  EXPECT_NE(classic.err.find(including("HIGHMEM-INTERNAL.H") + resuming("LINUX/HIGHMEM.H")), std::string::npos);
+  EXPECT_NE(classic.out.find("int wrong;"), std::string::npos);
+  EXPECT_EQ(classic.out.find("int highmem_internal;"), std::string::npos);
+}
+
+// A name given by a macro, or no name between delimiters, names no file:
+// nothing is opened or said.
+TEST(ModernIncludeSearch, ANameNotBetweenDelimitersNamesNothing) {
+  ModernDir dir;
+  dir.write("a.c", "#include TRACE_INCLUDE(TRACE_INCLUDE_FILE)\n#include \"\"\n#include <unclosed.h\nx;\n");
+  dir.write("unclosed.h", "int u;\n");
+  const ProcessResult r = run_tarvo({"a.c"}, plain(dir.path()));
+  EXPECT_EQ(r.out, one_listing({numbered(g, 1, 1, "#include TRACE_INCLUDE(TRACE_INCLUDE_FILE)"),
+                                numbered(g, 2, 2, "#include \"\""), numbered(g, 3, 3, "#include <unclosed.h"),
+                                numbered(g, 4, 4, "x;")}));
+  EXPECT_EQ(r.err, sign_on_text() + printing("A.C") + done("A.C") + kFinished);
+}
+
+// An include that lists no line leaves none behind it either: the includer
+// is announced again only when a line came between, and an announcement
+// that was pending before the include stays pending.
+TEST(ModernIncludeAnnouncement, FollowsOnlyAnIncludeThatListedSomething) {
+  struct Case {
+    const char* name;
+    std::string source;
+    std::vector<std::string> body;
+  };
+  const std::vector<Case> cases = {
+      {"a missing include", "int a;\n#include \"nothere.h\"\nint b;\n",
+       {numbered(g, 1, 1, "int a;"), numbered(g, 2, 2, "#include \"nothere.h\""), numbered(g, 3, 3, "int b;")}},
+      {"an include that lists lines", "#include \"b.h\"\nint a;\n",
+       {numbered(g, 1, 1, "#include \"b.h\""), "", announce("b.h"), numbered(g, 2, 1, "int b;"), "",
+        announce("A.C"), numbered(g, 3, 2, "int a;")}},
+      {"a pending announcement outlives a missing include",
+       "#include \"quiet.h\"\n#include \"nothere.h\"\n/* .list */\n",
+       {numbered(g, 1, 1, "#include \"quiet.h\""), "", announce("quiet.h"), numbered(g, 2, 1, "int q;"),
+        numbered(g, 3, 2, "/* .nolist */"), "", announce("A.C"), numbered(g, 5, 3, "/* .list */")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModernDir dir;
+    dir.write("b.h", "int b;\n");
+    dir.write("quiet.h", "int q;\n/* .nolist */\n");
+    dir.write("a.c", c.source);
+    const ProcessResult r = run_tarvo({"a.c"}, plain(dir.path()));
+    EXPECT_EQ(r.out, one_listing(c.body));
+  }
+}
+
+// Every message of an include that is not listed says where its "#include"
+// stands: the including file as shown and the line in it.
+TEST(ModernIncludeMessages, NameTheIncludingFileAndItsLine) {
+  {
+    ModernDir dir;
+    dir.write("a.c", "int a;\n#include \"sub/b.h\"\n");
+    dir.write("sub/b.h", "\n\n#include <nothere.h>\n");
+    const ProcessResult r = run_tarvo({"a.c"}, plain(dir.path()));
+    EXPECT_NE(r.err.find(including("nothere.h") +
+                         "\n** Can't! Unable to open include file nothere.h - line 5 (sub/b.h, line 3).\n"),
+              std::string::npos)
+        << r.err;
+  }
+  {
+    // The listing's own output file, named as an include.
+    ModernDir dir;
+    dir.write("m.c", "#include \"out.lst\"\n");
+    dir.write("out.lst", "");
+    ProcessOptions o = plain(dir.path());
+    o.stdout_mode = StdoutMode::kAppend;
+    o.stdout_path = "out.lst";
+    const ProcessResult r = run_tarvo({"m.c"}, o);
+    EXPECT_NE(r.err.find("\n** Can't! Input file is output file: out.lst - line 1 (M.C, line 1).\n"),
+              std::string::npos)
+        << r.err;
+  }
+  {
+    // A chain of includes one deeper than the nesting allows.
+    ModernDir dir;
+    constexpr int kFiles = 1001;
+    dir.write("main.c", "#include \"i0.h\"\n");
+    for (int k = 0; k < kFiles; ++k)
+      dir.write("i" + std::to_string(k) + ".h",
+                k + 1 < kFiles ? "#include \"i" + std::to_string(k + 1) + ".h\"\n" : "int last;\n");
+    const ProcessResult r = run_tarvo({"main.c"}, plain(dir.path()));
+    EXPECT_NE(r.err.find("\n** Can't! Include files nested too deep, not listed: i1000.h - line 1001 (i999.h, line 1).\n"),
+              std::string::npos)
+        << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+  }
 }
 
 }  // namespace
