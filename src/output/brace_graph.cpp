@@ -67,12 +67,37 @@ void draw(Out& out, std::int32_t width, int s, int e, int count) {
 
 }  // namespace
 
-int draw_brace_graph(ListingOutput& o, int start, int end, int count) {
+int brace_graph_room(const Settings& set) {
+  const int text_width = set.WIDTH - set.MARGIN - kPrefixColumns;
+  const int room = text_width / 2 - 1;
+  return room > 1 ? room : 1;
+}
+
+int brace_graph_width(ListingOutput& o, int end) {
   std::int32_t& width = o.page.graph_width;
   if (width < o.set.DEPTH) width = o.set.DEPTH;
   // The graph widens for good when a line ends as deep as it is wide, so
-  // the line's deepest corner always has a cell to its right.
+  // the line's deepest corner always has a cell to its right; in the modern
+  // dialect no wider than its room.
   if (end >= width) width = end + 1;
+  if (o.set.dialect == Dialect::kModern) {
+    const int room = brace_graph_room(o.set);
+    if (width > room) width = room;
+  }
+  return width;
+}
+
+int draw_brace_graph(ListingOutput& o, int start, int end, int count) {
+  const std::int32_t width = brace_graph_width(o, end);
+  // The modern dialect draws the innermost levels of a line deeper than its
+  // graph: those further out are left out from the left, and one cell
+  // stays right of the deepest corner.
+  const int deepest = start > end ? start : end;
+  if (deepest >= width && o.set.dialect == Dialect::kModern) {
+    const int outer = deepest - (width - 1);
+    start = start > outer ? start - outer : 0;
+    end = end > outer ? end - outer : 0;
+  }
   if (TextDevice* text = o.listing.text_device())
     draw(*text, width, start, end, count);
   else

@@ -24,10 +24,6 @@
 
 namespace {
 
-// The prefix "%5u/%-4u " takes this many columns for numbers of up to five
-// and four digits; continuation lines are indented by as many blanks.
-constexpr int kPrefixColumns = 11;
-
 // What each byte of a line is to the renderer. A byte with bit 7 set and low
 // seven bits of 0x41 or more is a keyword mark (the first letter of a
 // keyword to print bold, or a source byte 0xC1..0xFF, which prints the same
@@ -163,6 +159,12 @@ struct LineWriter {
   bool keyword = false;
   // Modern dialect: a keyword is a whole identifier, digits and '_' too.
   bool whole_identifiers = false;
+  // The column count at which a row is full and wraps (WIDTH). The modern
+  // dialect's rows end where row_end says instead: no wrap of its own.
+  std::int32_t limit = o.set.WIDTH;
+  // Modern dialect: blanks (with the graph, cells) that begin each
+  // continuation row, under the line's own indentation.
+  int continuation_indent = 0;
 
   bool goes_on(char c) const {
     return whole_identifiers ? ascii::is_letter(c) || (c >= '0' && c <= '9') || c == '_' : ascii::is_letter(c);
@@ -181,28 +183,32 @@ struct LineWriter {
     new_line(o);
     print_margin(o);
     out.text("           ", kPrefixColumns);
-    column = set.MARGIN + kPrefixColumns;
-    if (o.brace_graph) column += draw_brace_graph(o, end_depth, end_depth, 0) + 1;
+    column = set.MARGIN + kPrefixColumns + continuation_indent;
+    if (o.brace_graph)
+      column += draw_brace_graph(o, end_depth, end_depth, continuation_indent) + 1;
+    else
+      out.blanks(continuation_indent);
     row_start = column;
     if (keyword) out.sequence(Sequence::BeginDark);
   }
 
   void advance() {
-    if (++column >= o.set.WIDTH) wrap();
+    if (++column >= limit) wrap();
   }
 
-  void write_text(const unsigned char* text, int len) {
+  // The text from text[i] up to text[stop]; the line's text goes on to
+  // text[len].
+  void write_text(const unsigned char* text, int i, int stop, int len) {
     const Settings& set = o.set;
-    int i = 0;
-    while (i < len) {
+    while (i < stop) {
       const unsigned char b = text[i];
       switch (kBytes.cls[b]) {
         case kPlain:
           if (!keyword) {
             // A run of plain bytes goes out at once, up to the last column.
-            int room = set.WIDTH - column;
+            int room = limit - column;
             if (room < 1) room = 1;
-            const int n = 1 + plain_run(text + i + 1, (room < len - i ? room : len - i) - 1);
+            const int n = 1 + plain_run(text + i + 1, (room < stop - i ? room : stop - i) - 1);
             out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(n));
             i += n;
             column += n - 1;
@@ -249,7 +255,7 @@ struct LineWriter {
   // behind the piece (combining marks) go onto the full row first, so that
   // a mark never parts from its base. Gives the place after them.
   int advance_utf8(const unsigned char* text, int i, int len) {
-    if (++column < o.set.WIDTH) return i;
+    if (++column < limit) return i;
     while (i < len && text[i] >= 0x80) {
       const TextPiece next = text_piece(text + i, len - i);
       if (!next.as_text || next.columns != 0) break;
@@ -263,7 +269,7 @@ struct LineWriter {
   // Moves to the next row first when a piece of `columns` columns would
   // cross the last column of a row that already holds text.
   void make_room(int columns) {
-    if (column + columns > o.set.WIDTH && column > row_start) wrap();
+    if (column + columns > limit && column > row_start) wrap();
   }
 
   // The text under UTF-8: bytes below 0x80 as under BYTES; a character
@@ -271,15 +277,15 @@ struct LineWriter {
   // when it does not fit); each byte of no character, and of a C1 control,
   // as two hexadecimal digits between BCNTL and ECNTL, the pair kept on one
   // row. The text carries no marks: the keywords begin at the places in
-  // marks (a line's places; text[0] is at place base).
-  void write_text_utf8(const unsigned char* text, int len, const KeywordMarks* marks, int base) {
+  // marks (a line's places; text[0] is at place base). From text[i] up to
+  // text[stop], of a text that goes on to text[len].
+  void write_text_utf8(const unsigned char* text, int i, int stop, int len, const KeywordMarks* marks, int base) {
     const Settings& set = o.set;
     const int mark_count = marks ? marks->count : 0;
     int m = 0;
-    while (m < mark_count && marks->at[m] < base) ++m;
+    while (m < mark_count && marks->at[m] < base + i) ++m;
     int next_mark = m < mark_count ? marks->at[m] - base : len;
-    int i = 0;
-    while (i < len) {
+    while (i < stop) {
       const unsigned char b = text[i];
       if (i == next_mark) {
         // The first letter of a keyword.
@@ -306,7 +312,8 @@ struct LineWriter {
             i = advance_utf8(text, i + piece.length, len);
           }
         } else {
-          const int end = i + piece.length;
+          // A row may end between the bytes (the modern dialect's rows).
+          const int end = i + piece.length < stop ? i + piece.length : stop;
           while (i < end) {
             make_room(kHexByteColumns);
             char digits[2];
@@ -326,9 +333,9 @@ struct LineWriter {
       } else if (!keyword) {
         // A run of plain bytes goes out at once, up to the last column or
         // the next keyword.
-        int room = set.WIDTH - column;
+        int room = limit - column;
         if (room < 1) room = 1;
-        int max = room < len - i ? room : len - i;
+        int max = room < stop - i ? room : stop - i;
         if (next_mark - i < max) max = next_mark - i;
         const int n = 1 + plain_run(text + i + 1, max - 1);
         out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(n));
@@ -359,7 +366,78 @@ struct LineWriter {
                                        int len, const KeywordMarks* marks, int base) {
   LineWriter writer{o, o.listing, column, end_depth};
   writer.whole_identifiers = o.set.dialect == Dialect::kModern;
-  writer.write_text_utf8(text, len, marks, base);
+  writer.write_text_utf8(text, 0, len, len, marks, base);
+}
+
+// The modern dialect's rows of a line's text (text[0..len), from the
+// column given, text[0] at place base of the line): each row ends where
+// row_end says, at a word's end when one lies in its last quarter, and no
+// row follows the last of the text. A continuation row begins under the
+// line's own indentation (indent columns) when that leaves it at least half
+// of the row's width for text (what follows the prefix and the graph).
+[[gnu::noinline]] void write_modern_rows(ListingOutput& o, std::int32_t column, int end_depth,
+                                         const unsigned char* text, int len, const KeywordMarks* marks, int base,
+                                         int indent) {
+  const Settings& set = o.set;
+  LineWriter writer{o, o.listing, column, end_depth};
+  writer.whole_identifiers = true;
+  // No wrap but those of the rows.
+  writer.limit = INT32_MAX;
+  const bool utf8 = set.ENCODING == kEncodingUtf8;
+  int i = 0;
+  for (;;) {
+    const int end = row_end(text, i, len, set.WIDTH - writer.column, set.ENCODING, true);
+    if (utf8)
+      writer.write_text_utf8(text, i, end, len, marks, base);
+    else
+      writer.write_text(text, i, end, len);
+    if (end >= len) return;
+    if (i == 0) {
+      const int graph = o.brace_graph ? o.page.graph_width + 1 : 0;
+      const int text_width = set.WIDTH - set.MARGIN - kPrefixColumns - graph;
+      writer.continuation_indent = 2 * indent <= text_width ? indent : 0;
+    }
+    writer.wrap();
+    i = end;
+  }
+}
+
+// The indentation of a line: its leading blanks and tabs, a tab counting
+// TABSTOPS (after tab expansion none is left). Gives the columns and, in
+// *start, the place of the first byte behind them.
+int line_indent(const Settings& set, const unsigned char* text, int len, int* start) {
+  int indent = 0;
+  int i = 0;
+  while (i < len && (text[i] == ' ' || text[i] == '\t')) {
+    indent += text[i] == '\t' ? set.TABSTOPS : 1;
+    ++i;
+  }
+  *start = i;
+  return indent;
+}
+
+// The modern dialect's graph and text of a line whose prefix is written: no
+// row wider than WIDTH. The column count takes the prefix as printed (a
+// fifth digit of the file line widens it by one); with the graph, the
+// indentation is drawn as cells as deep as it leaves a quarter of the row's
+// width for text, and no deeper.
+void render_modern_text(ListingOutput& o, const unsigned char* text, int len, std::uint16_t file_line,
+                        int start_depth, int end_depth, const KeywordMarks* marks) {
+  const Settings& set = o.set;
+  std::int32_t column = set.MARGIN + kPrefixColumns + (file_line >= 10000 ? 1 : 0);
+  int start = 0;
+  const int indent = line_indent(set, text, len, &start);
+  if (o.brace_graph) {
+    const int width = brace_graph_width(o, end_depth);
+    const int text_width = set.WIDTH - set.MARGIN - kPrefixColumns - width - 1;
+    const int deepest = text_width - text_width / 4;
+    const int drawn = indent < deepest ? indent : deepest;
+    column += draw_brace_graph(o, start_depth, end_depth, drawn) + 1 + drawn;
+  } else {
+    // Without the graph the indentation is text.
+    start = 0;
+  }
+  write_modern_rows(o, column, end_depth, text + start, len - start, marks, start, indent);
 }
 
 // Tab expansion that counts columns under UTF-8 and moves keyword marks
@@ -588,23 +666,22 @@ RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t
   write_prefix(out, listing_line, file_line);
   if (!out.flush()) return RenderedLine{false, 0};
 
-  std::int32_t column = set.MARGIN + kPrefixColumns;
   const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text.data());
-  int start = 0;
-  if (o.brace_graph) {
-    int indent = 0;
-    while (start < line.len && (text[start] == ' ' || text[start] == '\t')) {
-      indent += text[start] == '\t' ? set.TABSTOPS : 1;
-      ++start;
-    }
-    column += draw_brace_graph(o, start_depth, end_depth, indent) + 1 + indent;
-  }
-  if (set.ENCODING == kEncodingUtf8) {
-    write_utf8_text(o, column, end_depth, text + start, line.len - start, marks, start);
+  if (set.dialect == Dialect::kModern) {
+    render_modern_text(o, text, line.len, file_line, start_depth, end_depth, marks);
   } else {
-    LineWriter writer{o, out, column, end_depth};
-    writer.whole_identifiers = set.dialect == Dialect::kModern;
-    writer.write_text(text + start, line.len - start);
+    std::int32_t column = set.MARGIN + kPrefixColumns;
+    int start = 0;
+    if (o.brace_graph) {
+      const int indent = line_indent(set, text, line.len, &start);
+      column += draw_brace_graph(o, start_depth, end_depth, indent) + 1 + indent;
+    }
+    if (set.ENCODING == kEncodingUtf8) {
+      write_utf8_text(o, column, end_depth, text + start, line.len - start, marks, start);
+    } else {
+      LineWriter writer{o, out, column, end_depth};
+      writer.write_text(text + start, 0, line.len - start, line.len - start);
+    }
   }
 
   new_line(o);

@@ -276,9 +276,11 @@ TEST(DialectListing, LongLinesAreOneLine) {
                                       numbered(g, 2, 2, quoted.substr(197)), numbered(g, 3, 3, "x")}));
   EXPECT_EQ(classic.err, sign_on_text() + printing("A.C") + uh_oh("mismatched quotes", 1) +
                              uh_oh("mismatched quotes", 2) + kDone + kFinished);
+  // Modern rows end behind a punctuation mark in their last quarter (29
+  // columns): the second behind the closing quote (its 97th column).
   const ProcessResult modern = run_in(dir, "MODERN", {"a.c"});
-  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, quoted.substr(0, 114)), blanks(16) + quoted.substr(114, 114),
-                                     blanks(16) + quoted.substr(228), numbered(g, 2, 2, "x")}));
+  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, quoted.substr(0, 114)), blanks(16) + quoted.substr(114, 97),
+                                     blanks(16) + quoted.substr(211), numbered(g, 2, 2, "x")}));
   EXPECT_EQ(modern.err, sign_on_text() + printing("A.C") + kDone + kFinished);
 }
 
@@ -297,8 +299,12 @@ TEST(DialectListing, ALineOfExactlyOnePieceAndAVeryLongOne) {
   const std::string line = std::string(2500, 'e') + "\t" + std::string(2499, 'e');
   dir.write("a.c", line + "\r\nz\n");
   const std::string expanded = std::string(2500, 'e') + "  " + std::string(2499, 'e');  // TAB 3: to 2502
+  // Rows of 114, but the 22nd (from 2394) ends behind the blanks, in its
+  // last quarter.
   std::vector<std::string> body = {numbered(g, 1, 1, expanded.substr(0, 114))};
-  for (std::size_t at = 114; at < expanded.size(); at += 114) body.push_back(blanks(16) + expanded.substr(at, 114));
+  for (std::size_t at = 114; at < 2394; at += 114) body.push_back(blanks(16) + expanded.substr(at, 114));
+  body.push_back(blanks(16) + expanded.substr(2394, 108));
+  for (std::size_t at = 2502; at < expanded.size(); at += 114) body.push_back(blanks(16) + expanded.substr(at, 114));
   body.push_back(numbered(g, 2, 2, "z"));
   const ProcessResult very_long = run_in(dir, "MODERN", {"a.c"});
   EXPECT_EQ(very_long.out, one_listing(body));
