@@ -73,34 +73,57 @@ int brace_graph_room(const Settings& set) {
   return room > 1 ? room : 1;
 }
 
-int brace_graph_width(ListingOutput& o, int end) {
+namespace {
+
+// The graph widens for good when a line ends as deep as it is wide, so the
+// line's deepest corner always has a cell to its right.
+std::int32_t widen(ListingOutput& o, int end) {
   std::int32_t& width = o.page.graph_width;
   if (width < o.set.DEPTH) width = o.set.DEPTH;
-  // The graph widens for good when a line ends as deep as it is wide, so
-  // the line's deepest corner always has a cell to its right; in the modern
-  // dialect no wider than its room.
   if (end >= width) width = end + 1;
+  return width;
+}
+
+// The cells into the listing's device: the printer's bytes with every call
+// inline, or the events of any other device.
+void draw_to(ListingOutput& o, std::int32_t width, int start, int end, int count) {
+  if (TextDevice* text = o.listing.text_device())
+    draw(*text, width, start, end, count);
+  else
+    draw(o.listing, width, start, end, count);
+}
+
+// The modern dialect's graph of a line deeper than it, or of a graph grown
+// wider than its room: no wider than the room, and the innermost levels
+// only, the outer ones left out from the left so that a cell stays right of
+// the deepest corner. Out of line: most lines need none of it.
+[[gnu::noinline]] int draw_narrowed(ListingOutput& o, int start, int end, int count) {
+  const std::int32_t width = brace_graph_width(o, end);
+  const int deepest = start > end ? start : end;
+  if (deepest >= width) {
+    const int outer = deepest - (width - 1);
+    start = start > outer ? start - outer : 0;
+    end = end > outer ? end - outer : 0;
+  }
+  draw_to(o, width, start, end, count);
+  return width;
+}
+
+}  // namespace
+
+int brace_graph_width(ListingOutput& o, int end) {
+  std::int32_t width = widen(o, end);
   if (o.set.dialect == Dialect::kModern) {
     const int room = brace_graph_room(o.set);
-    if (width > room) width = room;
+    if (width > room) o.page.graph_width = width = room;
   }
   return width;
 }
 
 int draw_brace_graph(ListingOutput& o, int start, int end, int count) {
-  const std::int32_t width = brace_graph_width(o, end);
-  // The modern dialect draws the innermost levels of a line deeper than its
-  // graph: those further out are left out from the left, and one cell
-  // stays right of the deepest corner.
-  const int deepest = start > end ? start : end;
-  if (deepest >= width && o.set.dialect == Dialect::kModern) {
-    const int outer = deepest - (width - 1);
-    start = start > outer ? start - outer : 0;
-    end = end > outer ? end - outer : 0;
-  }
-  if (TextDevice* text = o.listing.text_device())
-    draw(*text, width, start, end, count);
-  else
-    draw(o.listing, width, start, end, count);
+  const std::int32_t width = widen(o, end);
+  if (o.set.dialect == Dialect::kModern && (width > brace_graph_room(o.set) || start >= width))
+    return draw_narrowed(o, start, end, count);
+  draw_to(o, width, start, end, count);
   return width;
 }

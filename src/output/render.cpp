@@ -150,8 +150,12 @@ void write_prefix(ListingWriter& out, std::uint16_t listing_line, std::uint16_t 
 }
 
 // The walk over the text of one line, with the column count and the keyword
-// flag that a wrap has to know about.
-struct LineWriter {
+// flag that a wrap has to know about. A row wraps when it is full (the
+// column count reaches WIDTH); with kRows (the modern dialect's rows) the
+// caller ends each row where row_end says, and the walk never wraps by
+// itself. A template, so that the classic walk carries nothing of the rows.
+template <bool kRows>
+struct LineWriterOf {
   ListingOutput& o;
   ListingWriter& out;
   std::int32_t column;
@@ -159,12 +163,26 @@ struct LineWriter {
   bool keyword = false;
   // Modern dialect: a keyword is a whole identifier, digits and '_' too.
   bool whole_identifiers = false;
-  // The column count at which a row is full and wraps (WIDTH). The modern
-  // dialect's rows end where row_end says instead: no wrap of its own.
-  std::int32_t limit = o.set.WIDTH;
-  // Modern dialect: blanks (with the graph, cells) that begin each
-  // continuation row, under the line's own indentation.
+  // With kRows: where the current row ends (the walks stop there), and the
+  // blanks (with the graph, cells) that begin each continuation row, under
+  // the line's own indentation.
+  int row_stop = 0;
   int continuation_indent = 0;
+
+  // The column count at which a row is full and wraps.
+  std::int32_t limit() const {
+    if constexpr (kRows)
+      return INT32_MAX;
+    else
+      return o.set.WIDTH;
+  }
+  // Where a walk over a text of len bytes stops: its end, or the row's.
+  int stop_of(int len) const {
+    if constexpr (kRows)
+      return row_stop;
+    else
+      return len;
+  }
 
   bool goes_on(char c) const {
     return whole_identifiers ? ascii::is_letter(c) || (c >= '0' && c <= '9') || c == '_' : ascii::is_letter(c);
@@ -183,30 +201,35 @@ struct LineWriter {
     new_line(o);
     print_margin(o);
     out.text("           ", kPrefixColumns);
-    column = set.MARGIN + kPrefixColumns + continuation_indent;
-    if (o.brace_graph)
-      column += draw_brace_graph(o, end_depth, end_depth, continuation_indent) + 1;
-    else
-      out.blanks(continuation_indent);
+    column = set.MARGIN + kPrefixColumns;
+    const int indent = kRows ? continuation_indent : 0;
+    if (o.brace_graph) {
+      column += draw_brace_graph(o, end_depth, end_depth, indent) + 1 + indent;
+    } else if (indent > 0) {
+      out.blanks(indent);
+      column += indent;
+    }
     row_start = column;
     if (keyword) out.sequence(Sequence::BeginDark);
   }
 
   void advance() {
-    if (++column >= limit) wrap();
+    if (++column >= limit()) wrap();
   }
 
-  // The text from text[i] up to text[stop]; the line's text goes on to
-  // text[len].
-  void write_text(const unsigned char* text, int i, int stop, int len) {
+  // The text from text[i] up to its end, text[len] (with kRows, up to the
+  // row's end). Always inlined: render_line's walk keeps its writer in
+  // registers, and the modern rows have a copy of their own.
+  [[gnu::always_inline]] void write_text(const unsigned char* text, int i, int len) {
     const Settings& set = o.set;
+    const int stop = stop_of(len);
     while (i < stop) {
       const unsigned char b = text[i];
       switch (kBytes.cls[b]) {
         case kPlain:
           if (!keyword) {
             // A run of plain bytes goes out at once, up to the last column.
-            int room = limit - column;
+            int room = limit() - column;
             if (room < 1) room = 1;
             const int n = 1 + plain_run(text + i + 1, (room < stop - i ? room : stop - i) - 1);
             out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(n));
@@ -255,7 +278,7 @@ struct LineWriter {
   // behind the piece (combining marks) go onto the full row first, so that
   // a mark never parts from its base. Gives the place after them.
   int advance_utf8(const unsigned char* text, int i, int len) {
-    if (++column < limit) return i;
+    if (++column < limit()) return i;
     while (i < len && text[i] >= 0x80) {
       const TextPiece next = text_piece(text + i, len - i);
       if (!next.as_text || next.columns != 0) break;
@@ -269,7 +292,7 @@ struct LineWriter {
   // Moves to the next row first when a piece of `columns` columns would
   // cross the last column of a row that already holds text.
   void make_room(int columns) {
-    if (column + columns > limit && column > row_start) wrap();
+    if (column + columns > limit() && column > row_start) wrap();
   }
 
   // The text under UTF-8: bytes below 0x80 as under BYTES; a character
@@ -278,9 +301,10 @@ struct LineWriter {
   // as two hexadecimal digits between BCNTL and ECNTL, the pair kept on one
   // row. The text carries no marks: the keywords begin at the places in
   // marks (a line's places; text[0] is at place base). From text[i] up to
-  // text[stop], of a text that goes on to text[len].
-  void write_text_utf8(const unsigned char* text, int i, int stop, int len, const KeywordMarks* marks, int base) {
+  // its end, text[len] (with kRows, up to the row's end).
+  void write_text_utf8(const unsigned char* text, int i, int len, const KeywordMarks* marks, int base) {
     const Settings& set = o.set;
+    const int stop = stop_of(len);
     const int mark_count = marks ? marks->count : 0;
     int m = 0;
     while (m < mark_count && marks->at[m] < base + i) ++m;
@@ -333,7 +357,7 @@ struct LineWriter {
       } else if (!keyword) {
         // A run of plain bytes goes out at once, up to the last column or
         // the next keyword.
-        int room = limit - column;
+        int room = limit() - column;
         if (room < 1) room = 1;
         int max = room < stop - i ? room : stop - i;
         if (next_mark - i < max) max = next_mark - i;
@@ -359,6 +383,8 @@ struct LineWriter {
   }
 };
 
+using LineWriter = LineWriterOf<false>;
+
 // The text of a line under UTF-8, from the column given. Kept out of line
 // and with a writer of its own, so that the bytes walk of render_line is
 // compiled as it is alone (its writer held in registers).
@@ -366,40 +392,7 @@ struct LineWriter {
                                        int len, const KeywordMarks* marks, int base) {
   LineWriter writer{o, o.listing, column, end_depth};
   writer.whole_identifiers = o.set.dialect == Dialect::kModern;
-  writer.write_text_utf8(text, 0, len, len, marks, base);
-}
-
-// The modern dialect's rows of a line's text (text[0..len), from the
-// column given, text[0] at place base of the line): each row ends where
-// row_end says, at a word's end when one lies in its last quarter, and no
-// row follows the last of the text. A continuation row begins under the
-// line's own indentation (indent columns) when that leaves it at least half
-// of the row's width for text (what follows the prefix and the graph).
-[[gnu::noinline]] void write_modern_rows(ListingOutput& o, std::int32_t column, int end_depth,
-                                         const unsigned char* text, int len, const KeywordMarks* marks, int base,
-                                         int indent) {
-  const Settings& set = o.set;
-  LineWriter writer{o, o.listing, column, end_depth};
-  writer.whole_identifiers = true;
-  // No wrap but those of the rows.
-  writer.limit = INT32_MAX;
-  const bool utf8 = set.ENCODING == kEncodingUtf8;
-  int i = 0;
-  for (;;) {
-    const int end = row_end(text, i, len, set.WIDTH - writer.column, set.ENCODING, true);
-    if (utf8)
-      writer.write_text_utf8(text, i, end, len, marks, base);
-    else
-      writer.write_text(text, i, end, len);
-    if (end >= len) return;
-    if (i == 0) {
-      const int graph = o.brace_graph ? o.page.graph_width + 1 : 0;
-      const int text_width = set.WIDTH - set.MARGIN - kPrefixColumns - graph;
-      writer.continuation_indent = 2 * indent <= text_width ? indent : 0;
-    }
-    writer.wrap();
-    i = end;
-  }
+  writer.write_text_utf8(text, 0, len, marks, base);
 }
 
 // The indentation of a line: its leading blanks and tabs, a tab counting
@@ -420,24 +413,55 @@ int line_indent(const Settings& set, const unsigned char* text, int len, int* st
 // row wider than WIDTH. The column count takes the prefix as printed (a
 // fifth digit of the file line widens it by one); with the graph, the
 // indentation is drawn as cells as deep as it leaves a quarter of the row's
-// width for text, and no deeper.
-void render_modern_text(ListingOutput& o, const unsigned char* text, int len, std::uint16_t file_line,
-                        int start_depth, int end_depth, const KeywordMarks* marks) {
+// width for text, and no deeper. Each row ends where row_end says (at a
+// word's end when one lies in its last quarter), and none follows the last
+// of the text. A continuation row begins under the line's own indentation
+// when that leaves it at least half of the row's width for text (what
+// follows the prefix and the graph). Out of line, as the UTF-8 walk is.
+[[gnu::noinline]] void render_modern_text(ListingOutput& o, const unsigned char* line_text, int line_len,
+                                          std::uint16_t file_line, int start_depth, int end_depth,
+                                          const KeywordMarks* marks) {
   const Settings& set = o.set;
   std::int32_t column = set.MARGIN + kPrefixColumns + (file_line >= 10000 ? 1 : 0);
   int start = 0;
-  const int indent = line_indent(set, text, len, &start);
+  int indent = -1;  // counted when a line wraps, unless the graph needs it first
   if (o.brace_graph) {
+    indent = line_indent(set, line_text, line_len, &start);
     const int width = brace_graph_width(o, end_depth);
     const int text_width = set.WIDTH - set.MARGIN - kPrefixColumns - width - 1;
     const int deepest = text_width - text_width / 4;
     const int drawn = indent < deepest ? indent : deepest;
     column += draw_brace_graph(o, start_depth, end_depth, drawn) + 1 + drawn;
-  } else {
-    // Without the graph the indentation is text.
-    start = 0;
   }
-  write_modern_rows(o, column, end_depth, text + start, len - start, marks, start, indent);
+  const unsigned char* const text = line_text + start;
+  const int len = line_len - start;
+  LineWriterOf<true> writer{o, o.listing, column, end_depth};
+  writer.whole_identifiers = true;
+  const bool utf8 = set.ENCODING == kEncodingUtf8;
+  int i = 0;
+  for (;;) {
+    // Most lines fit their row whole: a unit takes at most two columns, a
+    // byte one under BYTES.
+    const int room = set.WIDTH - writer.column;
+    const int end = (utf8 ? 2 * (len - i) : len - i) <= room ? len : row_end(text, i, len, room, set.ENCODING, true);
+    writer.row_stop = end;
+    if (utf8)
+      writer.write_text_utf8(text, i, len, marks, start);
+    else
+      writer.write_text(text, i, len);
+    if (end >= len) return;
+    if (i == 0) {
+      if (indent < 0) {
+        int ignored = 0;
+        indent = line_indent(set, line_text, line_len, &ignored);
+      }
+      const int graph = o.brace_graph ? o.page.graph_width + 1 : 0;
+      const int text_width = set.WIDTH - set.MARGIN - kPrefixColumns - graph;
+      writer.continuation_indent = 2 * indent <= text_width ? indent : 0;
+    }
+    writer.wrap();
+    i = end;
+  }
 }
 
 // Tab expansion that counts columns under UTF-8 and moves keyword marks
@@ -680,7 +704,7 @@ RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t
       write_utf8_text(o, column, end_depth, text + start, line.len - start, marks, start);
     } else {
       LineWriter writer{o, out, column, end_depth};
-      writer.write_text(text + start, 0, line.len - start, line.len - start);
+      writer.write_text(text + start, 0, line.len - start);
     }
   }
 
