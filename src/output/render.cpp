@@ -183,6 +183,23 @@ struct LineWriterOf {
     else
       return len;
   }
+  // With kRows, whether the walk stands at the end of a row that another
+  // follows: a keyword that ends there is closed behind the wrap, which
+  // closes and opens it again, as when a full row wraps.
+  bool wraps_here(int i, int stop, int len) const {
+    if constexpr (kRows)
+      return i == stop && i < len;
+    else
+      return false;
+  }
+  // Behind the wrap: the keyword the last row ended with is closed unless
+  // it goes on at text[i].
+  void close_keyword_at(const unsigned char* text, int i) {
+    if (keyword && !goes_on(static_cast<char>(text[i]))) {
+      out.sequence(Sequence::EndDark);
+      keyword = false;
+    }
+  }
 
   bool goes_on(char c) const {
     return whole_identifiers ? ascii::is_letter(c) || (c >= '0' && c <= '9') || c == '_' : ascii::is_letter(c);
@@ -266,7 +283,7 @@ struct LineWriterOf {
       // A keyword goes on while letters follow (in the modern dialect, the
       // characters of an identifier: _Static_assert, _Decimal32); anything
       // else closes it.
-      if (keyword && !(i < len && goes_on(static_cast<char>(text[i])))) {
+      if (keyword && !(i < len && goes_on(static_cast<char>(text[i]))) && !wraps_here(i, stop, len)) {
         out.sequence(Sequence::EndDark);
         keyword = false;
       }
@@ -375,7 +392,7 @@ struct LineWriterOf {
       // A keyword goes on while letters follow (in the modern dialect, the
       // characters of an identifier: _Static_assert, _Decimal32); anything
       // else closes it.
-      if (keyword && !(i < len && goes_on(static_cast<char>(text[i])))) {
+      if (keyword && !(i < len && goes_on(static_cast<char>(text[i]))) && !wraps_here(i, stop, len)) {
         out.sequence(Sequence::EndDark);
         keyword = false;
       }
@@ -460,6 +477,7 @@ int line_indent(const Settings& set, const unsigned char* text, int len, int* st
       writer.continuation_indent = 2 * indent <= text_width ? indent : 0;
     }
     writer.wrap();
+    writer.close_keyword_at(text, end);
     i = end;
   }
 }

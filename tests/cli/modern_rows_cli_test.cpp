@@ -127,6 +127,22 @@ TEST(ModernRows, ARowEndsAtAWordsEnd) {
       << classic.out;
 }
 
+// A row that ends behind a bold unit (a byte from 0xC1 under BYTES prints
+// bold) with another behind it: as when a full row wraps, the bold is closed
+// before the line end and opened (and closed) again behind the prefix.
+TEST(ModernRows, AWrapBehindABoldByteClosesAndReopensItAsAFullRowDoes) {
+  const std::string source = repeated(70, '\xe2') + "\n";
+  const std::string unit = "\x1bGb\x1bH";
+  std::string first;
+  for (int k = 0; k < 64; ++k) first += unit;
+  std::string second;
+  for (int k = 0; k < 5; ++k) second += unit;
+  const ProcessResult modern = list("MODERN", source, {});
+  EXPECT_TRUE(has_rows(modern.out, {numbered(narrow, 1, 1, first + "\x1bGb\x1bH"), blanks(13) + "\x1bG\x1bH" + second}))
+      << modern.out;
+  EXPECT_EQ(modern.out, list("CLASSIC", source, {}).out);
+}
+
 // A fifth digit of the file line widens the prefix by a column, which the
 // modern rows count.
 TEST(ModernRows, AFiveDigitFileLineIsCounted) {
