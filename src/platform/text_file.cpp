@@ -154,6 +154,19 @@ bool TextFile::read_line_whole_way(char* buf, std::size_t max, std::size_t& len)
   return true;
 }
 
+bool TextFile::line_goes_on() {
+  if (!file_ || !fill(2)) return false;
+  if (buf_[pos_] == '\n') {
+    ++pos_;
+    return false;
+  }
+  if (buf_[pos_] == '\r' && pos_ + 1 < end_ && buf_[pos_ + 1] == '\n') {
+    pos_ += 2;
+    return false;
+  }
+  return true;
+}
+
 bool TextFile::identity(FileId& id) const { return file_ && stream_identity(file_, id); }
 
 long TextFile::tell() const { return base_ + static_cast<long>(pos_); }

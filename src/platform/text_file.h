@@ -69,6 +69,12 @@ class TextFile {
     return read_line_whole_way(buf, max, len);
   }
 
+  // After a piece that filled its room: whether the line goes on. A line
+  // feed (or CR LF) next ends the line, and is consumed: false. False too at
+  // the end of the file (or where a read failed); true when another byte of
+  // the line follows.
+  bool line_goes_on();
+
   // True once a read of the open file failed: what read_line and get_char
   // said was the end was a fault, not the end of the file.
   bool failed() const { return failed_; }

@@ -31,11 +31,14 @@ namespace {
 
 
 // Reads the next line into `line`: a piece of at most kLinePiece characters,
-// or with `whole` the physical line whatever its length, in further pieces
-// as long as each fills its room. (A piece of exactly its room followed by
-// the line feed is followed by an empty piece, which ends the line too.)
-// False at the end of the file.
-bool read_source_line(TextFile& file, SourceLine& line, bool whole) {
+// or with `whole` the physical line, in further pieces as long as each fills
+// its room, up to `bound` characters (at least kLinePiece). (A piece of
+// exactly its room followed by the line feed is followed by an empty piece,
+// which ends the line too.) A line that goes on past the bound gives its
+// first `bound` characters and sets `cut`: the next read goes on with the
+// rest of it. False at the end of the file.
+bool read_source_line(TextFile& file, SourceLine& line, bool whole, std::size_t bound, bool& cut) {
+  cut = false;
   std::size_t len = 0;
   if (!file.read_line(line.text, kLinePiece, len)) return false;
   if (whole && len == static_cast<std::size_t>(kLinePiece)) {
@@ -44,8 +47,12 @@ bool read_source_line(TextFile& file, SourceLine& line, bool whole) {
     std::size_t piece = len;
     std::size_t room = kLinePiece;
     while (piece == room) {
-      room = kMore;
-      line.text.reserve(static_cast<int>(len + room + 1), static_cast<int>(len));
+      if (len >= bound) {
+        cut = file.line_goes_on();
+        break;
+      }
+      room = bound - len < kMore ? bound - len : kMore;
+      line.text.reserve(len + room + 1, len);
       if (!file.read_line(line.text.data() + len, room, piece)) break;
       len += piece;
     }
@@ -53,6 +60,14 @@ bool read_source_line(TextFile& file, SourceLine& line, bool whole) {
   line.len = static_cast<int>(len);
   line.text[len] = 0;
   return true;
+}
+
+// The first piece of a line longer than the modern bound: said once for the
+// line, which is listed as consecutive pieces, each a line of its own.
+[[gnu::cold, gnu::noinline]] void warn_long_line(Run& run, LineCount file_line) {
+  report(run, kWarning, "Line ");
+  std::fprintf(run.err, "%u of %s longer than %zu characters, listed in pieces.\n", static_cast<unsigned>(file_line),
+               visible_text(run.output.head.file_name).c_str(), run.st.long_line_piece);
 }
 
 }  // namespace
@@ -237,6 +252,7 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
   }
   ++st.levels_open;
   level.file_line = 1;
+  level.line_goes_on = false;
   level.pass_two_due = false;
   level.has_unmarked = false;
   level.place = nullptr;
@@ -410,7 +426,8 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
       // Back from an include: the rest of the includer's line.
       entered = run_pass_two(run, level);
     } else {
-      if (!read_source_line(level.file, level.line, whole_lines)) {
+      bool cut = false;
+      if (!read_source_line(level.file, level.line, whole_lines, st.long_line_piece, cut)) {
         // The reading stopped at a fault, not at the end: the rest of the
         // file is lost, and so is the listing (every level is left).
         if (level.file.failed() && !st.diag.abandoned && !run.ended) {
@@ -424,6 +441,8 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
       }
       ++st.listing_line;
       ++st.lines_read;
+      if (cut && !level.line_goes_on) warn_long_line(run, level.file_line);
+      level.line_goes_on = cut;
       entered = process_line(run, level);
     }
     if (entered) continue;

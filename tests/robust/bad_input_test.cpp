@@ -170,6 +170,22 @@ std::vector<std::string> hash_ordered_names(int n) {
 
 // 200 000 title directives, each text too long for a string's own room,
 // so that every one of them costs a block of the heap.
+// A modern line of `length` characters of statements (no quotes, no
+// comments), between two short lines, in big.c, read under MODERN.
+void modern_long_line(const ScratchDir& dir, Prepared& p, std::size_t length) {
+  std::string line;
+  line.reserve(length + 16);
+  while (line.size() < length) line += "v = w + x; ";
+  line.resize(length);
+  const std::string text = "int a;\n" + line + "\nint z;\n";
+  dir.write("big.c", text);
+  dir.write("modern.cnf", "DIALECT = \"MODERN\";\n");
+  p.options.env.push_back({"TRCONFIG", "modern.cnf"});
+  p.args = {"big.c"};
+  append_expected(p.lines, text, "BIG.C", 3, false, true);
+  p.format.modern = true;
+}
+
 std::string many_titles() {
   std::string text;
   for (int i = 0; i < 200'000; ++i)
@@ -812,6 +828,31 @@ const std::vector<BadInput>& scale_cases() {
                       ? ""
                       : "the lines listed before the heap gave out are missing";
          };
+         return p;
+       }},
+      {"AModernLineOfSeventeenMegabytes",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // Past the bound of a line (16 MB): its first 16 777 216
+         // characters are line 2, the rest line 3, said once.
+         modern_long_line(dir, p, 17'000'000);
+         add_ok(dir, p);
+         p.err = {printing("BIG.C") +
+                  "\n** Warning! Line 2 of BIG.C longer than 16777216 characters, listed in pieces.\n" +
+                  done("BIG.C") + ok_messages() + kFinished};
+         p.check_lines = true;
+         p.max_rss_mb = 48;
+         return p;
+       }},
+      {"AModernLineBelowItsBoundInTwentyMegabytes",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // 15 MB, short of the bound: the line is read whole, and the heap
+         // gives out first.
+         modern_long_line(dir, p, 15'000'000);
+         p.options.memory_limit_kb = 20'000;
+         p.status = 3;
+         p.err = {printing("BIG.C") + "\n** Uh-Oh! Out of memory, listing line 1.\n" + kAborting};
          return p;
        }},
       {"DirectoryOfTwentyThousandFilesInTenMegabytes",
