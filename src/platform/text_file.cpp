@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace {
 // Reads go through one block of this size: large enough that a line costs a
 // memchr, not a system call, and far larger than any piece plus the one byte
@@ -165,6 +167,33 @@ bool TextFile::line_goes_on() {
     return false;
   }
   return true;
+}
+
+std::size_t TextFile::end_piece_at_character(const char* piece, std::size_t len) {
+  // The lead byte of the last character begun in the piece stands at most
+  // three bytes from its end, behind the continuation bytes (10xxxxxx).
+  std::size_t begun = 0;
+  for (std::size_t back = 1; back <= 3 && back <= len; ++back) {
+    const unsigned char c = static_cast<unsigned char>(piece[len - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (c >= 0xC2 && c <= 0xF4) begun = back;
+    break;
+  }
+  if (begun == 0) return len;
+  const unsigned char lead = static_cast<unsigned char>(piece[len - begun]);
+  const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  if (need <= begun) return len;  // the character ends within the piece
+  const long at = tell();
+  if (!seek(at - static_cast<long>(begun))) return len;
+  // The character is whole only when the bytes after the piece complete a
+  // valid sequence; otherwise its bytes belong to none, and the piece stays.
+  fill(need);
+  if (end_ - pos_ >= need) {
+    const Utf8Sequence s = decode_utf8(reinterpret_cast<const unsigned char*>(buf_ + pos_), static_cast<int>(need));
+    if (s.form == Utf8Form::kValid && static_cast<std::size_t>(s.length) == need) return len - begun;
+  }
+  seek(at);
+  return len;
 }
 
 bool TextFile::identity(FileId& id) const { return file_ && stream_identity(file_, id); }

@@ -75,6 +75,16 @@ class TextFile {
   // the line follows.
   bool line_goes_on();
 
+  // After a piece of len bytes that filled its room and went on (no line end
+  // in it or after it), read as UTF-8: when its last bytes (one to three)
+  // begin a character that the bytes after the piece complete, gives them
+  // back to be read again, so that the next piece begins with the whole
+  // character and no piece ends inside one. Gives the piece's length then
+  // (len, or len less those bytes). The bytes are given back within the
+  // read block, or by a seek where the file has one; a stream that has
+  // neither keeps the piece as it is.
+  std::size_t end_piece_at_character(const char* piece, std::size_t len);
+
   // True once a read of the open file failed: what read_line and get_char
   // said was the end was a fault, not the end of the file.
   bool failed() const { return failed_; }

@@ -30,31 +30,46 @@
 namespace {
 
 
+// How the lines of a listing are read: in pieces of kLinePiece characters,
+// or (the modern dialect) whole up to a bound of at least kLinePiece; and
+// whether the text is UTF-8, whose characters a piece never parts.
+struct LineReading {
+  bool whole = false;
+  bool utf8 = false;
+  std::size_t bound = kLongLinePiece;
+};
+
 // Reads the next line into `line`: a piece of at most kLinePiece characters,
-// or with `whole` the physical line, in further pieces as long as each fills
-// its room, up to `bound` characters (at least kLinePiece). (A piece of
-// exactly its room followed by the line feed is followed by an empty piece,
-// which ends the line too.) A line that goes on past the bound gives its
-// first `bound` characters and sets `cut`: the next read goes on with the
-// rest of it. False at the end of the file.
-bool read_source_line(TextFile& file, SourceLine& line, bool whole, std::size_t bound, bool& cut) {
+// or, reading whole, the physical line, in further pieces as long as each
+// fills its room, up to the bound. (A piece of exactly its room followed by
+// the line feed is followed by an empty piece, which ends the line too.) A
+// line that goes on past the bound gives its first `bound` characters and
+// sets `cut`: the next read goes on with the rest of it. Under UTF-8 a piece
+// cut before the line's end ends before a character that the cut would
+// part (up to three bytes short). False at the end of the file.
+bool read_source_line(TextFile& file, SourceLine& line, const LineReading& how, bool& cut) {
   cut = false;
   std::size_t len = 0;
   if (!file.read_line(line.text, kLinePiece, len)) return false;
-  if (whole && len == static_cast<std::size_t>(kLinePiece)) {
-    // Pieces of a few pages: a long line costs few reads and few copies.
-    constexpr std::size_t kMore = 4096;
-    std::size_t piece = len;
-    std::size_t room = kLinePiece;
-    while (piece == room) {
-      if (len >= bound) {
-        cut = file.line_goes_on();
-        break;
+  if (len == static_cast<std::size_t>(kLinePiece)) {
+    if (how.whole) {
+      // Pieces of a few pages: a long line costs few reads and few copies.
+      constexpr std::size_t kMore = 4096;
+      std::size_t piece = len;
+      std::size_t room = kLinePiece;
+      while (piece == room) {
+        if (len >= how.bound) {
+          cut = file.line_goes_on();
+          break;
+        }
+        room = how.bound - len < kMore ? how.bound - len : kMore;
+        line.text.reserve(len + room + 1, len);
+        if (!file.read_line(line.text.data() + len, room, piece)) break;
+        len += piece;
       }
-      room = bound - len < kMore ? bound - len : kMore;
-      line.text.reserve(len + room + 1, len);
-      if (!file.read_line(line.text.data() + len, room, piece)) break;
-      len += piece;
+      if (cut && how.utf8) len = file.end_piece_at_character(line.text, len);
+    } else if (how.utf8) {
+      len = file.end_piece_at_character(line.text, len);
     }
   }
   line.len = static_cast<int>(len);
@@ -415,8 +430,11 @@ bool run_pass_two(Run& run, FileLevel& level) {
 void process_file(Run& run, const std::string& name, bool standard_input) {
   ListingState& st = run.st;
   if (!enter_file(run, name, standard_input)) return;
-  // The modern dialect reads a physical line whole, however long.
-  const bool whole_lines = run.set.dialect == Dialect::kModern;
+  // The modern dialect reads a physical line whole, up to its bound.
+  LineReading how;
+  how.whole = run.set.dialect == Dialect::kModern;
+  how.utf8 = run.set.ENCODING == kEncodingUtf8;
+  how.bound = st.long_line_piece;
   // The levels form an explicit stack: an include is entered by pushing a
   // level and left by popping it, so nesting depth costs heap, not stack.
   while (st.levels_open > 0) {
@@ -427,7 +445,7 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
       entered = run_pass_two(run, level);
     } else {
       bool cut = false;
-      if (!read_source_line(level.file, level.line, whole_lines, st.long_line_piece, cut)) {
+      if (!read_source_line(level.file, level.line, how, cut)) {
         // The reading stopped at a fault, not at the end: the rest of the
         // file is lost, and so is the listing (every level is left).
         if (level.file.failed() && !st.diag.abandoned && !run.ended) {

@@ -117,6 +117,63 @@ TEST(LongClassicLine, KeepsItsPiecesAndDrawsNoWarning) {
   EXPECT_EQ(check_nothing_lost(r.out, ListingFormat{}, expected), "");
 }
 
+// Under ENCODING = "UTF-8" a piece never parts a character: a classic piece
+// of 197 bytes, or a modern one at the bound, ends before a character that
+// the cut would part (up to three bytes short), which then begins the next
+// piece whole. Under BYTES the pieces are as ever.
+struct CharacterCase {
+  const char* name;
+  const char* config;
+  std::string text;
+  std::vector<std::size_t> pieces;  // the lengths of the lines as read
+  bool modern = false;
+};
+
+void PrintTo(const CharacterCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CharacterCase> character_cases() {
+  const char* utf8 = "ENCODING = \"UTF-8\";\n";
+  const char* modern_utf8 = "ENCODING = \"UTF-8\"; DIALECT = \"MODERN\";\n";
+  const std::string ideograph = "\xE4\xB8\xAD";  // three bytes, two columns
+  const std::string emoji = "\xF0\x9F\x98\x80";  // four bytes
+  return {
+      {"ClassicThreeByteCharacterAcrossTheCut", utf8, std::string(196, 'c') + ideograph + "tail\n", {196, 7}},
+      {"ClassicFourByteCharacterAcrossTheCut", utf8, std::string(194, 'c') + emoji + "tail\n", {194, 8}},
+      {"ClassicCharacterEndingAtTheCut", utf8, std::string(194, 'c') + ideograph + "tail\n", {197, 4}},
+      {"ClassicBytesOfNoCharacterStayCut", utf8, std::string(196, 'c') + "\xE4\xB8" "tail\n", {197, 5}},
+      {"ClassicEveryPieceOfALongLine", utf8, std::string(196, 'c') + ideograph + std::string(193, 'd') + emoji + "e\n",
+       {196, 193 + 3, 1 + 4}},
+      {"BytesCutsInsideTheCharacter", nullptr, std::string(196, 'c') + ideograph + "tail\n", {197, 6}},
+      {"ModernCharacterAcrossTheBound", modern_utf8, std::string(kBound - 2, 'm') + ideograph + "tail\n",
+       {kBound - 2, 7}, true},
+  };
+}
+
+class CharacterAtTheCut : public ::testing::TestWithParam<CharacterCase> {};
+
+TEST_P(CharacterAtTheCut, IsListedWhole) {
+  const CharacterCase& c = GetParam();
+  ScratchDir dir;
+  dir.write("a.c", c.text);
+  const Listed r = list_with_bound(dir, c.config ? c.config : "WIDTH = 132;\n", kBound);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const bool utf8 = c.config != nullptr;
+  std::vector<std::size_t> lengths;
+  for (const std::string& piece : source_pieces(c.text, c.modern, utf8, kBound)) lengths.push_back(piece.size());
+  ASSERT_EQ(lengths, c.pieces);
+  std::vector<ExpectedLine> expected;
+  append_expected(expected, c.text, "A.C", 3, utf8, c.modern, kBound);
+  ListingFormat format;
+  format.utf8 = utf8;
+  format.modern = c.modern;
+  // The reader takes a valid character for its own bytes and anything else
+  // for hexadecimal pairs: a parted character would not match.
+  EXPECT_EQ(check_nothing_lost(r.out, format, expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CharacterAtTheCut, ::testing::ValuesIn(character_cases()),
+                         [](const ::testing::TestParamInfo<CharacterCase>& info) { return std::string(info.param.name); });
+
 // A source that never ends, such as /dev/zero, is one endless line: it is
 // listed as it comes, a piece of the bound at a time, in the memory of one
 // piece. (Read whole, its first line never ended.)

@@ -83,9 +83,11 @@ struct ExpectedLine {
 // characters arrives in pieces of 197, each a line of its own.
 // With whole_lines (the modern dialect) a physical line is one line up to
 // long_line characters, and a longer one arrives in pieces of long_line
-// characters, each a line of its own.
+// characters, each a line of its own. With utf8 a piece cut before its
+// line's end ends before a character the cut would part (up to three bytes
+// short), when the bytes after the cut complete that character.
 inline constexpr std::size_t kModernLongLine = std::size_t{16} << 20;
-std::vector<std::string> source_pieces(std::string_view content, bool whole_lines = false,
+std::vector<std::string> source_pieces(std::string_view content, bool whole_lines = false, bool utf8 = false,
                                        std::size_t long_line = kModernLongLine);
 
 // Replaces each tab by the blanks up to the next stop, stops every
