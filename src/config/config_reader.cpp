@@ -101,7 +101,15 @@ void expect_semicolon(ConfigReader& r) {
 
 bool ConfigReader::open(const char* file_name) {
   pushback_ = -1;
-  return search_open(file_, file_name, "PATH");
+  if (!search_open(file_, file_name, "PATH")) return false;
+  // A file whose very first read fails gives nothing to read: it counts as
+  // no file, as it always has for the configuration (the reader takes a
+  // failed read for the end of its input).
+  if (file_.failed()) {
+    file_.close();
+    return false;
+  }
+  return true;
 }
 
 void ConfigReader::close() {

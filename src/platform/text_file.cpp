@@ -1,5 +1,7 @@
 #include "platform/text_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +15,12 @@ constexpr std::size_t kBlock = 1 << 16;
 
 // The offset of the injected read fault for files opened from now on.
 long long g_read_fault_at = -1;
+
+// Whether the stream reads a directory.
+bool is_directory(std::FILE* stream) {
+  struct stat sb;
+  return fstat(fileno(stream), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
 }  // namespace
 
 void inject_read_fault(long long offset) { g_read_fault_at = offset < 0 ? -1 : offset; }
@@ -51,11 +59,13 @@ bool TextFile::start_reading() {
   failed_ = false;
   fault_at_ = g_read_fault_at;
   // The first block is read at once. fopen gives a stream for a directory
-  // too, whose first read fails: it must fail as a missing file does (and
-  // so does a file whose very first read fails). A stat would cost a
-  // system call for every file; the read is needed anyway.
+  // too, whose first read fails: it must fail as a missing file does. A
+  // stat would cost a system call for every file; the read is needed
+  // anyway, and only a failed one asks what the stream is. Any other file
+  // whose first read fails is open, and reads as a read error (the failure
+  // is a fault of the file, not its absence).
   fill(1);
-  if (failed_) {
+  if (failed_ && is_directory(file_)) {
     if (standard_input_)
       std::clearerr(file_);
     else

@@ -246,8 +246,9 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
   if (st.levels_open == st.levels.size()) st.levels.push_back(std::make_unique<FileLevel>());
   FileLevel& level = *st.levels[st.levels_open];
   if (standard_input) {
+    // Standard input is named STDIN in messages, as in the headers.
     if (!level.file.open_standard_input()) {
-      report_open_failure(run, name);
+      report_open_failure(run, kStandardInputName);
       return false;
     }
   } else if (!open_source(run, level.file, name, nullptr)) {
