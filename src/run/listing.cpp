@@ -202,15 +202,17 @@ bool open_source(Run& run, TextFile& file, const std::string& name, std::string*
     report_open_failure(run, name);
     return false;
   }
+  return !refuse_listing_output(run, file, name);
+}
+
+bool refuse_listing_output(Run& run, TextFile& file, const std::string& name) {
   // The listing's own output file, read while it is written, would never
   // end (a listing appended to its source lists itself): it is refused as
   // a file that does not open is.
   FileId id;
-  if (run.listing_identity && file.identity(id) && id == *run.listing_identity) {
-    file.close();
-    report_refusal(run, "Input file is output file: ", name);
-    return false;
-  }
+  if (!run.listing_identity || !file.identity(id) || !(id == *run.listing_identity)) return false;
+  file.close();
+  report_refusal(run, "Input file is output file: ", name);
   return true;
 }
 
@@ -251,6 +253,7 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
       report_open_failure(run, kStandardInputName);
       return false;
     }
+    if (refuse_listing_output(run, level.file, kStandardInputName)) return false;
   } else if (!open_source(run, level.file, name, nullptr)) {
     return false;
   }

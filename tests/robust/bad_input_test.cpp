@@ -662,6 +662,24 @@ const std::vector<BadInput>& cases() {
          p.appended = source + kInit + one_page("OK.C", {"ok"}) + kNormal;
          return p;
        }},
+      {"StandardInputThatIsTheOutput",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // tarvo - ok.c < s.c >> s.c: standard input is refused as a named
+         // file would be; ok.c is listed into s.c.
+         const std::string source = "int s;\n";
+         dir.write("s.c", source);
+         p.args = {"-"};
+         add_ok(dir, p);
+         p.options.stdin_path = dir.path() + "/s.c";
+         p.options.stdout_mode = StdoutMode::kAppend;
+         p.options.stdout_path = "s.c";
+         p.err = {printing("STDIN") + "\n** Can't! Input file is output file: STDIN - line 0.\n" + tally(1) +
+                  ok_messages() + kFinished};
+         p.append_exact = true;
+         p.appended = source + kInit + one_page("OK.C", {"ok"}) + kNormal;
+         return p;
+       }},
       {"IncludeOfTheListingsOwnOutput",
        [](const ScratchDir& dir) {
          Prepared p;
@@ -916,6 +934,7 @@ TEST_P(BadInputTest, RunGoesOnWithinBounds) {
   for (const auto& e : p.options.env) o.env.push_back(e);
   o.stdout_mode = p.options.stdout_mode;
   o.stdout_path = p.options.stdout_path;
+  o.stdin_path = p.options.stdin_path;
   o.stdin_pipe = p.options.stdin_pipe;
   o.stdin_data = p.options.stdin_data;
   o.stack_kb = p.options.stack_kb;
