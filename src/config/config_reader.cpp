@@ -184,6 +184,7 @@ bool ConfigReader::word(std::string& word) {
   // of a statement is a word of its own that names no keyword.
   do {
     word.push_back(static_cast<char>(ascii::to_upper(c)));
+    if (word.size() > kKeywordShown) return true;  // names no keyword: the reading ends here
     c = next();
   } while (has_class(c, kWord));
   push_back(c);
@@ -366,9 +367,14 @@ void ConfigReader::report(std::FILE* err, const char* name, const char* rejected
   std::fputs("\nERROR - ", err);
   const char* what = nullptr;
   switch (error) {
-    case kConfigNoKeyword:
-      std::fprintf(err, "Unknown keyword %s encountered", visible_text(name).c_str());
+    case kConfigNoKeyword: {
+      const std::string_view word(name);
+      if (word.size() > kKeywordShown)
+        std::fprintf(err, "Unknown keyword %s... encountered", visible_text(word.substr(0, kKeywordShown)).c_str());
+      else
+        std::fprintf(err, "Unknown keyword %s encountered", visible_text(word).c_str());
       break;
+    }
     case kConfigNoFile:
       std::fprintf(err, "Cannot open configuration file %s", visible_text(name).c_str());
       break;

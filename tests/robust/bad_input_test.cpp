@@ -569,6 +569,20 @@ const std::vector<BadInput>& cases() {
                  ok_messages() + kFinished};
          return p;
        }},
+      {"ConfigurationKeywordOfThirtyTwoMegabytes",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         dir.write("big.cnf", std::string(32 << 20, 'k'));
+         add_ok(dir, p);
+         p.options.env.push_back({"TRCONFIG", "big.cnf"});
+         // The word is read as far as a message shows it, and no further.
+         p.err = {"\nERROR - Unknown keyword " + std::string(64, 'K') +
+                  "... encountered.\n\tAborting configuration.\n"
+                  "\n** Warning! Can't find configuration file. Using defaults.\n" +
+                  ok_messages() + kFinished};
+         p.max_seconds = 1;
+         return p;
+       }},
       {"ListingToAFullDevice", [](const ScratchDir& dir) { return unwritable_listing(dir, StdoutMode::kDevFull); }},
       {"ListingToAClosedStream", [](const ScratchDir& dir) { return unwritable_listing(dir, StdoutMode::kClosed); }},
       {"ArgumentOfTenThousandCharacters",
