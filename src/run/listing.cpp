@@ -191,6 +191,11 @@ void ensure_filter(Run& run) {
   load_filter(f);
   if (f.filter_dropped)
     report(run, kWarning, "Out of memory for the filter file. Cross-referencing every name.\n");
+  if (!f.unusable_path.empty()) {
+    report(run, kWarning, "Filter file ");
+    std::fprintf(run.err, "%s is not a regular file. Cross-referencing every name.\n",
+                 visible_text(f.unusable_path).c_str());
+  }
 }
 
 bool open_source(Run& run, TextFile& file, const std::string& name, std::string* host_path) {

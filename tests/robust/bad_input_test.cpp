@@ -583,6 +583,21 @@ const std::vector<BadInput>& cases() {
          p.max_seconds = 1;
          return p;
        }},
+      {"FilterFileThatIsADevice",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // Names without end: the file is not read at all.
+         EXPECT_EQ(symlink("/dev/urandom", (dir.path() + "/xfilter.tr").c_str()), 0);
+         p.args = {"-C"};
+         add_ok(dir, p);
+         p.err = {"\n** Warning! Filter file xfilter.tr is not a regular file. Cross-referencing every name.\n" +
+                  printing("OK.C") +
+                  "\nListing function cross-reference.\nListing variable cross-reference.\n"
+                  "Cleaning up cross-reference tables.\n" +
+                  done("OK.C") + kFinished};
+         p.max_seconds = 2;
+         return p;
+       }},
       {"ListingToAFullDevice", [](const ScratchDir& dir) { return unwritable_listing(dir, StdoutMode::kDevFull); }},
       {"ListingToAClosedStream", [](const ScratchDir& dir) { return unwritable_listing(dir, StdoutMode::kClosed); }},
       {"ArgumentOfTenThousandCharacters",
