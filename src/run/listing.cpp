@@ -39,6 +39,31 @@ struct LineReading {
   std::size_t bound = kLongLinePiece;
 };
 
+// The rest of a line whose first piece filled its room (len characters in
+// line): read on while it is read whole, up to the bound, and under UTF-8
+// ended before a character that the cut would part. Gives the line's
+// length; sets cut as read_source_line does. Out of line: most lines are
+// shorter than a piece.
+[[gnu::noinline]] std::size_t read_long_line(TextFile& file, SourceLine& line, const LineReading& how,
+                                             std::size_t len, bool& cut) {
+  if (!how.whole) return how.utf8 ? file.end_piece_at_character(line.text, len) : len;
+  // Pieces of a few pages: a long line costs few reads and few copies.
+  constexpr std::size_t kMore = 4096;
+  std::size_t piece = len;
+  std::size_t room = len;
+  while (piece == room) {
+    if (len >= how.bound) {
+      cut = file.line_goes_on();
+      break;
+    }
+    room = how.bound - len < kMore ? how.bound - len : kMore;
+    line.text.reserve(len + room + 1, len);
+    if (!file.read_line(line.text.data() + len, room, piece)) break;
+    len += piece;
+  }
+  return cut && how.utf8 ? file.end_piece_at_character(line.text, len) : len;
+}
+
 // Reads the next line into `line`: a piece of at most kLinePiece characters,
 // or, reading whole, the physical line, in further pieces as long as each
 // fills its room, up to the bound. (A piece of exactly its room followed by
@@ -51,27 +76,8 @@ bool read_source_line(TextFile& file, SourceLine& line, const LineReading& how, 
   cut = false;
   std::size_t len = 0;
   if (!file.read_line(line.text, kLinePiece, len)) return false;
-  if (len == static_cast<std::size_t>(kLinePiece)) {
-    if (how.whole) {
-      // Pieces of a few pages: a long line costs few reads and few copies.
-      constexpr std::size_t kMore = 4096;
-      std::size_t piece = len;
-      std::size_t room = kLinePiece;
-      while (piece == room) {
-        if (len >= how.bound) {
-          cut = file.line_goes_on();
-          break;
-        }
-        room = how.bound - len < kMore ? how.bound - len : kMore;
-        line.text.reserve(len + room + 1, len);
-        if (!file.read_line(line.text.data() + len, room, piece)) break;
-        len += piece;
-      }
-      if (cut && how.utf8) len = file.end_piece_at_character(line.text, len);
-    } else if (how.utf8) {
-      len = file.end_piece_at_character(line.text, len);
-    }
-  }
+  if (len == static_cast<std::size_t>(kLinePiece)) [[unlikely]]
+    len = read_long_line(file, line, how, len, cut);
   line.len = static_cast<int>(len);
   line.text[len] = 0;
   return true;
