@@ -79,8 +79,6 @@ int load_filter(FilterState& f) {
   f.filter_dropped = 0;
   f.filter_read = 1;
 
-  f.unusable_path.clear();
-
   // Only a regular file ends: a device may give names for ever
   // (/dev/urandom) or never a line end (/dev/zero), and a FIFO blocks the
   // open until someone writes to it.
