@@ -1,10 +1,12 @@
 #include "output/render.h"
 
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -15,6 +17,7 @@
 #include "output/brace_graph.h"
 #include "output/decimal.h"
 #include "output/listing_output.h"
+#include "output/name_uses.h"
 #include "output/page.h"
 #include "output/row_break.h"
 #include "output/text_width.h"
@@ -150,12 +153,16 @@ void write_prefix(ListingWriter& out, std::uint16_t listing_line, std::uint16_t 
 }
 
 // The walk over the text of one line, with the column count and the keyword
-// flag that a wrap has to know about. A row wraps when it is full (the
-// column count reaches WIDTH); with kRows (the modern dialect's rows) the
-// caller ends each row where row_end says, and the walk never wraps by
-// itself. A template, so that the classic walk carries nothing of the rows.
-template <bool kRows>
-struct LineWriterOf {
+// flag that a wrap has to know about. kNames: the line's uses of listed
+// names are announced to the device as the text goes out (a use ends
+// before a wrap and begins again behind it, and a keyword inside it ends
+// with it); without them the walk is the printer's, with nothing of that.
+// A row wraps when it is full (the column count reaches WIDTH); with kRows
+// (the modern dialect's rows) the caller ends each row where row_end says,
+// and the walk never wraps by itself, so that the classic walk carries
+// nothing of the rows.
+template <bool kNames, bool kRows = false>
+struct LineWriter {
   ListingOutput& o;
   ListingWriter& out;
   std::int32_t column;
@@ -201,6 +208,65 @@ struct LineWriterOf {
     }
   }
 
+  // kNames: the uses (in_name: uses->uses[use] is open, else it is the next
+  // to open) and the place in the text where the next change comes: where
+  // the open use ends, or where the next begins. base is the line's place
+  // of the text's first byte. Held apart, and empty without names, so that
+  // the printer's walk carries none of it.
+  struct NameState {
+    const NameUses* uses = nullptr;
+    int base = 0;
+    std::size_t use = 0;
+    int boundary = INT_MAX;
+    bool in_name = false;
+    int next_start() const { return use < uses->uses.size() ? uses->uses[use].at - base : INT_MAX; }
+  };
+  struct NoNames {};
+  [[no_unique_address]] std::conditional_t<kNames, NameState, NoNames> names_{};
+
+  void begin_names(const NameUses* names, int at) {
+    names_.uses = names;
+    names_.base = at;
+    names_.boundary = names_.next_start();
+  }
+  // At place i of the text, before its byte goes out: the use that begins
+  // there is announced (one the walk has passed, which well-formed uses
+  // never are, is let go).
+  void name_at(int i) {
+    if (names_.in_name) return;
+    while (names_.boundary < i) {
+      ++names_.use;
+      names_.boundary = names_.next_start();
+    }
+    if (names_.boundary != i) return;
+    const NameUses::Use& u = names_.uses->uses[names_.use];
+    out.device().name_begins(names_.uses->name(u));
+    names_.in_name = true;
+    names_.boundary = i + u.len;
+  }
+  // The text up to place i is out: the use that ends there ends, and a
+  // keyword inside it before it.
+  void name_to(int i) {
+    if (!names_.in_name || i != names_.boundary) return;
+    if (keyword) {
+      out.sequence(Sequence::EndDark);
+      keyword = false;
+    }
+    out.device().name_ends();
+    names_.in_name = false;
+    ++names_.use;
+    names_.boundary = names_.next_start();
+  }
+  // The bytes a plain run may take from place i, at most max: not beyond
+  // the next change of use.
+  int run_limit(int i, int max) const {
+    if constexpr (kNames) {
+      const int to = names_.boundary - i;
+      if (to >= 1 && to < max) return to;
+    }
+    return max;
+  }
+
   bool goes_on(char c) const {
     return whole_identifiers ? ascii::is_letter(c) || (c >= '0' && c <= '9') || c == '_' : ascii::is_letter(c);
   }
@@ -215,6 +281,9 @@ struct LineWriterOf {
   void wrap() {
     const Settings& set = o.set;
     if (keyword) out.sequence(Sequence::EndDark);
+    if constexpr (kNames) {
+      if (names_.in_name) out.device().name_ends();
+    }
     new_line(o);
     print_margin(o);
     out.text("           ", kPrefixColumns);
@@ -227,11 +296,20 @@ struct LineWriterOf {
       column += indent;
     }
     row_start = column;
+    if constexpr (kNames) {
+      if (names_.in_name) out.device().name_begins(names_.uses->name(names_.uses->uses[names_.use]));
+    }
     if (keyword) out.sequence(Sequence::BeginDark);
   }
 
   void advance() {
     if (++column >= limit()) wrap();
+  }
+  // The text up to place i is out: the column moves on (a use that ends
+  // there ended first, so that a wrap never parts it from its last letter).
+  void advance_to(int i) {
+    if constexpr (kNames) name_to(i);
+    advance();
   }
 
   // The text from text[i] up to its end, text[len] (with kRows, up to the
@@ -241,6 +319,7 @@ struct LineWriterOf {
     const Settings& set = o.set;
     const int stop = stop_of(len);
     while (i < stop) {
+      if constexpr (kNames) name_at(i);
       const unsigned char b = text[i];
       switch (kBytes.cls[b]) {
         case kPlain:
@@ -248,11 +327,11 @@ struct LineWriterOf {
             // A run of plain bytes goes out at once, up to the last column.
             int room = limit() - column;
             if (room < 1) room = 1;
-            const int n = 1 + plain_run(text + i + 1, (room < stop - i ? room : stop - i) - 1);
+            const int n = 1 + plain_run(text + i + 1, run_limit(i, room < stop - i ? room : stop - i) - 1);
             out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(n));
             i += n;
             column += n - 1;
-            advance();
+            advance_to(i);
             continue;
           }
           if (set.DOUBLESTRIKE)
@@ -279,7 +358,7 @@ struct LineWriterOf {
           break;
       }
       ++i;
-      advance();
+      advance_to(i);
       // A keyword goes on while letters follow (in the modern dialect, the
       // characters of an identifier: _Static_assert, _Decimal32); anything
       // else closes it.
@@ -295,6 +374,7 @@ struct LineWriterOf {
   // behind the piece (combining marks) go onto the full row first, so that
   // a mark never parts from its base. Gives the place after them.
   int advance_utf8(const unsigned char* text, int i, int len) {
+    if constexpr (kNames) name_to(i);
     if (++column < limit()) return i;
     while (i < len && text[i] >= 0x80) {
       const TextPiece next = text_piece(text + i, len - i);
@@ -317,8 +397,8 @@ struct LineWriterOf {
   // when it does not fit); each byte of no character, and of a C1 control,
   // as two hexadecimal digits between BCNTL and ECNTL, the pair kept on one
   // row. The text carries no marks: the keywords begin at the places in
-  // marks (a line's places; text[0] is at place base). From text[i] up to
-  // its end, text[len] (with kRows, up to the row's end).
+  // marks (a line's places; text[0] is at place base).
+  // From text[i] up to its end, text[len] (with kRows, up to the row's end).
   void write_text_utf8(const unsigned char* text, int i, int len, const KeywordMarks* marks, int base) {
     const Settings& set = o.set;
     const int stop = stop_of(len);
@@ -327,6 +407,7 @@ struct LineWriterOf {
     while (m < mark_count && marks->at[m] < base + i) ++m;
     int next_mark = m < mark_count ? marks->at[m] - base : len;
     while (i < stop) {
+      if constexpr (kNames) name_at(i);
       const unsigned char b = text[i];
       if (i == next_mark) {
         // The first letter of a keyword.
@@ -378,7 +459,7 @@ struct LineWriterOf {
         if (room < 1) room = 1;
         int max = room < stop - i ? room : stop - i;
         if (next_mark - i < max) max = next_mark - i;
-        const int n = 1 + plain_run(text + i + 1, max - 1);
+        const int n = 1 + plain_run(text + i + 1, run_limit(i, max) - 1);
         out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(n));
         column += n - 1;
         i = advance_utf8(text, i + n, len);
@@ -400,16 +481,29 @@ struct LineWriterOf {
   }
 };
 
-using LineWriter = LineWriterOf<false>;
-
 // The text of a line under UTF-8, from the column given. Kept out of line
 // and with a writer of its own, so that the bytes walk of render_line is
 // compiled as it is alone (its writer held in registers).
 [[gnu::noinline]] void write_utf8_text(ListingOutput& o, std::int32_t column, int end_depth, const unsigned char* text,
                                        int len, const KeywordMarks* marks, int base) {
-  LineWriter writer{o, o.listing, column, end_depth};
+  LineWriter<false> writer{o, o.listing, column, end_depth};
   writer.whole_identifiers = o.set.dialect == Dialect::kModern;
   writer.write_text_utf8(text, 0, len, marks, base);
+}
+
+// The text of a line that holds uses of listed names, under either
+// encoding, for a device that links them. Out of line, as above.
+[[gnu::noinline]] void write_named_text(ListingOutput& o, std::int32_t column, int end_depth, const unsigned char* text,
+                                        int len, const KeywordMarks* marks, int base, const NameUses* names) {
+  LineWriter<true> writer{o, o.listing, column, end_depth};
+  writer.whole_identifiers = o.set.dialect == Dialect::kModern;
+  writer.begin_names(names, base);
+  if (o.set.ENCODING == kEncodingUtf8)
+    writer.write_text_utf8(text, 0, len, marks, base);
+  else
+    writer.write_text(text, 0, len);
+  // Uses stand inside the text, so the last one ended with it.
+  if (writer.names_.in_name) o.listing.device().name_ends();
 }
 
 // The indentation of a line: its leading blanks and tabs, a tab counting
@@ -434,10 +528,12 @@ int line_indent(const Settings& set, const unsigned char* text, int len, int* st
 // word's end when one lies in its last quarter), and none follows the last
 // of the text. A continuation row begins under the line's own indentation
 // when that leaves it at least half of the row's width for text (what
-// follows the prefix and the graph). Out of line, as the UTF-8 walk is.
+// follows the prefix and the graph). kNames: the line's uses of names go
+// to the device as in write_named_text. Out of line, as the UTF-8 walk is.
+template <bool kNames>
 [[gnu::noinline]] void render_modern_text(ListingOutput& o, const unsigned char* line_text, int line_len,
                                           std::uint16_t file_line, int start_depth, int end_depth,
-                                          const KeywordMarks* marks) {
+                                          const KeywordMarks* marks, const NameUses* names) {
   const Settings& set = o.set;
   std::int32_t column = set.MARGIN + kPrefixColumns + (file_line >= 10000 ? 1 : 0);
   int start = 0;
@@ -452,8 +548,9 @@ int line_indent(const Settings& set, const unsigned char* text, int len, int* st
   }
   const unsigned char* const text = line_text + start;
   const int len = line_len - start;
-  LineWriterOf<true> writer{o, o.listing, column, end_depth};
+  LineWriter<kNames, true> writer{o, o.listing, column, end_depth};
   writer.whole_identifiers = true;
+  if constexpr (kNames) writer.begin_names(names, start);
   const bool utf8 = set.ENCODING == kEncodingUtf8;
   int i = 0;
   for (;;) {
@@ -466,7 +563,7 @@ int line_indent(const Settings& set, const unsigned char* text, int len, int* st
       writer.write_text_utf8(text, i, len, marks, start);
     else
       writer.write_text(text, i, len);
-    if (end >= len) return;
+    if (end >= len) break;
     if (i == 0) {
       if (indent < 0) {
         int ignored = 0;
@@ -480,14 +577,21 @@ int line_indent(const Settings& set, const unsigned char* text, int len, int* st
     writer.close_keyword_at(text, end);
     i = end;
   }
+  if constexpr (kNames) {
+    // Uses stand inside the text, so the last one ended with it.
+    if (writer.names_.in_name) o.listing.device().name_ends();
+  }
 }
 
 // Tab expansion that counts columns under UTF-8 and moves keyword marks
 // along: the text between tabs is copied in runs, and the columns of each
 // run are counted, from the start of the line.
 // Kept out of line, so that the bytes path keeps its own small frame.
+// kNames: names are moved too (one instance each, so that the printer's
+// carries nothing of them).
+template <bool kNames>
 [[gnu::noinline]] void expand_tabs_counted(const Settings& set, SourceLine& line, const char* first_tab,
-                                           KeywordMarks* marks) {
+                                           KeywordMarks* marks, NameUses* names) {
   const int stops = set.TABSTOPS;
   const int encoding = set.ENCODING;
   const int start = static_cast<int>(first_tab - line.text);
@@ -510,6 +614,11 @@ int line_indent(const Settings& set, const unsigned char* text, int len, int* st
   const int mark_count = marks ? marks->count : 0;
   int m = 0;
   while (m < mark_count && marks->at[m] < start) ++m;
+  // Names hold no tab: each moves whole with the run it stands in.
+  const std::size_t use_count = kNames ? names->uses.size() : 0;
+  std::size_t u = 0;
+  if constexpr (kNames)
+    while (u < use_count && names->uses[u].at < start) ++u;
   int out = start;
   int i = 0;
   while (i < tail_len) {
@@ -529,6 +638,8 @@ int line_indent(const Settings& set, const unsigned char* text, int len, int* st
     column += text_columns(std::string_view(tail + i, static_cast<std::size_t>(n)), encoding);
     for (; m < mark_count && marks->at[m] < start + end; ++m)
       marks->at[m] = static_cast<std::uint16_t>(marks->at[m] - (start + i) + out);
+    if constexpr (kNames)
+      for (; u < use_count && names->uses[u].at < start + end; ++u) names->uses[u].at += out - (start + i);
     out += n;
     i = end;
   }
@@ -620,6 +731,13 @@ void expand_piece_tabs(SourceLine& line, const char* first_tab, int stops) {
   text[out] = 0;
 }
 
+// The first tab of the line, or null.
+inline const char* first_tab_of(const SourceLine& line) {
+  // Most indented lines begin with their first tab: no search for those.
+  return line.len > 0 && line.text[0] == '\t' ? line.text.data()
+                                              : static_cast<const char*>(std::memchr(line.text, '\t', line.len));
+}
+
 // The continuation of a row that is no source line: the margin, blanks
 // under the prefix and, with the graph, the vertical lines of depth, as a
 // wrapped source line's continuation has them. Gives the column behind it.
@@ -660,18 +778,22 @@ void write_plain_rows(ListingOutput& o, std::string_view text, int lead, int dep
 }  // namespace
 
 void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks) {
-  // Most indented lines begin with their first tab: no search for those.
-  const char* first_tab = line.len > 0 && line.text[0] == '\t'
-                              ? line.text.data()
-                              : static_cast<const char*>(std::memchr(line.text, '\t', line.len));
+  const char* const first_tab = first_tab_of(line);
   if (!first_tab) return;
   // A line longer than a piece (the modern dialect reads lines whole) is
   // expanded there too, with room made for it.
   if (marks || set.ENCODING == kEncodingUtf8 || line.len > kLinePiece) {
-    expand_tabs_counted(set, line, first_tab, marks);
+    expand_tabs_counted<false>(set, line, first_tab, marks, nullptr);
     return;
   }
   expand_piece_tabs(line, first_tab, set.TABSTOPS);
+}
+
+// (The calls that carry names are kept out of line: inlined into the
+// line pipeline beside the printer's, they would crowd out its inlining.)
+[[gnu::noinline]] void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks, NameUses& names) {
+  if (const char* const first_tab = first_tab_of(line))
+    expand_tabs_counted<true>(set, line, first_tab, marks, &names);
 }
 
 void render_note(ListingOutput& o, std::string_view text, int depth) {
@@ -680,8 +802,13 @@ void render_note(ListingOutput& o, std::string_view text, int depth) {
   write_plain_rows(o, text, kPrefixColumns, depth);
 }
 
-RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
-                         std::uint16_t file_line, int start_depth, int end_depth, const KeywordMarks* marks) {
+namespace {
+
+// render_line, with (kNames) or without the uses of names.
+template <bool kNames>
+[[gnu::always_inline]] inline RenderedLine render(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
+                                                  std::uint16_t file_line, int start_depth, int end_depth,
+                                                  const KeywordMarks* marks, const NameUses* names) {
   PageState& page = o.page;
   const Settings& set = o.set;
   ListingWriter& out = o.listing;
@@ -710,7 +837,7 @@ RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t
 
   const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text.data());
   if (set.dialect == Dialect::kModern) {
-    render_modern_text(o, text, line.len, file_line, start_depth, end_depth, marks);
+    render_modern_text<kNames>(o, text, line.len, file_line, start_depth, end_depth, marks, names);
   } else {
     std::int32_t column = set.MARGIN + kPrefixColumns;
     int start = 0;
@@ -718,10 +845,14 @@ RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t
       const int indent = line_indent(set, text, line.len, &start);
       column += draw_brace_graph(o, start_depth, end_depth, indent) + 1 + indent;
     }
-    if (set.ENCODING == kEncodingUtf8) {
+    // (A line without uses takes the named walk too: the printer's walk below
+    // then has one caller, and is compiled into it.)
+    if constexpr (kNames) {
+      write_named_text(o, column, end_depth, text + start, line.len - start, marks, start, names);
+    } else if (set.ENCODING == kEncodingUtf8) {
       write_utf8_text(o, column, end_depth, text + start, line.len - start, marks, start);
     } else {
-      LineWriter writer{o, out, column, end_depth};
+      LineWriter<false> writer{o, out, column, end_depth};
       writer.write_text(text + start, 0, line.len - start);
     }
   }
@@ -730,4 +861,17 @@ RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t
   if (page.page_after_pending) eject_page(o);
   o.source_printed = true;
   return RenderedLine{true, first_row_page};
+}
+
+}  // namespace
+
+RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
+                         std::uint16_t file_line, int start_depth, int end_depth, const KeywordMarks* marks) {
+  return render<false>(o, line, listing_line, file_line, start_depth, end_depth, marks, nullptr);
+}
+
+[[gnu::noinline]] RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
+                                           std::uint16_t file_line, int start_depth, int end_depth,
+                                           const KeywordMarks* marks, const NameUses& names) {
+  return render<true>(o, line, listing_line, file_line, start_depth, end_depth, marks, &names);
 }

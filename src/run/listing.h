@@ -51,10 +51,10 @@ bool open_source(Run& run, TextFile& file, const std::string& name, std::string*
 // open_source does, and refuses the listing's own output file alike.
 bool open_found(Run& run, TextFile& file, const std::string& name, const std::string& host_path);
 
-// An opened source or include file, unless it is the file the listing is
-// written to: then it is closed, reported ("Input file is output file:
-// NAME - line N.", counted as a file that does not open), and false.
-bool admit_source(Run& run, TextFile& file, const std::string& name);
+// When the open file is the one the listing is written to (the same file
+// on disk as standard output), closes it, reports "Input file is output
+// file: NAME - line N." as a refusal, and gives true; false otherwise.
+bool refuse_listing_output(Run& run, TextFile& file, const std::string& name);
 
 // The report of a file that opens nowhere: "Unable to open include file "
 // (one error) or, for the main file, "Unable to open source file " (the
