@@ -123,6 +123,9 @@ void compose_header_line(const ListingOutput& o, std::string& text) {
     std::snprintf(text.data(), text.size() + 1, format, a, b);
   }
 #pragma GCC diagnostic pop
+  // The modern dialect keeps the header within the page, as every row.
+  if (o.set.dialect == Dialect::kModern && text_columns(text, o.set.ENCODING) > o.set.WIDTH - o.set.MARGIN)
+    text = fitted_header_line(head, o.set, in_include ? std::string_view(head.file_name) : std::string_view());
 }
 
 // The header line, composed again only when what it is made of changed: a

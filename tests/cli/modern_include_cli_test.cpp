@@ -180,7 +180,11 @@ TEST(ModernIncludeSearch, QuotedNamesBesideTheIncluderFirstAngledAlongIncludeOnl
     EXPECT_NE(r.out.find(listed), std::string::npos) << listed;
   for (const char* passed_over : {"int wrong;", "int along;", "int local_mm;", "int local_top;"})
     EXPECT_EQ(r.out.find(passed_over), std::string::npos) << passed_over;
-  EXPECT_NE(r.out.find(header_line(g, kTestDate, "MMAP.C", "Include file", "linux/highmem.h")), std::string::npos);
+  // The name is wider than the classic header's field: the header is laid
+  // out within the page, the source flush right.
+  const std::string fitted = "Tarvo version 05.14.88-286 on 01/01/88 Include file linux/highmem.h ";
+  EXPECT_NE(r.out.find(blanks(5) + fitted + blanks(125 - static_cast<int>(fitted.size()) - 18) + "Source file MMAP.C\n"),
+            std::string::npos);
 
   // The classic dialect looks as it always has: the name itself, then along
   // INCLUDE, in upper case, without regard to the includer.

@@ -154,6 +154,47 @@ TEST(ModernRows, AFiveDigitFileLineIsCounted) {
   EXPECT_TRUE(has_rows(classic.out, {numbered(narrow, 10000, 10000, repeated(65, 'a')), blanks(13) + repeated(35, 'a')}));
 }
 
+// The header line too stays within the page: when the classic header (the
+// program, include and source fields) is wider, its texts stand a blank
+// apart, the source flush right, and a name too long loses its first
+// characters. The classic dialect keeps its header as it is.
+TEST(ModernRows, TheHeaderLineStaysWithinThePage) {
+  struct Case {
+    const char* name;
+    std::string main_name;
+    std::string include;  // "" for none
+    std::string header;   // behind the margin, as fitted into 76 columns
+  };
+  const std::string program = "Tarvo on 01/01/88";
+  const std::string long_include = "linux/netfilter_ipv4/" + repeated(39, 'x') + ".h";  // 62 characters
+  const std::vector<Case> cases = {
+      {"an include's name", "a.c", "linux/compiler.h",
+       program + " Include file linux/compiler.h" + blanks(14) + "Source file A.C"},
+      {"an include's name too long", "a.c", long_include,
+       program + " Include file ..." + long_include.substr(62 - 26) + " Source file A.C"},
+      {"a long source name", "inet_connection_sock.c", "",
+       program + blanks(24) + " Source file INET_CONNECTION_SOCK.C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.write("TR.CNF", std::string("DIALECT = \"MODERN\";\n") + kNarrow);
+    if (!c.include.empty()) dir.write(c.include, "int i;\n");
+    dir.write(c.main_name, c.include.empty() ? "x;\n" : "#include \"" + c.include + "\"\n");
+    // Each include on a page of its own, whose header names it.
+    const ProcessResult r = run_tarvo({"-PBI", c.main_name}, plain(dir.path()));
+    EXPECT_NE(r.out.find(blanks(2) + c.header + "\n"), std::string::npos) << r.out;
+    EXPECT_LE(widest_row(r.out), 78u);
+  }
+  // The classic header of the long source name is wider than the page.
+  ScratchDir dir;
+  dir.write("TR.CNF", std::string("DIALECT = \"CLASSIC\";\n") + kNarrow);
+  dir.write("inet_connection_sock.c", "x;\n");
+  const ProcessResult classic = run_tarvo({"inet_connection_sock.c"}, plain(dir.path()));
+  EXPECT_NE(classic.out.find(header_line(narrow, kTestDate, "INET_CONNECTION_SOCK.C")), std::string::npos);
+  EXPECT_GT(widest_row(classic.out), 78u);
+}
+
 // The layout is decided before the device: a PDF of a deep graph draws its
 // pages at their size under MODERN, while the classic rows are too wide
 // for the page and their pages are drawn smaller.
