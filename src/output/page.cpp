@@ -212,9 +212,12 @@ void eject_page(ListingOutput& o) {
     ++page.page_line;
   }
   out.line_end();
-  out.blanks(o.set.WIDTH - 8);
   char footer[32];
   const int n = format_footer(footer, page.page_number, o.lzero);
+  // The footer ends in column WIDTH: its eight columns behind WIDTH - 8
+  // blanks (a page number of four digits and more ends further right,
+  // except in the modern dialect, where no row passes WIDTH).
+  out.blanks(o.set.dialect == Dialect::kModern && n > 8 ? o.set.WIDTH - n : o.set.WIDTH - 8);
   out.text(footer, static_cast<std::size_t>(n));
   out.page_end(page.page_number);
   ++page.page_number;

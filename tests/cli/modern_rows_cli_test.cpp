@@ -195,6 +195,19 @@ TEST(ModernRows, TheHeaderLineStaysWithinThePage) {
   EXPECT_GT(widest_row(classic.out), 78u);
 }
 
+// A page number of four digits still ends the footer in column WIDTH; the
+// classic footer ends a column further right.
+TEST(ModernRows, AFooterOfFourDigitsEndsInTheLastColumn) {
+  std::string source;
+  for (int k = 0; k < 1000; ++k) source += "/* .page */\n";
+  const ProcessResult modern = list("MODERN", source, {});
+  EXPECT_NE(modern.out.find("\n" + blanks(78 - 9) + "Page 1000\f"), std::string::npos);
+  EXPECT_NE(modern.out.find("\n" + blanks(78 - 8) + "Page 999\f"), std::string::npos);
+  EXPECT_LE(widest_row(modern.out), 78u);
+  const ProcessResult classic = list("CLASSIC", source, {});
+  EXPECT_NE(classic.out.find("\n" + blanks(78 - 8) + "Page 1000\f"), std::string::npos);
+}
+
 // The layout is decided before the device: a PDF of a deep graph draws its
 // pages at their size under MODERN, while the classic rows are too wide
 // for the page and their pages are drawn smaller.

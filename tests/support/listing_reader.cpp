@@ -166,8 +166,11 @@ class Reader {
   // digits, and the form feed.
   bool at_footer(std::size_t& after, int& page) const {
     Cursor c{in_.substr(0, end_), pos_};
-    const int lead = f_.width - 8;
-    for (int i = 0; i < lead; ++i)
+    // Under the modern rules a page number of four digits or more takes
+    // from the blanks, so that the footer still ends in column WIDTH.
+    const int lead = f_.modern ? c.count(" ") : f_.width - 8;
+    if (f_.modern && (lead > f_.width - 8 || lead < f_.width - 14)) return false;
+    for (int i = 0; i < lead && !f_.modern; ++i)
       if (!c.take(" ")) return false;
     if (!c.take("Page ")) return false;
     const std::size_t ff = in_.find('\f', c.pos);
@@ -176,6 +179,7 @@ class Reader {
     const std::size_t first = field.find_first_not_of(' ');
     if (field.size() < 3 || first == std::string_view::npos) return false;
     if (field.size() > 3 && (first != 0 || field[0] == '0')) return false;
+    if (f_.modern && lead + 5 + static_cast<int>(field.size()) != f_.width) return false;
     page = 0;
     for (std::size_t i = first; i < field.size(); ++i) {
       if (!is_digit(static_cast<unsigned char>(field[i]))) return false;
