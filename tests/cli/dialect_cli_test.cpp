@@ -179,9 +179,6 @@ TEST(DialectListing, ContinuedDefineDrawsNoCorners) {
   expect_both(c);
 }
 
-std::string announce(const std::string& name) { return blanks(5) + name + ":"; }
-std::string including(const std::string& name) { return "Including file " + name + "\n"; }
-std::string resuming(const std::string& name) { return " Resuming file " + name + "\n"; }
 std::string one_listing(const std::vector<std::string>& body) {
   return kInit + page(g, {header_line(g, kTestDate, "A.C")}, body, 1) + kNormal;
 }

@@ -13,9 +13,6 @@ using namespace cli;
 
 const Geometry& g = kDefault;
 
-std::string announce(const std::string& name) { return blanks(5) + name + ":"; }
-std::string including(const std::string& name) { return "Including file " + name + "\n"; }
-std::string resuming(const std::string& name) { return " Resuming file " + name + "\n"; }
 
 std::string listing(const std::string& file, const std::vector<std::string>& body) {
   return kInit + page(g, {header_line(g, kTestDate, file)}, body, 1) + kNormal;

@@ -16,9 +16,6 @@ using namespace cli;
 
 const Geometry& g = kDefault;
 
-std::string announce(const std::string& name) { return blanks(5) + name + ":"; }
-std::string including(const std::string& name) { return "Including file " + name + "\n"; }
-std::string resuming(const std::string& name) { return " Resuming file " + name + "\n"; }
 std::string note(const std::string& text) { return blanks(16) + text; }
 std::string one_listing(const std::vector<std::string>& body, const std::string& file = "A.C") {
   return kInit + page(g, {header_line(g, kTestDate, file)}, body, 1) + kNormal;
