@@ -132,6 +132,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   st.macro_continues = 0;
   st.macro_line = 0;
   st.listed_files.clear();
+  st.read_files.clear();
 
   // With a global cross-reference the page numbers and the store run on
   // through every listing of the run.
@@ -330,6 +331,7 @@ bool enter_file(Run& run, const std::string& name, const std::string* found = nu
   // Modern dialect: an include file is listed once; its place is that of
   // its first printed line.
   level.place_due = run.set.dialect == Dialect::kModern && st.include_depth != 0 && level.has_id;
+  if (level.place_due) st.read_files.insert(level.id);
 
   const bool include = st.include_depth != 0;
   if (include) {
@@ -417,14 +419,16 @@ bool find_include(Run& run, const WrittenInclude& include, std::string& path) {
 // before in this listing (and is not being read now: that is a cycle, which
 // enter_file refuses), prints one line under the "#include" line that says
 // where, unless the source is not being printed, and gives true; the
-// include is then done, with no messages. False: the include goes ahead.
+// include is then done, with no messages. So it is, silently, when the file
+// was read before and the source is not printed now: nothing of it could
+// be listed. False: the include goes ahead.
 bool note_listed_include(Run& run, const std::string& name, const std::string& path) {
   ListingState& st = run.st;
-  if (st.listed_files.empty()) return false;
+  if (st.read_files.empty()) return false;
   FileId id;
   if (!path_identity(path, id) || st.open_files.count(id) != 0) return false;
   const auto it = st.listed_files.find(id);
-  if (it == st.listed_files.end()) return false;
+  if (it == st.listed_files.end()) return !st.list_source && st.read_files.count(id) != 0;
   if (!st.list_source) return true;
   char place[64];
   std::snprintf(place, sizeof place, ": listed before, page %03d, line %u",

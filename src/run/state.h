@@ -170,6 +170,10 @@ struct ListingState {
   // Modern dialect: the include files listed in place in this listing (a
   // line of each printed), each listed once.
   std::unordered_map<FileId, ListedPlace> listed_files;
+  // Modern dialect: the include files read in this listing, listed or not.
+  // One read while the source was not printed is not read again until the
+  // source is printed (so -S reads each header once).
+  std::unordered_set<FileId> read_files;
   // The innermost level being read; levels_open > 0.
   FileLevel& level() { return *levels[levels_open - 1]; }
 

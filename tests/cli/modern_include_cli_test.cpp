@@ -62,6 +62,25 @@ TEST(ModernIncludeOnce, AHeaderIncludedUnderNolistIsListedAtItsNextInclude) {
   }
 }
 
+// While the source is not printed (-S, or .nolist still in force) a header
+// read once is not read again: nothing of it could be listed. Once the
+// source is printed, its next include lists it in place.
+TEST(ModernIncludeOnce, AHeaderReadWhileNothingIsPrintedIsReadOnceUntilItCanBeListed) {
+  ModernDir dir;
+  dir.write("a.h", "int a;\n");
+  dir.write("a.c", "#include \"a.h\"\n#include \"a.h\"\n/* .list */\n#include \"a.h\"\n#include \"a.h\"\n");
+  const ProcessResult r = run_tarvo({"-S", "a.c"}, plain(dir.path()));
+  // Read at the first include, not at the second; listed at the third; the
+  // fourth says where.
+  EXPECT_EQ(r.err, sign_on_text() + printing("A.C") + including("a.h") + resuming("A.C") + including("a.h") +
+                       resuming("A.C") + done("A.C") + kFinished);
+  EXPECT_NE(r.out.find(numbered(g, 5, 4, "#include \"a.h\"") + "\n\n" + announce("a.h") + "\n" +
+                       numbered(g, 6, 1, "int a;") + "\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(note("a.h: listed before, page 001, line 6")), std::string::npos);
+}
+
 // Inside braces under -G the note's row carries the graph's vertical lines
 // of its depth, as a continuation row of the line above does.
 TEST(ModernIncludeNote, CarriesTheVerticalLinesOfItsDepth) {
