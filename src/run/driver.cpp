@@ -57,8 +57,11 @@ bool answer_help_or_version(Run& run, const std::vector<CommandArgument>& args) 
 }  // namespace
 
 bool split_switches(Run& run, const std::string& arg) {
-  std::size_t dash = arg.find('-');
-  if (dash == std::string::npos) return true;
+  // On this host a name may hold a '-' anywhere but at its start
+  // (my-prog.c, linux-6.1/lib/bsearch.c): only an argument that begins with
+  // one is a group of switches.
+  if (arg.empty() || arg[0] != '-') return true;
+  std::size_t dash = 0;
   while (dash != std::string::npos) {
     std::size_t letter = dash + 1;
     int on = 1;

@@ -9,8 +9,10 @@
 
 struct Run;
 
-// Splits an argument into its switches and hands each to parse_switch. Gives
-// true when the argument is a file name (it holds no '-').
+// Splits an argument that begins with '-' into its switches (each starts at
+// a '-' of its own: "-H-G", "-CVF-I") and hands each to parse_switch. Gives
+// true when the argument is a file name: it does not begin with '-',
+// whatever else it holds.
 bool split_switches(Run& run, const std::string& arg);
 
 // Runs the program over the (already expanded) arguments, the program name

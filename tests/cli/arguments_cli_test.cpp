@@ -48,12 +48,22 @@ TEST(Arguments, BehindDoubleDashEvenTheWholeArgumentOptionsAreFileNames) {
                        kFinished);
 }
 
-TEST(Arguments, WithoutDoubleDashANameWithADashIsStillSwitches) {
+TEST(Arguments, AnArgumentIsSwitchesOnlyWhenItBeginsWithADash) {
   ScratchDir dir;
   dir.write("my-prog.c", "p\n");
-  const ProcessResult r = run_tarvo({"my-prog.c"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + "\n** What? Unrecognized command line switch: -prog.c" + kAborting);
+  dir.write("xyz-H.c", "int x;\n");
+  dir.write("linux-source-6.1/lib/bsearch.c", "int b;\n");
+  // my-prog.c and xyz-H (".c" appended) are files, not the switches P and
+  // H; the kernel path neither sets -S nor six copies.
+  const ProcessResult r =
+      run_tarvo({"my-prog.c", "xyz-H", "linux-source-6.1/lib/bsearch.c", "-H-2", "xyz-H"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("MY-PROG.C", {"p"}) + one_page("XYZ-H.C", {"int x;"}) +
+                       one_page("BSEARCH.C", {"int b;"}) + one_page("XYZ-H.C", {"\x1bGint\x1bH x;"}) +
+                       one_page("XYZ-H.C", {"\x1bGint\x1bH x;"}) + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("MY-PROG.C") + done("MY-PROG.C") + printing("XYZ-H.C") +
+                       done("XYZ-H.C") + printing("BSEARCH.C") + done("BSEARCH.C") + printing("XYZ-H.C") +
+                       done("XYZ-H.C") + printing("XYZ-H.C") + done("XYZ-H.C") + kFinished);
 }
 
 TEST(Arguments, QuietLeavesOutTheSignOnOnly) {

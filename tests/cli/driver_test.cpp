@@ -245,7 +245,7 @@ TEST(RunDriver, ClockBefore1985EndsTheRun) {
 TEST(RunDriver, UnrecognizedSwitchAfterAListingEndsWithoutNormal) {
   ScratchDir dir;
   dir.write("a.c", "a\n");
-  const ProcessResult r = run_tarvo({"a.c", "my-prog.c"}, plain(dir.path()));
+  const ProcessResult r = run_tarvo({"a.c", "-prog.c"}, plain(dir.path()));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kInit + one_page("A.C", {"a"}));
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") +
