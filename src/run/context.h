@@ -32,6 +32,10 @@ struct Run {
   // returns at once; exit_status is what the process ends with.
   bool ended = false;
   int exit_status = 0;
+  // File arguments of which nothing could be listed or whose listing was
+  // abandoned (not found, not readable, a read error, the output itself):
+  // a run that otherwise completes ends with status 2 (see finish_run).
+  int arguments_not_listed = 0;
 
   // Sends the listing (from now on) to another stream.
   void listing_to(std::FILE* stream) {

@@ -52,10 +52,14 @@ void report(Run& run, int message_class, const char* text) {
 }
 
 void finish_run(Run& run, int status) {
-  if (status != 0)
+  if (status != kExitDone)
     std::fprintf(run.err, "\nError: aborting %s.\n", kProgramName);
   else
     std::fprintf(run.err, "\n%s finished.\n", kProgramName);
+  // A run that went through every argument but could not list one of them
+  // must not look like a success to make or a script; a fatal end keeps
+  // its own status.
+  if (status == kExitDone && run.arguments_not_listed != 0) status = kExitFileNotListed;
   run.ended = true;
   run.exit_status = status;
 }

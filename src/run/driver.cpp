@@ -96,7 +96,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   const bool pdf = has_option(args, "--pdf");
   if (pdf && isatty(fileno(run.out))) {
     report(run, kWhat, "A PDF listing is not for a terminal: send standard output to a file or a pipe.");
-    finish_run(run, 1);
+    finish_run(run, kExitFatal);
     return run.exit_status;
   }
 
@@ -129,7 +129,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     if (!failure.empty()) {
       const std::string text = failure + ".";
       report(run, kCant, text.c_str());
-      finish_run(run, 1);
+      finish_run(run, kExitFatal);
       return run.exit_status;
     }
     run.output.listing.use(*pdf_device);
@@ -167,6 +167,9 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
       const int count = list_file(run, buffer, listing_number, kind);
       if (run.ended) return run.exit_status;
       result = count < 0 ? -count : count;
+      // An abandoned listing (a negative count) is a file argument not
+      // listed; errors of a listing that went through are not.
+      if (count < 0) ++run.arguments_not_listed;
       if (result != 0) break;
     }
     files_seen = true;
@@ -175,7 +178,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
 
   if (!files_seen) {
     report(run, kWhy, "No files specified to print.");
-    finish_run(run, 1);
+    finish_run(run, kExitFatal);
     return run.exit_status;
   }
   // A global cross-reference whose write fails says so itself, in the
@@ -192,10 +195,10 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   // A listing that could not be written must not end as a success.
   if (!run.output.listing.device().finish()) {
     if (!xref_reported_write_error) report(run, kUhOh, "Error on write, aborting.\n");
-    finish_run(run, 1);
+    finish_run(run, kExitFatal);
     return run.exit_status;
   }
-  finish_run(run, 0);
+  finish_run(run, kExitDone);
   return run.exit_status;
 }
 
@@ -241,5 +244,5 @@ int run_guarded(Run& run, const std::vector<CommandArgument>& args) {
 void report_out_of_memory(Run& run) {
   report(run, kUhOh, "Out of memory, listing line ");
   std::fprintf(run.err, "%u.\n", static_cast<unsigned>(run.st.listing_line));
-  finish_run(run, 3);
+  finish_run(run, kExitOutOfMemory);
 }

@@ -71,7 +71,7 @@ void get_run_date(Run& run) {
   }
   if (d.year < 1985) {
     report(run, kUhOh, "System clock not set - fix and try again.");
-    finish_run(run, 1);
+    finish_run(run, kExitFatal);
     return;
   }
   char text[16];
@@ -122,7 +122,9 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
     const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
     if (name_start == arg.size()) {
       report(run, kWhat, "Lots of path but no file to list! ");
-      count_error(run, false);
+      // Nothing of the argument can be listed: the listing is abandoned
+      // before it begins (the tally is the same one error).
+      count_error(run, true);
       return;
     }
     // A name found on disk is the file's own: nothing is appended to it.

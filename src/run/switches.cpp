@@ -18,7 +18,7 @@ int upper(char c) { return std::toupper(static_cast<unsigned char>(c)); }
 void unrecognized(Run& run, const char* text) {
   report(run, kWhat, "Unrecognized command line switch: -");
   std::fputs(visible_text(std::string_view(text, std::strcspn(text, "-"))).c_str(), run.err);
-  finish_run(run, 1);
+  finish_run(run, kExitFatal);
 }
 
 // The sub-letters of -C: V sets bit 1 (variables and constants), F bit 2

@@ -41,7 +41,7 @@ TEST(Arguments, DoubleDashEndsTheSwitches) {
 TEST(Arguments, BehindDoubleDashEvenTheWholeArgumentOptionsAreFileNames) {
   ScratchDir dir;
   const ProcessResult r = run_tarvo({"--", "--help", "--quiet", "--"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // none of the three files exists
   EXPECT_EQ(r.out, kInit + kNormal);
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("--HELP.C") + cant_open("--help.c") +
                        printing("--QUIET.C") + cant_open("--quiet.c") + printing("--.C") + cant_open("--.c") +

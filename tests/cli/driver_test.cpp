@@ -55,7 +55,7 @@ TEST(RunDriver, MissingFileAmongOthersIsTalliedAndTheRunGoesOn) {
   dir.write("a.c", "a\n");
   dir.write("b.c", "b\n");
   const ProcessResult r = run_tarvo({"a", "missing.c", "b"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // missing.c was not listed; a.c and b.c were
   EXPECT_EQ(r.out, kInit + one_page("A.C", {"a"}) + one_page("B.C", {"b"}) + kNormal);
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") +
                        printing("MISSING.C") +
@@ -89,7 +89,7 @@ TEST(RunDriver, NoFurtherCopyAfterAListingWithErrors) {
 TEST(RunDriver, TallyOfSeveralErrorsAndOfAPathWithoutAFile) {
   ScratchDir dir;
   const ProcessResult r = run_tarvo({"dir\\", "x.c"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, kInit + kNormal);
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + "\n** What? Lots of path but no file to list! " +
                        "\n** Uh-Oh! There was 1 error during the listing.\n" + printing("X.C") +
@@ -143,7 +143,7 @@ TEST(RunDriver, ArgumentEndingInASlashHasNoFileToList) {
   ScratchDir dir;
   dir.write("dir/a.c", "a\n");
   const ProcessResult r = run_tarvo({"dir/"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, kInit + kNormal);
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + "\n** What? Lots of path but no file to list! " +
                        "\n** Uh-Oh! There was 1 error during the listing.\n" + kFinished);
@@ -155,7 +155,7 @@ TEST(RunDriver, WildcardArgumentsAreExpandedSortedAndInLowerCase) {
   dir.write("A.C", "a\n");
   dir.write("notes.txt", "n\n");
   const ProcessResult r = run_tarvo({"*.C", "nothing*.x"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // the pattern that matched nothing
   EXPECT_EQ(r.out, kInit + one_page("A.C", {"a"}) + one_page("B.C", {"b"}) + kNormal);
   // A pattern that matches nothing stays as typed.
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") + printing("B.C") +
@@ -178,7 +178,7 @@ TEST(RunDriver, DirectoryNamedAsAFileIsMissing) {
   ScratchDir dir;
   dir.write("d.c/x", "");
   const ProcessResult r = run_tarvo({"d.c"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("D.C") +
                        "\n** Can't! Unable to open source file d.c - line 0.\n"
                        "\n** Uh-Oh! There was 1 error during the listing.\n" +
@@ -283,6 +283,50 @@ TEST(RunDriver, WriteFailureInsideALongListingAbandonsIt) {
                        "\n** Uh-Oh! There was 1 error during the listing.\n"
                        "\n** Uh-Oh! Error on write, aborting.\n" + kAborting),
             std::string::npos);
+}
+
+// The exit status of a run: 2 when a file argument could not be listed or
+// its listing was abandoned, the run going on with the next argument and
+// ending with its usual final message; errors inside a listing, a missing
+// include and warnings leave it 0; a fatal end keeps its own.
+struct StatusCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  StdoutMode stdout_mode = StdoutMode::kCapture;
+};
+
+TEST(RunDriver, ExitStatusTellsWhetherEveryFileArgumentWasListed) {
+  const std::vector<StatusCase> cases = {
+      {"Clean", {"a.c"}, 0},
+      {"ErrorsInsideAListing", {"brace.c"}, 0},
+      {"MissingInclude", {"inc.c"}, 0},
+      {"Warning", {"dir.c"}, 0},
+      {"MissingFile", {"nonexist.c", "a.c"}, 2},
+      {"MissingFileBeforeOthers", {"a.c", "nonexist.c", "brace.c"}, 2},
+      {"PathWithoutAFile", {"sub/", "a.c"}, 2},
+      {"DirectoryAsAFile", {"sub", "a.c"}, 2},
+      {"CopiesOfAMissingFile", {"-3", "nonexist.c"}, 2},
+      {"PdfOfAMissingFile", {"--pdf", "nonexist.c"}, 2},
+      {"MissingFileThenABadSwitch", {"nonexist.c", "-Q"}, 1},
+      {"MissingFileAndAFailedWrite", {"nonexist.c", "a.c"}, 1, StdoutMode::kDevFull},
+  };
+  ScratchDir dir;
+  dir.write("a.c", "int a;\n");
+  dir.write("brace.c", "{\n");
+  dir.write("inc.c", "#include \"nothere.h\"\nint i;\n");
+  dir.write("dir.c", "/* .nosuch */\n");
+  dir.write("sub/x.c", "x\n");
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessOptions o = plain(dir.path());
+    o.stdout_mode = c.stdout_mode;
+    const ProcessResult r = run_tarvo(c.args, o);
+    EXPECT_EQ(r.status, c.status);
+    // The final message says how the run ended, not whether every file was
+    // listed.
+    EXPECT_TRUE(r.err.ends_with(c.status == 0 || c.status == 2 ? kFinished : kAborting)) << r.err;
+  }
 }
 
 TEST(RunDriver, CommandNameLinkRunsTheProgram) {

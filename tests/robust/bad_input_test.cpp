@@ -423,6 +423,7 @@ const std::vector<BadInput>& cases() {
          add_ok(dir, p);
          p.err = {printing("D.C") + "\n** Can't! Unable to open source file d.c - line 0.\n" + tally(1) +
                   ok_messages() + kFinished};
+         p.status = 2;  // d.c could not be listed
          p.check_lines = true;
          return p;
        }},
@@ -553,6 +554,7 @@ const std::vector<BadInput>& cases() {
          // Held whole: the message names the file as it was given.
          p.err = {printing(std::string(9998, 'X') + ".C") + "\n** Can't! Unable to open source file " + name +
                   " - line 0.\n" + tally(1) + ok_messages() + kFinished};
+         p.status = 2;
          p.check_lines = true;
          return p;
        }},
@@ -568,6 +570,7 @@ const std::vector<BadInput>& cases() {
          add_ok(dir, p);
          p.err = {printing("OK.C") + "\n** Can't! Unable to open source file " + name + " - line 0.\n" +
                   tally(1) + ok_messages() + kFinished};
+         p.status = 2;
          p.check_lines = true;
          return p;
        }},
@@ -631,6 +634,7 @@ const std::vector<BadInput>& cases() {
          p.options.stdout_path = "s.c";
          p.err = {printing("S.C") + "\n** Can't! Input file is output file: s.c - line 0.\n" + tally(1) +
                   ok_messages() + kFinished};
+         p.status = 2;  // s.c was not listed
          p.append_exact = true;
          p.appended = source + kInit + one_page("OK.C", {"ok"}) + kNormal;
          return p;
@@ -670,6 +674,7 @@ const std::vector<BadInput>& cases() {
          p.err = {printing("ESC.C") + including(shown) + resuming("ESC.C") + done("ESC.C") +
                   printing("MISSING^[[2J.C") + "\n** Can't! Unable to open source file missing^[[2J.c - line 0.\n" +
                   tally(1) + kFinished};
+         p.status = 2;  // the missing file
          // The source line shows its controls as the renderer does
          // (letter, backspace, underscore); the announcement and the
          // header of the include's page (-PBI) show the name in carets.
