@@ -138,6 +138,20 @@ TEST(Arguments, NamesFromTheExpansionAreFilesAsTheDirectoryHoldsThem) {
                        done("AB.C") + printing("AB.C") + done("AB.C") + kFinished);
 }
 
+TEST(Arguments, ABracketClassListsTheFilesItTakes) {
+  ScratchDir dir;
+  dir.write("lib/sort.c", "c\n");
+  dir.write("lib/sort.h", "h\n");
+  dir.write("lib/sort.o", "o\n");
+  dir.write("lib/Main.C", "m\n");
+  // .c and .h, in either case, sorted by bytes ('M' before 's'), each
+  // opened as it is.
+  const ProcessResult r = run_tarvo({"lib/*.[ch]"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("MAIN.C", {"m"}) + one_page("SORT.C", {"c"}) + one_page("SORT.H", {"h"}) +
+                       kNormal);
+}
+
 TEST(Arguments, AMatchIsUsedAsItIs) {
   ScratchDir dir;
   dir.write("foo", "f\n");
