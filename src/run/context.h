@@ -32,6 +32,9 @@ struct Run {
   // returns at once; exit_status is what the process ends with.
   bool ended = false;
   int exit_status = 0;
+  // --quiet: standard error holds only warnings and errors (with their
+  // tallies); no sign-on, progress lines, BEL or final "finished" line.
+  bool quiet = false;
   // File arguments of which nothing could be listed or whose listing was
   // abandoned (not found, not readable, a read error, the output itself):
   // a run that otherwise completes ends with status 2 (see finish_run).

@@ -2,6 +2,8 @@
 // the exit status is decided here, by finish_run.
 #pragma once
 
+#include <string_view>
+
 #include "platform/program.h"
 
 struct Run;
@@ -36,6 +38,11 @@ enum ExitStatus : int {
   kExitFileNotListed = 2,  // completed, but a file argument was not listed
   kExitOutOfMemory = 3,
 };
+
+// A progress line: format (a printf format with one %s) with the name, its
+// control bytes made visible, on the message stream; nothing at all under
+// --quiet (run.quiet).
+void report_progress(Run& run, const char* format, std::string_view name);
 
 // The sign-on notice on the message stream.
 void print_sign_on(Run& run);

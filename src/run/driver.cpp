@@ -100,7 +100,8 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     return run.exit_status;
   }
 
-  if (!has_option(args, "--quiet")) print_sign_on(run);
+  run.quiet = has_option(args, "--quiet");
+  if (!run.quiet) print_sign_on(run);
   // A PDF is for today's printers and today's C: its text is read as UTF-8
   // and in the modern dialect unless the configuration says otherwise.
   if (pdf) {

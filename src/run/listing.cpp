@@ -150,7 +150,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   run.output.announce_file = false;
 
   compose_header(run.output.head, run.set);
-  std::fprintf(run.err, " Printing file %s\n", visible_text(run.output.head.file_name).c_str());
+  report_progress(run, " Printing file %s\n", run.output.head.file_name);
   run.output.listing.device().listing_begins(run.output.head.file_name);
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
@@ -271,7 +271,7 @@ void resume_includer(Run& run, std::string includer_name, std::string includer_p
   st.file_place = std::move(includer_place);
   renew_xref_file_name(run);
   run.output.announce_file = true;
-  if (!st.diag.abandoned) std::fprintf(run.err, " Resuming file %s\n", visible_text(run.output.head.file_name).c_str());
+  if (!st.diag.abandoned) report_progress(run, " Resuming file %s\n", run.output.head.file_name);
 }
 
 // Closes the innermost level; after an include, the break behind it and the
@@ -346,7 +346,7 @@ bool begin_include(Run& run, const char* text, int len) {
   run.output.head.file_name = std::move(name);
   // An include is told apart by its name as written, directory part and all.
   st.file_place.clear();
-  std::fprintf(run.err, "Including file %s\n", visible_text(run.output.head.file_name).c_str());
+  report_progress(run, "Including file %s\n", run.output.head.file_name);
   renew_xref_file_name(run);
   run.output.announce_file = true;
 
@@ -500,13 +500,13 @@ void end_listing(Run& run) {
   eject_page(run.output);
   // Nothing while xref_global is set: the global one comes after the last argument.
   if (run.st.opt.xref_mode != 0) list_cross_reference(run);
-  std::fprintf(run.err, "\a  Done listing %s\n\n", visible_text(run.output.head.file_name).c_str());
+  report_progress(run, "\a  Done listing %s\n\n", run.output.head.file_name);
 }
 
 void list_cross_reference(Run& run) {
   ListingState& st = run.st;
   if (st.opt.xref_global) return;
-  if (!list_xref(run.output, st.xref, st.opt.xref_mode, run.err)) {
+  if (!list_xref(run.output, st.xref, st.opt.xref_mode, run.quiet ? nullptr : run.err)) {
     report(run, kUhOh, "Error on write, aborting.\n");
     count_error(run, true);
   }

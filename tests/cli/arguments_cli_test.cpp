@@ -1,7 +1,8 @@
 // The command line as users of this host write it, end to end: "--" ends
-// the switches, "-" lists standard input, "--quiet" leaves out the sign-on
-// notice, names from the wildcard expansion are always file names, and a
-// listing into a pipe that closes early ends as other filters do.
+// the switches, "-" lists standard input, "--quiet" leaves only warnings
+// and errors on standard error, names from the wildcard expansion are
+// always file names, and a listing into a pipe that closes early ends as
+// other filters do.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -66,17 +67,39 @@ TEST(Arguments, AnArgumentIsSwitchesOnlyWhenItBeginsWithADash) {
                        done("XYZ-H.C") + printing("XYZ-H.C") + done("XYZ-H.C") + kFinished);
 }
 
-TEST(Arguments, QuietLeavesOutTheSignOnOnly) {
+TEST(Arguments, QuietLeavesOnlyWarningsAndErrors) {
   ScratchDir dir;
-  dir.write("a.c", "{\n");
-  const ProcessResult r = run_tarvo({"a.c", "--quiet"}, plain(dir.path()));
+  dir.write("a.c", "#include \"h.h\"\n#include \"nothere.h\"\n/* .nosuch */\nint a;\n{\n");
+  dir.write("h.h", "int h;\n");
+  const ProcessResult r = run_tarvo({"--quiet", "-CV", "a.c"}, plain(dir.path()));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kInit + one_page("A.C", {"{"}) + kNormal);
-  // The warning, the progress lines, the error and its tally stay.
-  EXPECT_EQ(r.err, kNoConfig + printing("A.C") + done("A.C") +
+  // The listing is as without --quiet; standard error holds the warning,
+  // the errors and their tally, and no progress line, BEL or final line.
+  EXPECT_EQ(r.out, run_tarvo({"-CV", "a.c"}, plain(dir.path())).out);
+  EXPECT_EQ(r.err, kNoConfig + "\n** Can't! Unable to open include file NOTHERE.H - line 3.\n" +
+                       "\n** What? Unknown directive: .nosuch - line 4. Ignoring.\n" +
                        "\n** Uh-Oh! Unmatched block { }, comment /* */ or string \" \" delimiters in source!\n"
-                       "\n** Uh-Oh! There was 1 error during the listing.\n" +
-                       kFinished);
+                       "\n** Uh-Oh! There were 2 errors during the listing.\n");
+}
+
+TEST(Arguments, AQuietRunThatGoesWellSaysNothing) {
+  ScratchDir dir;
+  dir.write("TR.CNF", "WIDTH = 132;\n");
+  dir.write("a.c", "#include \"h.h\"\nint a;\n");
+  dir.write("h.h", "int h;\n");
+  const ProcessResult r = run_tarvo({"-C", "a.c", "--quiet", "a.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  // Without it the same run says what it does.
+  const ProcessResult loud = run_tarvo({"-C", "a.c", "a.c"}, plain(dir.path()));
+  EXPECT_EQ(r.out, loud.out);
+  EXPECT_NE(loud.err.find("\a  Done listing A.C"), std::string::npos);
+  // A file not listed is an error: said, with the status, and still no
+  // final line.
+  const ProcessResult missing = run_tarvo({"--quiet", "nothere.c"}, plain(dir.path()));
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "\n** Can't! Unable to open source file nothere.c - line 0.\n"
+                         "\n** Uh-Oh! There was 1 error during the listing.\n");
 }
 
 TEST(Arguments, QuietWithNoFileStillSaysSo) {
