@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "config/settings.h"
+#include "platform/clock.h"
 #include "platform/file_identity.h"
 #include "output/listing_output.h"
 #include "run/state.h"
@@ -32,6 +33,9 @@ struct Run {
   // returns at once; exit_status is what the process ends with.
   bool ended = false;
   int exit_status = 0;
+  // The system clock the run date is read from (null: the system's own);
+  // a test sets a clock of its own.
+  ClockReading clock = nullptr;
   // --quiet: standard error holds only warnings and errors (with their
   // tallies); no sign-on, progress lines, BEL or final "finished" line.
   bool quiet = false;

@@ -59,7 +59,7 @@ bool read_source_line(TextFile& file, SourceLine& line, bool whole) {
 
 void get_run_date(Run& run) {
   EpochUse use = EpochUse::kUnset;
-  const RunDate d = read_run_date(&use);
+  const RunDate d = read_run_date(&use, run.clock);
   // A SOURCE_DATE_EPOCH that cannot be used is said once a run: every
   // listing reads the date again, and would say it again.
   if ((use == EpochUse::kMalformed || use == EpochUse::kOutOfRange) && !run.st.epoch_warned) {
@@ -69,7 +69,10 @@ void get_run_date(Run& run) {
                ? "SOURCE_DATE_EPOCH is not a whole number of seconds. Using the system clock.\n"
                : "SOURCE_DATE_EPOCH is out of range. Using the system clock.\n");
   }
-  if (d.year < 1985) {
+  // A clock before 1985 was never set; a reproducible date
+  // (SOURCE_DATE_EPOCH) is the user's choice and is shown as given, its
+  // year within the century as the header prints every year.
+  if (clock_not_set(d, use)) {
     report(run, kUhOh, "System clock not set - fix and try again.");
     finish_run(run, kExitFatal);
     return;

@@ -3,10 +3,13 @@
 // compared against what the layout and message rules give.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "cli/common.h"
+#include "run/driver.h"
 #include "support/test_run.h"
 
 namespace {
@@ -226,20 +229,43 @@ TEST(RunDriver, PagesBreakAndNumberOn) {
   EXPECT_EQ(r.out, kInit + page(kDefault, {hdr}, first, 1) + page(kDefault, {hdr}, second, 2) + kNormal);
 }
 
-TEST(RunDriver, ClockBefore1985EndsTheRun) {
+TEST(RunDriver, AReproducibleDateBefore1985IsUsedAsGiven) {
   ScratchDir dir;
   dir.write("a.c", "a\n");
   ProcessOptions o = plain(dir.path());
   o.env.push_back({"SOURCE_DATE_EPOCH", "473385599"});  // 1984-12-31 23:59:59 UTC
-  const ProcessResult r = run_tarvo({"a.c", "b.c"}, o);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kInit);
-  EXPECT_EQ(r.err, sign_on_text() + kNoConfig +
-                       "\n** Uh-Oh! System clock not set - fix and try again." + kAborting);
-  o.env.back().second = "473385600";  // 1985-01-01
-  const ProcessResult ok = run_tarvo({"a.c"}, o);
-  EXPECT_EQ(ok.status, 0);
-  EXPECT_NE(ok.out.find("on 01/01/85"), std::string::npos);
+  // The header's date is month, day and the year within its century.
+  for (const auto& [epoch, date] : {std::pair<const char*, const char*>{"473385599", "12/31/84"},
+                                    {"0", "01/01/70"},
+                                    {"473385600", "01/01/85"},
+                                    {"4102444800", "01/01/00"}}) {  // 2100-01-01
+    SCOPED_TRACE(epoch);
+    o.env.back().second = epoch;
+    const ProcessResult r = run_tarvo({"a.c", "a.c"}, o);
+    EXPECT_EQ(r.status, 0);
+    Geometry g = kDefault;
+    EXPECT_EQ(r.out, kInit + page(g, {header_line(g, date, "A.C")}, {numbered(g, 1, 1, "a")}, 1) +
+                         page(g, {header_line(g, date, "A.C")}, {numbered(g, 1, 1, "a")}, 1) + kNormal);
+    EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") + printing("A.C") + done("A.C") +
+                         kFinished);
+  }
+}
+
+std::int64_t clock_of_1984() { return 473385599; }  // 1984-12-31 23:59:59 UTC
+
+TEST(RunDriver, ASystemClockBefore1985EndsTheRun) {
+  ScratchDir dir;
+  dir.write("a.c", "a\n");
+  ScopedEnv no_config("TRCONFIG", nullptr);
+  ScopedEnv no_user_config("XDG_CONFIG_HOME", dir.path().c_str());
+  ScopedEnv no_epoch("SOURCE_DATE_EPOCH", nullptr);
+  ScopedEnv tz("TZ", "UTC0");
+  tzset();
+  TestRun t;
+  t.run.clock = clock_of_1984;
+  EXPECT_EQ(run_arguments(t.run, {"a.c", "a.c"}), 1);
+  EXPECT_EQ(t.out(), kInit);
+  EXPECT_EQ(t.err(), sign_on_text() + kNoConfig + "\n** Uh-Oh! System clock not set - fix and try again." + kAborting);
 }
 
 TEST(RunDriver, UnrecognizedSwitchAfterAListingEndsWithoutNormal) {
