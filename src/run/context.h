@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "config/settings.h"
 #include "platform/clock.h"
@@ -33,6 +34,9 @@ struct Run {
   // returns at once; exit_status is what the process ends with.
   bool ended = false;
   int exit_status = 0;
+  // --profile=NAME: the profile read in place of the configuration search
+  // (an installed profile's name, or a path when it holds a '/').
+  std::optional<std::string> profile;
   // The system clock the run date is read from (null: the system's own);
   // a test sets a clock of its own.
   ClockReading clock = nullptr;

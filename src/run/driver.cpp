@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <unistd.h>
 
 #include "config/settings.h"
@@ -36,6 +38,19 @@ bool has_option(const std::vector<CommandArgument>& args, const char* option) {
     if (a.text == option) return true;
   }
   return false;
+}
+
+// The whole-argument option that carries a value, "--profile=NAME": the
+// value of the last one typed before any "--", or none.
+constexpr std::string_view kProfileOption = "--profile=";
+std::optional<std::string> profile_option(const std::vector<CommandArgument>& args) {
+  std::optional<std::string> value;
+  for (const CommandArgument& a : args) {
+    if (a.from_expansion) continue;
+    if (a.text == "--") break;
+    if (a.text.starts_with(kProfileOption)) value = a.text.substr(kProfileOption.size());
+  }
+  return value;
 }
 
 // Two conveniences, each only when it is a whole argument: the usage text
@@ -109,7 +124,9 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     std::snprintf(run.set.DIALECT, sizeof run.set.DIALECT, "%s", "MODERN");
     run.set.dialect = Dialect::kModern;
   }
+  run.profile = profile_option(args);
   prepare_run(run);
+  if (run.ended) return run.exit_status;
   if (FileId id; regular_file_identity(run.out, id)) run.listing_identity = id;
   std::unique_ptr<PdfDevice> pdf_device;
   // The printer device is put back before the PDF device goes, on every
@@ -154,7 +171,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
         switches_ended = true;
         continue;
       }
-      if (arg.text == "--quiet" || arg.text == "--pdf") continue;
+      if (arg.text == "--quiet" || arg.text == "--pdf" || arg.text.starts_with(kProfileOption)) continue;
       buffer = arg.text;
       if (!split_switches(run, buffer)) {
         if (run.ended) return run.exit_status;

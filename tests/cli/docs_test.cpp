@@ -62,7 +62,10 @@ TEST(Install, PutsTheProgramItsLinkAndTheManualPageUnderThePrefix) {
   }
   // Everything installed stands in the manifest, the links included.
   const std::string manifest = "\n" + read_file(std::string(TARVO_BUILD_DIR) + "/install_manifest.txt") + "\n";
-  for (const char* f : {"bin/tarvo", "bin/TR", "share/man/man1/tarvo.1", "share/man/man1/TR.1"})
+  for (const char* f : {"bin/tarvo", "bin/TR", "share/man/man1/tarvo.1", "share/man/man1/TR.1",
+                        "share/tarvo/profiles/ascii.cnf", "share/tarvo/profiles/escp.cnf",
+                        "share/tarvo/profiles/pcl.cnf", "share/tarvo/profiles/terminal.cnf",
+                        "share/tarvo/profiles/terminal-wide.cnf"})
     EXPECT_NE(manifest.find("\n" + (prefix / f).string() + "\n"), std::string::npos) << f << manifest;
   // The installed program is stripped: it has no symbol table.
   const std::string installed = read_file((prefix / "bin/tarvo").string());
@@ -72,6 +75,23 @@ TEST(Install, PutsTheProgramItsLinkAndTheManualPageUnderThePrefix) {
     return run_tarvo({"--version"}, o);
   }();
   EXPECT_EQ(r.out, "Tarvo version 05.14.88-286\n");
+  // The installed program reads the installed profiles by name, also when
+  // it is run as TR, and names their place when a name is unknown.
+  dir.write("a.c", "int a;\n");
+  const std::string installed_profiles = (prefix / "share/tarvo/profiles").string();
+  for (const char* program : {"bin/tarvo", "bin/TR"}) {
+    SCOPED_TRACE(program);
+    const auto [listed, ok] = shell("cd " + dir.path() + " && " + (prefix / program).string() +
+                                    " --quiet --profile=terminal -H a.c");
+    EXPECT_EQ(ok, 0) << listed;
+    EXPECT_NE(listed.find("\x1b[1mint\x1b[22m a;"), std::string::npos) << listed;
+    const auto [refused, status] =
+        shell("cd " + dir.path() + " && " + (prefix / program).string() + " --quiet --profile=nope a.c");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(refused.find("Unknown profile nope: the profiles in " + installed_profiles + " are ascii,"),
+              std::string::npos)
+        << refused;
+  }
 }
 
 // The source every profile is tried on: a keyword line, a level opened, an
