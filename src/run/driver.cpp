@@ -57,7 +57,7 @@ std::optional<std::string> profile_option(const std::vector<CommandArgument>& ar
 // and the version. They end the run before anything else happens.
 bool answer_help_or_version(Run& run, const std::vector<CommandArgument>& args) {
   if (has_option(args, "--help")) {
-    print_usage(run);
+    print_help(run, installed_profile_directory());
     return true;
   }
   if (has_option(args, "--version")) {
@@ -171,7 +171,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
         switches_ended = true;
         continue;
       }
-      if (arg.text == "--quiet" || arg.text == "--pdf" || arg.text.starts_with(kProfileOption)) continue;
+      if (is_consumed_option(arg.text)) continue;
       buffer = arg.text;
       if (!split_switches(run, buffer)) {
         if (run.ended) return run.exit_status;

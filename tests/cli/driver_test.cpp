@@ -28,8 +28,34 @@ TEST(RunDriver, NoArgumentsGivesOnlyTheUsageText) {
 TEST(RunDriver, HelpAndVersion) {
   const ProcessResult help = run_tarvo({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, run_tarvo({}).out);
+  // The usage text as it stands, then the rest of the command line: the
+  // whole-argument options, the exit statuses and the profiles.
+  EXPECT_EQ(help.out, run_tarvo({}).out +
+                          "\nWhole arguments (before any --):\n"
+                          "\t--pdf\t\tWrite the run as one PDF document on standard output.\n"
+                          "\t--quiet\t\tOnly warnings and errors on standard error.\n"
+                          "\t--profile=NAME\tRead the profile NAME (a file when NAME holds a /)\n"
+                          "\t\t\tin place of TR.CNF, TRCONFIG and the user's file.\n"
+                          "\t--\t\tEvery later argument is a file name.\n"
+                          "\t-\t\tList standard input as STDIN (also behind --).\n"
+                          "\t--help\t\tPrint this text.\n"
+                          "\t--version\tPrint the version.\n"
+                          "An argument is a group of switches only when it begins with -;\n"
+                          "every other argument is a file name, whatever it holds.\n"
+                          "\nExit status:\n"
+                          "\t0\tEvery file argument was listed (also with errors in a listing).\n"
+                          "\t2\tA file argument could not be listed; the run went on.\n"
+                          "\t1\tThe run could not go on, or its listing could not be written.\n"
+                          "\t3\tMemory ran out.\n"
+                          "\nProfiles (--profile=NAME), in " TARVO_BUILD_DIR "/share/tarvo/profiles:\n"
+                          "\tascii escp pcl terminal terminal-wide\n");
   EXPECT_EQ(help.err, "");
+  // Every row fits a terminal of 80 columns, tabs expanded.
+  std::size_t column = 0;
+  for (const char c : help.out) {
+    column = c == '\n' ? 0 : c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    EXPECT_LE(column, 80u);
+  }
   const ProcessResult version = run_tarvo({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "Tarvo version 05.14.88-286\n");
