@@ -244,4 +244,27 @@ TEST(Examples, EverySourceListsWithoutErrors) {
   EXPECT_NE(r.err.find("Including file QUEUE.H\n Resuming file QUEUE.C\n"), std::string::npos);
 }
 
+TEST(Examples, TheFirstCommandOfTheReadmeEndsWithoutAMessage) {
+  // What scripts/list-example runs, in a copy of examples/: the terminal
+  // profile (the modern dialect, UTF-8), quiet, so that anything on
+  // standard error is something that went wrong.
+  ScratchDir dir;
+  for (const char* f : {"queue.c", "queue.h", "wordfreq.c", "xfilter.tr"})
+    fs::copy_file(kSource + "/examples/" + f, dir.path() + "/" + f);
+  const std::string script = read_file(kSource + "/scripts/list-example");
+  ASSERT_NE(script.find("tarvo --quiet --profile=terminal -H -G -C \"$@\" *.c > ../examples.lst"), std::string::npos);
+  const ProcessResult r =
+      run_tarvo({"--quiet", "--profile=terminal", "-H", "-G", "-C", "queue.c", "wordfreq.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  // What the README says the listing shows: the two line numbers, bold
+  // keywords, the graph, the own header in place (the system ones not),
+  // the cross-reference at the end.
+  EXPECT_NE(r.out.find("\x1b[1mvoid\x1b[22m queue_init("), std::string::npos);
+  EXPECT_NE(r.out.find("\xE2\x94\x8C"), std::string::npos);  // the graph's corner
+  EXPECT_NE(r.out.find("QUEUE.H:\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("STDIO.H:"), std::string::npos);
+  EXPECT_NE(r.out.find("Cross-reference listing"), std::string::npos);
+}
+
 }  // namespace
