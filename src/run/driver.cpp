@@ -10,6 +10,7 @@
 
 #include "config/settings.h"
 #include "output/page.h"
+#include "platform/visible_text.h"
 #include "platform/wildcard.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
@@ -139,13 +140,14 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     std::string unknown_paper;
     const PdfOptions options = pdf_options(run.set, &unknown_paper);
     if (!unknown_paper.empty()) {
-      const std::string text = "Unknown paper size " + unknown_paper + ", using A4.";
+      const std::string text = "Unknown paper size " + visible_text(unknown_paper) + ", using A4.";
       report(run, kWarning, text.c_str());
     }
     pdf_device = std::make_unique<PdfDevice>(run.out, options);
     const std::string failure = pdf_device->open();
     if (!failure.empty()) {
-      const std::string text = failure + ".";
+      // The text may carry a path the system gave.
+      const std::string text = visible_text(failure) + ".";
       report(run, kCant, text.c_str());
       finish_run(run, kExitFatal);
       return run.exit_status;
