@@ -154,7 +154,9 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
 
   compose_header(run.output.head, run.set);
   report_progress(run, " Printing file %s\n", run.output.head.file_name);
-  run.output.listing.device().listing_begins(run.output.head.file_name);
+  // A device names the file as the page header does (its outline, its
+  // title): with its control bytes made visible.
+  run.output.listing.device().listing_begins(visible_text(run.output.head.file_name));
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
   std::fflush(run.err);
@@ -260,7 +262,7 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
       eject_page(run.output);
     else
       begin_section(run.output);
-    run.output.listing.device().include_begins(name);
+    run.output.listing.device().include_begins(visible_text(name));
   }
   ++st.include_depth;
   run.output.head.in_include = st.include_depth > 1;
