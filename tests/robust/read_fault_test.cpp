@@ -68,7 +68,7 @@ TEST(ReadFault, TheLinesBeforeTheFaultAreListedAndTheListingIsAbandoned) {
   // line 5000 is the last one listed, and the piece of 5001 is no line.
   for (const long long offset : {100'000LL, 100'010LL}) {
     const Result r = run_with_fault(dir, offset, {"big.c", "ok.c"});
-    EXPECT_EQ(r.status, 0) << offset;
+    EXPECT_EQ(r.status, 2) << offset;  // big.c's listing was abandoned
     EXPECT_EQ(r.err, printing("BIG.C") + "\n** Uh-Oh! Error on read, BIG.C - line 5000. Aborting.\n" +
                          "\n** Uh-Oh! There was 1 error during the listing.\n" + printing("OK.C") +
                          done("OK.C") + kFinished)
@@ -85,7 +85,7 @@ TEST(ReadFault, AFaultInAnIncludeFileAbandonsTheWholeListing) {
   dir.write("main.c", "#include \"big.h\"\nint after;\n");
   dir.write("big.h", twenty_byte_lines());
   const Result r = run_with_fault(dir, 40'000, {"main.c"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   // Line 1 of main.c, then lines 1 to 2000 of the header: listing line 2001.
   EXPECT_EQ(r.err, printing("MAIN.C") + "Including file BIG.H\n" +
                        "\n** Uh-Oh! Error on read, BIG.H - line 2001. Aborting.\n" +
