@@ -698,6 +698,7 @@ const std::vector<BadInput>& cases() {
          p.options.stdout_path = "s.c";
          p.err = {printing("STDIN") + "\n** Can't! Input file is output file: STDIN - line 0.\n" + tally(1) +
                   ok_messages() + kFinished};
+         p.status = 2;  // standard input was not listed
          p.append_exact = true;
          p.appended = source + kInit + one_page("OK.C", {"ok"}) + kNormal;
          return p;
