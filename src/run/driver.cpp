@@ -38,6 +38,20 @@ bool has_option(const std::vector<CommandArgument>& args, const char* option) {
   return false;
 }
 
+// The arguments that are switches, as typed, in order: before any "--",
+// holding a '-', and neither "-" (standard input) nor a whole-argument
+// option; the argument walk below reads them so.
+std::vector<std::string> switch_arguments(const std::vector<CommandArgument>& args) {
+  std::vector<std::string> switches;
+  for (const CommandArgument& a : args) {
+    if (a.from_expansion) continue;
+    if (a.text == "--") break;
+    if (a.text == "-" || a.text == "--quiet" || a.text == "--pdf") continue;
+    if (a.text.find('-') != std::string::npos) switches.push_back(a.text);
+  }
+  return switches;
+}
+
 // Two conveniences, each only when it is a whole argument: the usage text
 // and the version. They end the run before anything else happens.
 bool answer_help_or_version(Run& run, const std::vector<CommandArgument>& args) {
@@ -104,6 +118,8 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     run.set.ENCODING = kEncodingUtf8;
     std::snprintf(run.set.DIALECT, sizeof run.set.DIALECT, "%s", "MODERN");
     run.set.dialect = Dialect::kModern;
+    // Its dates, the pages' among them, have four digits for the year.
+    st.latest_year = kPdfLatestYear;
   }
   prepare_run(run);
   if (FileId id; regular_file_identity(run.out, id)) run.listing_identity = id;
@@ -116,7 +132,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   } printer_device_back{run};
   if (pdf) {
     std::string unknown_paper;
-    const PdfOptions options = pdf_options(run.set, &unknown_paper);
+    const PdfOptions options = pdf_options(run.set, switch_arguments(args), &unknown_paper);
     if (!unknown_paper.empty()) {
       const std::string text = "Unknown paper size " + unknown_paper + ", using A4.";
       report(run, kWarning, text.c_str());

@@ -123,6 +123,9 @@ struct ListingState {
   int macro_continues = 0;
   int macro_line = 0;
   int epoch_warned = 0;  // set for the run once SOURCE_DATE_EPOCH was found unusable
+  // The last year SOURCE_DATE_EPOCH may name: a PDF's dates have four
+  // digits for it, a text listing's header two (any year will do).
+  int latest_year = 2147483647;
   // What tells the file apart from others of the same name in a global
   // cross-reference: the file argument whole, in upper case, or the
   // include name; "" stands for file_name.

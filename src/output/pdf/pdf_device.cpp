@@ -826,14 +826,12 @@ void PdfDevice::listing_begins(std::string_view file_name) {
   ++listing_;
   include_stack_.clear();
   include_stack_.push_back(add_outline(file_name, -1));
-  // The title names each file once, in the order listed; a very long list
-  // is cut, since the title is for reading.
-  if (file_name != last_name_ && title_.size() < 1000) {
-    if (!title_.empty()) title_ += ", ";
-    title_ += file_name;
-    if (title_.size() >= 1000) title_ += ", ...";
-  }
-  last_name_ = std::string(file_name);
+  title_.listing_begins(file_name);
+}
+
+void PdfDevice::title_given(std::string_view text) {
+  if (!opened_) return;
+  title_.title_given(text);
 }
 
 void PdfDevice::include_begins(std::string_view file_name) {
@@ -934,12 +932,8 @@ bool PdfDevice::finish() {
                                     std::to_string(ids[last]) + " 0 R /Count " + std::to_string(top) + " >>");
   }
 
-  char date[32];
-  std::snprintf(date, sizeof date, "D:%04d%02d%02d000000Z", opt_.year, opt_.month, opt_.day);
   const std::uint32_t info_id = writer_.reserve();
-  writer_.object(info_id, "<< /Title " + pdf_text_string(title_.empty() ? std::string("Listing") : title_) +
-                              " /Creator " + pdf_text_string(opt_.creator) + " /Producer " +
-                              pdf_text_string(opt_.creator) + " /CreationDate (" + date + ") >>");
+  writer_.object(info_id, pdf_info_dictionary(title_.text(), opt_.subject, opt_.creator, opt_.date));
   const std::uint32_t catalog_id = writer_.reserve();
   std::string catalog = "<< /Type /Catalog /Pages " + std::to_string(pages_id_) + " 0 R";
   if (outlines_id != 0) catalog += " /Outlines " + std::to_string(outlines_id) + " 0 R /PageMode /UseOutlines";

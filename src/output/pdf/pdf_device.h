@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "output/device.h"
 #include "output/pdf/flate.h"
 #include "output/pdf/font_fallback.h"
+#include "output/pdf/pdf_info.h"
 #include "output/pdf/paper.h"
 #include "output/pdf/pdf_font.h"
 #include "output/pdf/pdf_writer.h"
@@ -31,7 +33,9 @@ struct PdfOptions {
   bool utf8_columns = true;
   int (*char_columns)(char32_t) = nullptr;
   std::string creator = "Tarvo";
-  int year = 1970, month = 1, day = 1;  // the creation date
+  std::string subject;  // what the document is: the switches and the dialect ("" none)
+  // The creation date; none: the document information carries no date.
+  std::optional<PdfDate> date = PdfDate{};
   std::string regular_font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
   std::string bold_font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
   // Where a character the listing font lacks is looked for (the caller's,
@@ -81,6 +85,7 @@ class PdfDevice : public ListingDevice {
   void include_ends() override;
   void source_line(std::uint16_t listing_line) override;
   void xref_begins(std::string_view heading) override;
+  void title_given(std::string_view text) override;
   void reference(std::int32_t page, std::uint16_t listing_line) override;
 
   bool flush() override;
@@ -204,6 +209,5 @@ class PdfDevice : public ListingDevice {
   std::vector<OutlineEntry> outline_;
   std::vector<int> include_stack_;
   std::vector<int> unplaced_;
-  std::string title_;
-  std::string last_name_;
+  DocumentTitle title_;
 };
