@@ -126,6 +126,9 @@ struct ListingState {
   // The last year SOURCE_DATE_EPOCH may name: a PDF's dates have four
   // digits for it, a text listing's header two (any year will do).
   int latest_year = 2147483647;
+  // Listings begun in the run (file arguments and copies that named a file):
+  // the number of the listing in progress, as devices count them.
+  std::uint32_t listings_begun = 0;
   // What tells the file apart from others of the same name in a global
   // cross-reference: the file argument whole, in upper case, or the
   // include name; "" stands for file_name.
