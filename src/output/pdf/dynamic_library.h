@@ -41,15 +41,22 @@ struct LoadedTable {
   Table functions{};
   bool ok = false;
   std::string why;
-
-  // Takes the verdict of the library the table was filled from.
-  void settle(const DynamicLibrary& lib) {
-    ok = lib.complete();
-    why = lib.why();
-  }
-  // The table when whole, else null and the reason in *why (when given).
-  const Table* get(std::string* reason) const {
-    if (!ok && reason != nullptr) *reason = why;
-    return ok ? &functions : nullptr;
-  }
 };
+
+// The table of the library soname, filled by fill(lib, table) the first
+// time it is asked for (each call site its own table, kept for the life of
+// the process). Gives the table when every function was found, else null
+// and the reason in *why (when given).
+template <class Table, class Fill>
+const Table* load_once(const char* soname, Fill fill, std::string* why) {
+  static const LoadedTable<Table> loaded = [&] {
+    LoadedTable<Table> l;
+    DynamicLibrary lib(soname);
+    fill(lib, l.functions);
+    l.ok = lib.complete();
+    l.why = lib.why();
+    return l;
+  }();
+  if (!loaded.ok && why != nullptr) *why = loaded.why;
+  return loaded.ok ? &loaded.functions : nullptr;
+}
