@@ -285,6 +285,44 @@ TEST(PdfDevice, ACharacterThatShowsNothingHasNoBox) {
   EXPECT_EQ(dark_cells(pdf_page_image(with, 1, 288), g, 0, 3), dark_cells(pdf_page_image(without, 1, 288), g, 0, 3));
 }
 
+TEST(PdfDevice, PastTheLastBoxCodeBoxesCopyOutAsTheReplacementCharacter) {
+  // 65 537 distinct characters of the planes of CJK Extensions B to G,
+  // which no face holds (U+2FFFE and U+2FFFF, which are no characters,
+  // left out): the first 65 535 copy out as themselves, the last two as
+  // U+FFFD.
+  auto char_at = [](int k) { return k < 65534 ? 0x20000 + static_cast<char32_t>(k) : 0x30000 + static_cast<char32_t>(k - 65534); };
+  auto utf8 = [](char32_t c) {
+    return std::string{static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                       static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+  };
+  constexpr int kCount = 65537;
+  FixedFace none;
+  PdfOptions o;
+  o.fonts = &none;
+  o.char_columns = &char_columns;
+  const std::string pdf = make_pdf("many-boxes", [&](PdfDevice& d) {
+    std::string text;
+    for (int k = 0; k < kCount; ++k) {
+      text += utf8(char_at(k));
+      if (k % 1024 == 1023 || k == kCount - 1) {
+        row(d, text);
+        text.clear();
+      }
+      // Pages of 16 rows: pdftotext reads at most some 50 000 characters
+      // of a page.
+      if (k % 16384 == 16383 || k == kCount - 1) d.page_end(k / 16384 + 1);
+    }
+  }, o);
+  const std::string out = run_tool("pdftotext -q -raw '" + pdf + "' -").out;
+  std::string want;
+  for (int k = 0; k < kCount; ++k) want += k < 65535 ? utf8(char_at(k)) : "\xEF\xBF\xBD";
+  std::string got;
+  for (char c : out)
+    if (c != '\n' && c != '\f' && c != ' ') got += c;
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want);
+}
+
 TEST(PdfDevice, TheFinderIsNotAskedWhileTheListingFontHoldsEveryCharacter) {
   FixedFace finder(kDejaVuSans);
   one_row("no-finder", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x86\x92 \xE2\x9C\x93 int x;", finder);
