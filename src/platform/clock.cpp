@@ -44,7 +44,7 @@ bool from_tm(const std::tm& t, int latest_year, RunDate& out) {
 
 }  // namespace
 
-RunDate read_run_date(EpochUse* use, int latest_year) {
+RunDate read_run_date(EpochUse* use, ClockReading clock, int latest_year) {
   std::time_t instant = 0;
   RunDate date{1970, 1, 1};
   EpochUse verdict = epoch_from_env(instant);
@@ -61,7 +61,7 @@ RunDate read_run_date(EpochUse* use, int latest_year) {
     verdict = EpochUse::kOutOfRange;
   }
   if (use) *use = verdict;
-  instant = std::time(nullptr);
+  instant = clock ? static_cast<std::time_t>(clock()) : std::time(nullptr);
   if (instant == static_cast<std::time_t>(-1)) instant = 0;
   const std::tm* t = std::localtime(&instant);
   if (!t || !from_tm(*t, INT_MAX, date)) {
@@ -71,3 +71,5 @@ RunDate read_run_date(EpochUse* use, int latest_year) {
   }
   return date;
 }
+
+bool clock_not_set(const RunDate& date, EpochUse use) { return use != EpochUse::kUsed && date.year < 1985; }

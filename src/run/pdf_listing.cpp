@@ -24,7 +24,8 @@ std::string pdf_subject(const std::vector<std::string>& switches, const Settings
          (set.dialect == Dialect::kModern ? "MODERN" : "CLASSIC") + ".";
 }
 
-PdfOptions pdf_options(const Settings& set, const std::vector<std::string>& switches, std::string* unknown_paper) {
+PdfOptions pdf_options(const Settings& set, const std::vector<std::string>& switches, ClockReading clock,
+                       std::string* unknown_paper) {
   PdfOptions o;
   // The page is sized for the configured page: the held WIDTH is two
   // columns less (one when clamped, one more for the page engine), the held
@@ -39,7 +40,7 @@ PdfOptions pdf_options(const Settings& set, const std::vector<std::string>& swit
   o.creator = std::string(kProgramName) + " " + kVersion;
   o.subject = pdf_subject(switches, set);
   EpochUse use = EpochUse::kUnset;
-  const RunDate d = read_run_date(&use, kPdfLatestYear);
+  const RunDate d = read_run_date(&use, clock, kPdfLatestYear);
   if (use == EpochUse::kUsed || use == EpochUse::kUnset) {
     o.date = PdfDate{d.year, d.month, d.day, d.hour, d.minute, d.second, d.utc_offset_seconds};
   } else {

@@ -21,7 +21,8 @@ struct Info {
   std::map<std::string, std::string> fields;  // pdfinfo's, by name
 };
 
-// The run with --pdf (and --quiet), and the document information pdfinfo reads back
+// The run with --pdf (and --quiet: the messages are the warnings alone),
+// and the document information pdfinfo reads back
 // (dates in ISO form).
 Info info_of(const ScratchDir& dir, std::vector<std::string> args, ProcessOptions o) {
   args.insert(args.begin(), {"--quiet", "--pdf"});
@@ -129,7 +130,7 @@ TEST(PdfInfo, TheDatesAreSourceDateEpochsInstant) {
       EXPECT_EQ(i.run.out.find("Date ("), std::string::npos) << c.epoch;
     }
     const std::string warnings = *c.warning ? std::string(c.warning) : "";
-    EXPECT_EQ(i.run.err, kNoConfig + warnings + printing("F1.C") + done("F1.C") + kFinished) << c.epoch;
+    EXPECT_EQ(i.run.err, kNoConfig + warnings) << c.epoch;
   }
 }
 
@@ -140,7 +141,7 @@ TEST(PdfInfo, ATextListingOfAFarYearIsAsEver) {
   ProcessOptions o = with_files(dir, 1);
   o.env.push_back({"SOURCE_DATE_EPOCH", "253402300800"});
   const ProcessResult r = run_tarvo({"--quiet", "f1.c"}, o);
-  EXPECT_EQ(r.err, kNoConfig + printing("F1.C") + done("F1.C") + kFinished);
+  EXPECT_EQ(r.err, kNoConfig);
   EXPECT_NE(r.out.find(" on 01/01/00 "), std::string::npos) << r.out.substr(0, 200);
 }
 
