@@ -33,9 +33,15 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
   const int tab_stops = run.set.dialect == Dialect::kModern ? run.set.TABSTOPS : 0;
   switch (code) {
     case kDirectivePage: run.output.page.page_after_pending = true; break;
-    case kDirectiveTitle:
-      push_text(run.output.head.title_stack, text, page_width, run.set.ENCODING, tab_stops);
+    case kDirectiveTitle: {
+      TextStack& titles = run.output.head.title_stack;
+      push_text(titles, text, page_width, run.set.ENCODING, tab_stops);
+      // A title the pages will show is the document's (a PDF's) title too.
+      if (!titles.empty() && titles.back().find_first_not_of(' ') != std::string::npos) {
+        run.output.listing.device().title_given(titles.back());
+      }
       break;
+    }
     case kDirectiveSubtitle:
       push_text(run.output.head.subtitle_stack, text, page_width, run.set.ENCODING, tab_stops);
       break;

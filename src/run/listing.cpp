@@ -95,7 +95,7 @@ bool read_source_line(TextFile& file, SourceLine& line, const LineReading& how, 
 
 void get_run_date(Run& run) {
   EpochUse use = EpochUse::kUnset;
-  const RunDate d = read_run_date(&use, run.clock);
+  const RunDate d = read_run_date(&use, run.clock, run.st.latest_year);
   // A SOURCE_DATE_EPOCH that cannot be used is said once a run: every
   // listing reads the date again, and would say it again.
   if ((use == EpochUse::kMalformed || use == EpochUse::kOutOfRange) && !run.st.epoch_warned) {
