@@ -141,6 +141,9 @@ struct ListingState {
   // least kLinePiece).
   std::size_t long_line_piece = kLongLinePiece;
   int epoch_warned = 0;  // set for the run once SOURCE_DATE_EPOCH was found unusable
+  // The last year SOURCE_DATE_EPOCH may name: a PDF's dates have four
+  // digits for it, a text listing's header two (any year will do).
+  int latest_year = 2147483647;
   // Listings begun in the run (file arguments and copies that named a file):
   // the number of the listing in progress, as devices count them.
   std::uint32_t listings_begun = 0;
