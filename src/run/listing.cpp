@@ -413,6 +413,9 @@ void leave_file(Run& run) {
 bool find_include(Run& run, const WrittenInclude& include, std::string& path) {
   ListingState& st = run.st;
   const std::string& name = include.name;
+  // A name that holds a NUL names no file here: the system would read it
+  // only up to the NUL, and find another.
+  if (name.find('\0') != std::string::npos) return false;
   if (name[0] == '/' || name[0] == '\\') return resolve_dos_path(name, path, &st.directories);
   if (include.form == IncludeForm::kQuoted) {
     const std::string& dir = st.level().directory;

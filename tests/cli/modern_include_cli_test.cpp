@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/common.h"
+#include "support/listing_reader.h"
 #include "support/test_run.h"
 
 namespace {
@@ -123,6 +124,29 @@ TEST(ModernIncludeNote, TheNoteAndTheAnnouncementWrapWithinTheWidth) {
   }
 }
 
+// A name that holds a colon may end a row of its announcement with it; the
+// announcement still goes on in the row under the prefix, and the listing
+// reads back as such.
+TEST(ModernIncludeNote, AnAnnouncementRowMayEndWithAColonOfTheName) {
+  const std::string name = std::string(71, 'N') + ":" + std::string(10, 'M') + ".h";
+  ModernDir dir("WIDTH = 80;\n");
+  dir.write(name, "int n;\n");
+  dir.write("a.c", "#include \"" + name + "\"\n");
+  const ProcessResult r = run_tarvo({"a.c"}, plain(dir.path()));
+  // 73 columns behind the margin: the row ends behind the name's colon, the
+  // last punctuation mark in its last quarter.
+  EXPECT_NE(r.out.find("\n" + blanks(5) + std::string(71, 'N') + ":\n" + blanks(16) + std::string(10, 'M') + ".h:\n"),
+            std::string::npos)
+      << r.out;
+  ListingFormat f;
+  f.width = 78;
+  f.modern = true;
+  f.includes = true;
+  const ListingRead read = read_listing(r.out, f);
+  EXPECT_EQ(read.error, "");
+  EXPECT_EQ(read.announcements, (std::vector<std::string>{name}));
+}
+
 // A note that falls at the top of a page (the line above asked for a page
 // end) comes after that page's header.
 TEST(ModernIncludeNote, ANoteAtTheTopOfAPageFollowsItsHeader) {
@@ -210,6 +234,18 @@ TEST(ModernIncludeSearch, QuotedNamesBesideTheIncluderFirstAngledAlongIncludeOnl
   EXPECT_NE(classic.err.find(including("HIGHMEM-INTERNAL.H") + resuming("LINUX/HIGHMEM.H")), std::string::npos);
   EXPECT_NE(classic.out.find("int wrong;"), std::string::npos);
   EXPECT_EQ(classic.out.find("int highmem_internal;"), std::string::npos);
+}
+
+// A name that holds a NUL byte names no file (the system would take the
+// name only up to it): it does not open a.h.
+TEST(ModernIncludeSearch, ANameThatHoldsANulOpensNothing) {
+  ModernDir dir;
+  dir.write("a.h", "int a;\n");
+  dir.write("a.c", std::string("#include \"a.h\0x\"\n", 17));
+  const ProcessResult r = run_tarvo({"a.c"}, plain(dir.path()));
+  EXPECT_NE(r.err.find("\n** Can't! Unable to open include file a.h^@x - line 1 (A.C, line 1).\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("int a;"), std::string::npos);
 }
 
 // A name given by a macro, or no name between delimiters, names no file:

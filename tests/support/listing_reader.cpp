@@ -228,6 +228,7 @@ class Reader {
       ++newlines;
       if (line.empty()) {
         ++blanks_seen;
+        announced_ = false;
         continue;
       }
       if (blanks_seen > 0 && !f_.includes) return fail(at, "a body line after blank lines");
@@ -250,14 +251,23 @@ class Reader {
       return fail(at, "a body line without its margin");
     const std::string_view rest = line.substr(f_.margin);
     if (rest.size() >= 11 && all_blanks(rest.substr(0, 11))) {
+      // A name that holds a colon may end a full row with it: the
+      // announcement goes on in the row under the prefix.
+      if (!announcing_ && announced_ && f_.includes) {
+        out_.announcements.back().push_back(':');
+        announcing_ = true;
+      }
+      announced_ = false;
       if (announcing_) return announcement_row(rest.substr(11), at);
       return continuation(rest.substr(11), at);
     }
+    announced_ = false;
     if (numbered(rest, at)) return true;
     if (!out_.error.empty()) return false;
     if ((f_.includes || f_.announcements) && !rest.empty() && rest.back() == ':') {
       out_.announcements.emplace_back(rest.substr(0, rest.size() - 1));
       open_ = -1;
+      announced_ = true;
       return true;
     }
     // A name too long for a row: its announcement goes on in rows under the
@@ -409,6 +419,7 @@ class Reader {
     if (!name.empty() && name.back() == ':') {
       name.pop_back();
       announcing_ = false;
+      announced_ = true;
     }
     return true;
   }
@@ -435,6 +446,7 @@ class Reader {
   bool open_windowed_ = false;  // its graph may have left outer levels out
   int open_indent_ = 0;         // its indentation (modern rules)
   bool announcing_ = false;     // an announcement goes on in the next row
+  bool announced_ = false;      // the row before was an announcement's last, as far as it shows
   int last_page_ = 0;
   std::string page_name_;
   ListingRead out_;
