@@ -11,6 +11,7 @@
 #include "platform/wildcard.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
+#include "run/html_listing.h"
 #include "run/listing.h"
 #include "run/pdf_listing.h"
 #include "run/startup.h"
@@ -55,6 +56,13 @@ bool answer_help_or_version(Run& run, const std::vector<CommandArgument>& args) 
   return false;
 }
 
+// The paper of the system's setting, when its name is not known.
+void warn_unknown_paper(Run& run, const std::string& unknown_paper) {
+  if (unknown_paper.empty()) return;
+  const std::string text = "Unknown paper size " + unknown_paper + ", using A4.";
+  report(run, kWarning, text.c_str());
+}
+
 }  // namespace
 
 bool split_switches(Run& run, const std::string& arg) {
@@ -89,9 +97,16 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     return run.exit_status;
   }
   if (answer_help_or_version(run, args)) return run.exit_status;
+  // A run writes one document: a PDF or an HTML one, not both.
+  const bool pdf = has_option(args, "--pdf");
+  const bool html = has_option(args, "--html");
+  if (pdf && html) {
+    report(run, kWhat, "--pdf and --html together: a run makes one document, a PDF or an HTML one.");
+    finish_run(run, 1);
+    return run.exit_status;
+  }
   // A PDF on a terminal is a screenful of binary: refused before anything
   // is listed.
-  const bool pdf = has_option(args, "--pdf");
   if (pdf && isatty(fileno(run.out))) {
     report(run, kWhat, "A PDF listing is not for a terminal: send standard output to a file or a pipe.");
     finish_run(run, 1);
@@ -99,9 +114,10 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   }
 
   if (!has_option(args, "--quiet")) print_sign_on(run);
-  // A PDF is for today's printers and today's C: its text is read as UTF-8
-  // and in the modern dialect unless the configuration says otherwise.
-  if (pdf) {
+  // A PDF or an HTML document is for today's printers, browsers and C: its
+  // text is read as UTF-8 and in the modern dialect unless the
+  // configuration says otherwise.
+  if (pdf || html) {
     run.set.ENCODING = kEncodingUtf8;
     std::snprintf(run.set.DIALECT, sizeof run.set.DIALECT, "%s", "MODERN");
     run.set.dialect = Dialect::kModern;
@@ -109,6 +125,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   prepare_run(run);
   if (FileId id; regular_file_identity(run.out, id)) run.listing_identity = id;
   std::unique_ptr<PdfDevice> pdf_device;
+  std::unique_ptr<HtmlDevice> html_device;
   // The printer device is put back before the PDF device goes, on every
   // way out: the writer must never hold a device that is gone.
   struct PrinterDeviceBack {
@@ -118,10 +135,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   if (pdf) {
     std::string unknown_paper;
     const PdfOptions options = pdf_options(run.set, &unknown_paper);
-    if (!unknown_paper.empty()) {
-      const std::string text = "Unknown paper size " + unknown_paper + ", using A4.";
-      report(run, kWarning, text.c_str());
-    }
+    warn_unknown_paper(run, unknown_paper);
     pdf_device = std::make_unique<PdfDevice>(run.out, options);
     const std::string failure = pdf_device->open();
     if (!failure.empty()) {
@@ -131,6 +145,14 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
       return run.exit_status;
     }
     run.output.listing.use(*pdf_device);
+  }
+  if (html) {
+    std::string unknown_paper;
+    const HtmlOptions options = html_options(run.set, args, &unknown_paper);
+    warn_unknown_paper(run, unknown_paper);
+    html_device = std::make_unique<HtmlDevice>(run.out, options);
+    html_device->open();
+    run.output.listing.use(*html_device);
   }
   run.output.listing.sequence(Sequence::Initialize);
 
@@ -151,7 +173,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
         switches_ended = true;
         continue;
       }
-      if (arg.text == "--quiet" || arg.text == "--pdf") continue;
+      if (arg.text == "--quiet" || arg.text == "--pdf" || arg.text == "--html") continue;
       buffer = arg.text;
       if (!split_switches(run, buffer)) {
         if (run.ended) return run.exit_status;
