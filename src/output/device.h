@@ -65,6 +65,11 @@ class ListingDevice {
   // that the graph was drawn over, which are the last ones before the
   // blank that ends the graph; 0 otherwise.
   virtual void source_text(int /*indent_columns*/) {}
+  // The row ends inside its source line: the line end that comes next is a
+  // wrap, and the line goes on in the next row that holds source text (a
+  // continuation row, after a page end and a header when the page is
+  // full). To every device but the printer.
+  virtual void line_wraps() {}
   virtual void xref_begins(std::string_view /*heading*/) {}        // each cross-reference section
   // The text written next is a reference "page P, line L": a link target.
   // page is the number as printed (in a global cross-reference, pages run

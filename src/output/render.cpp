@@ -249,6 +249,7 @@ struct LineWriter {
     if (keyword) out.sequence(Sequence::EndDark);
     if constexpr (kDevice) {
       if (names_.in_name) out.device().name_ends();
+      out.device().line_wraps();
     }
     new_line(o);
     print_margin(o);

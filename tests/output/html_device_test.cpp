@@ -97,6 +97,41 @@ TEST(HtmlDevice, ASelectionCopiesTheSourceTextOfAWrappedIndentedLine) {
   EXPECT_NE(html.find("<div class=\"page\" id=\"p1.1\"><pre>"), std::string::npos);
 }
 
+TEST(HtmlDevice, AWrapThatAPageEndPartsIsNoPartOfTheCopy) {
+  Document d;
+  d.device.listing_begins("A.C");
+  d.device.source_line(9);
+  d.text("    9/9    ");
+  d.device.source_text(0);
+  d.text("int x = 1 +");
+  d.device.line_wraps();
+  d.device.line_end();
+  d.device.line_end();  // the fill
+  d.text("Page 001");
+  d.device.page_end(1);
+  d.text("head");
+  d.device.line_end();
+  d.device.line_end();
+  d.text("           ");
+  d.device.source_text(0);
+  d.text("2;");
+  d.device.line_end();
+  d.text("Page 002");
+  d.device.page_end(2);
+  const std::string html = d.html();
+  EXPECT_TRUE(html_faults(html).empty()) << html_faults(html)[0];
+  // The wrap's line end stands where the page holds it, left out of a
+  // selection; the line goes on in an element of its own on the next page.
+  EXPECT_NE(html.find("<span class=\"s\" id=\"l1.9\"><span class=\"n\">    9/9    </span>int x = 1 +</span>"
+                      "<span class=\"u\">\n</span><span class=\"u\">\nPage 001</span></pre></div>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<span class=\"u\">head\n\n</span><span class=\"s\"><span class=\"u\">           </span>2;</span>"
+                      "\n<span class=\"u\">Page 002</span>"),
+            std::string::npos)
+      << html;
+}
+
 TEST(HtmlDevice, ReferencesAndUsesLinkAndEntriesAreTargets) {
   Document d;
   d.device.listing_begins("A.C");

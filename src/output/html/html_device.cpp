@@ -146,6 +146,7 @@ void HtmlDevice::end_row(bool footer) {
   r.first_piece = row_first_;
   r.end_piece = static_cast<std::uint32_t>(pieces_.size());
   r.footer = footer;
+  r.wraps = row_wraps_;
   if (row_id_len_ != 0) {
     r.id_at = row_id_at_;
     r.id_len = row_id_len_;
@@ -167,7 +168,7 @@ void HtmlDevice::end_row(bool footer) {
   }
   rows_.push_back(r);
   row_first_ = r.end_piece;
-  row_source_ = row_text_ = false;
+  row_source_ = row_text_ = row_wraps_ = false;
   row_id_len_ = 0;
   if (bytes_.size() + pieces_.size() * sizeof(Piece) > kLongPage) write_page(kNoNumber, false);
 }
@@ -279,7 +280,9 @@ void HtmlDevice::close_source(std::string& out) {
     source_open_ = false;
   }
   if (newline_due_) {
-    out += '\n';
+    // The line end of a wrap that a page end parts from its continuation:
+    // no part of the source text either.
+    out += wrap_due_ && !quiet_open_ ? "<span class=\"u\">\n</span>" : "\n";
     newline_due_ = false;
   }
 }
@@ -336,6 +339,7 @@ void HtmlDevice::render_row(const Row& row, std::string& out) {
     render_pieces(text < row.end_piece ? text + 1 : text, row.end_piece, out);
     close_styles(out);
     newline_due_ = true;
+    wrap_due_ = row.wraps;
   } else {
     close_source(out);
     if (row.kind == RowKind::kListing)

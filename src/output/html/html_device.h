@@ -56,6 +56,7 @@ class HtmlDevice : public ListingDevice {
   void include_ends() override;
   void source_line(std::uint16_t listing_line) override;
   void source_text(int indent_columns) override;
+  void line_wraps() override { row_wraps_ = true; }
   void xref_begins(std::string_view heading) override;
   void reference(std::int32_t page, std::uint16_t listing_line) override;
 
@@ -96,6 +97,7 @@ class HtmlDevice : public ListingDevice {
   struct Row {
     RowKind kind;
     bool footer = false;
+    bool wraps = false;  // its line end is a wrap: the source line goes on
     std::uint32_t first_piece, end_piece;
     std::uint32_t id_at = 0, id_len = 0;  // a source line's id, or an entry's, in bytes_
   };
@@ -139,6 +141,7 @@ class HtmlDevice : public ListingDevice {
   std::uint32_t row_first_ = 0;  // the first piece of the row in progress
   bool row_source_ = false;      // it began a source line
   bool row_text_ = false;        // its source text began
+  bool row_wraps_ = false;       // it ends in a wrap
   std::uint32_t row_id_at_ = 0, row_id_len_ = 0;
   bool page_begun_ = false;
   bool header_done_ = false;  // the page's header ended (its blank row came)
@@ -157,6 +160,7 @@ class HtmlDevice : public ListingDevice {
   Style want_;
   bool source_open_ = false;   // a source line's element is open
   bool newline_due_ = false;   // the line end of the last source row is still to come
+  bool wrap_due_ = false;      // ... and it is a wrap, which a selection leaves out
   bool quiet_open_ = false;    // an element of rows a selection does not copy is open
   std::string scratch_;        // link fragments of the page being rendered
   std::string body_;           // the page's rows as HTML, before its element opens

@@ -41,6 +41,7 @@ u.x{font-size:50%}
 pre a{color:inherit;text-decoration:none}
 pre a:hover{text-decoration:underline}
 pre a[href^="#l"],pre a[href^="#p"]{color:var(--link);text-decoration:underline dotted}
+.s,.e{scroll-margin-top:3.5em}
 .s:target,.e:target{background:var(--mark)}
 pre i{--w:.085em;font-style:normal;display:inline-block;height:calc(var(--lh) * 1em);vertical-align:top;background-repeat:no-repeat}
 pre i.v{background-image:repeating-linear-gradient(90deg,transparent 0 calc(.5ch - var(--w)/2),currentColor 0 calc(.5ch + var(--w)/2),transparent 0 1ch)}
