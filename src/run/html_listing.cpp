@@ -6,13 +6,15 @@
 #include "output/text_width.h"
 #include "platform/program.h"
 #include "run/listing.h"
+#include "run/switches.h"
 
 namespace {
 
 // The names the listings of the file arguments will show, in order, a
 // name repeated at once (a file named twice) only once. An argument is a
 // file as the run walks them: a name found by the wildcard expansion, "-",
-// anything behind "--", and before it a typed argument that holds no '-'.
+// anything behind "--", and before it a typed argument that is no
+// whole-argument option and does not begin with '-'.
 std::vector<std::string> listed_names(const std::vector<CommandArgument>& args) {
   std::vector<std::string> names;
   bool switches_ended = false;
@@ -27,7 +29,7 @@ std::vector<std::string> listed_names(const std::vector<CommandArgument>& args) 
         switches_ended = true;
         continue;
       }
-      if (a.text.find('-') != std::string::npos) continue;
+      if (is_consumed_option(a.text) || a.text.starts_with('-')) continue;
     }
     std::string name = listed_file_name(a.text, kind);
     if (!name.empty() && (names.empty() || names.back() != name)) names.push_back(std::move(name));
