@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string_view>
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -26,12 +29,17 @@ const char* cell_class(char code) {
 bool is_cell(char c) { return c >= '\x01' && c <= '\x04'; }
 
 // The columns of "page P, line L" as the cross-reference prints a reference
-// ("page %03d, line %u"), which the reference event's link covers.
+// ("page %03d, line %u"), which the reference event's link covers: the
+// page's digits, at least three with its sign, and the line's.
 int reference_columns(std::int32_t page, std::uint16_t line) {
-  char text[48];
-  const int n = std::snprintf(text, sizeof text, "page %03d, line %u", static_cast<int>(page),
-                              static_cast<unsigned>(line));
-  return n < 0 ? 0 : n;
+  const auto digits = [](std::uint64_t v) {
+    int n = 1;
+    for (; v >= 10; v /= 10) ++n;
+    return n;
+  };
+  const std::int64_t p = page;
+  const int page_columns = std::max(3, digits(static_cast<std::uint64_t>(p < 0 ? -p : p)) + (p < 0 ? 1 : 0));
+  return 5 + page_columns + 7 + digits(line);
 }
 
 }  // namespace
@@ -46,11 +54,11 @@ void HtmlDevice::open() {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<meta name=\"generator\" content=\"";
   append_html_text(head, opt_.generator, opt_.text, HtmlTextIn::kPlain);
-  head += "\">\n<title>";
+  head += "\">\n<title>"sv;
   append_html_text(head, opt_.title, opt_.text, HtmlTextIn::kPlain);
-  head += "</title>\n<style>\n";
+  head += "</title>\n<style>\n"sv;
   head += html_style(geo_);
-  head += "</style>\n</head>\n<body>\n<div class=\"doc\">\n<main>\n";
+  head += "</style>\n</head>\n<body>\n<div class=\"doc\">\n<main>\n"sv;
   emit(head);
 }
 
@@ -212,7 +220,11 @@ void HtmlDevice::write_page(std::int32_t number, bool ended) {
       // footer carries the id.
       close_source(body_);
       close_quiet(body_);
-      body_ += "<span class=\"u\" id=\"p" + std::to_string(page_owner_) + '.' + std::to_string(number) + "\">";
+      std::string id;
+      append_page_id(id, page_owner_, number);
+      body_ += "<span class=\"u\" id=\""sv;
+      body_ += id;
+      body_ += "\">"sv;
       quiet_open_ = true;
     }
     render_row(row, body_);
@@ -224,9 +236,13 @@ void HtmlDevice::write_page(std::int32_t number, bool ended) {
   }
   if (!page_long_) {
     std::string head = "<div class=\"page";
-    if (!ended) head += " long";
+    if (!ended) head += " long"sv;
     head += '"';
-    if (ended && number != kNoNumber) head += " id=\"p" + std::to_string(page_owner_) + '.' + std::to_string(number) + '"';
+    if (ended && number != kNoNumber) {
+      head += " id=\""sv;
+      append_page_id(head, page_owner_, number);
+      head += '"';
+    }
     if (ended) {
       // A page of more rows or wider rows than the sheet holds is printed
       // smaller, so that it still takes one sheet.
@@ -240,10 +256,13 @@ void HtmlDevice::write_page(std::int32_t number, bool ended) {
         head += text;
       }
     }
-    head += "><pre>";
+    head += "><pre>"sv;
     emit(head);
   }
-  emit(body_);
+  // The page's rows go to the stream as they stand, behind what waits.
+  write_out();
+  if (!failed_ && !body_.empty() && std::fwrite(body_.data(), 1, body_.size(), out_stream_) != body_.size())
+    failed_ = true;
   if (ended) {
     emit("</pre></div>\n");
     write_dropped();
@@ -269,14 +288,14 @@ void HtmlDevice::write_dropped() {
   for (const std::string& id : dropped_) {
     block += "<span id=\"" + id + "\">" + id.substr(id.find('.') + 1) + (id[0] == 'f' ? "()" : "") + "</span>\n";
   }
-  block += "</p></div>\n";
+  block += "</p></div>\n"sv;
   emit(block);
   dropped_.clear();
 }
 
-void HtmlDevice::close_source(std::string& out) {
+void HtmlDevice::close_source(HtmlOut& out) {
   if (source_open_) {
-    out += "</span>";
+    out += "</span>"sv;
     source_open_ = false;
   }
   if (newline_due_) {
@@ -287,19 +306,19 @@ void HtmlDevice::close_source(std::string& out) {
   }
 }
 
-void HtmlDevice::open_quiet(std::string& out) {
+void HtmlDevice::open_quiet(HtmlOut& out) {
   if (quiet_open_) return;
-  out += "<span class=\"u\">";
+  out += "<span class=\"u\">"sv;
   quiet_open_ = true;
 }
 
-void HtmlDevice::close_quiet(std::string& out) {
+void HtmlDevice::close_quiet(HtmlOut& out) {
   if (!quiet_open_) return;
-  out += "</span>";
+  out += "</span>"sv;
   quiet_open_ = false;
 }
 
-void HtmlDevice::render_row(const Row& row, std::string& out) {
+void HtmlDevice::render_row(const Row& row, HtmlOut& out) {
   row_columns_ = 0;
   want_ = Style{};
   const std::string_view id = std::string_view(bytes_).substr(row.id_at, row.id_len);
@@ -310,9 +329,9 @@ void HtmlDevice::render_row(const Row& row, std::string& out) {
     close_quiet(out);
     if (row.kind == RowKind::kSource || !source_open_) {
       close_source(out);
-      out += "<span class=\"s\"";
+      out += "<span class=\"s\""sv;
       if (row.kind == RowKind::kSource) {
-        out += " id=\"";
+        out += " id=\""sv;
         out += id;
         out += '"';
       }
@@ -323,18 +342,18 @@ void HtmlDevice::render_row(const Row& row, std::string& out) {
       } else {
         // A continuation at the top of a page: its line's element began on
         // the page before.
-        out += "<span class=\"u\">";
+        out += "<span class=\"u\">"sv;
         render_lead(row, text, indent, false, out);
-        out += "</span>";
+        out += "</span>"sv;
       }
     } else {
       // The line end of a wrap is no part of the source text: it goes with
       // the continuation's blanks and graph, which a selection leaves out.
-      out += "<span class=\"u\">";
+      out += "<span class=\"u\">"sv;
       if (newline_due_) out += '\n';
       newline_due_ = false;
       render_lead(row, text, indent, false, out);
-      out += "</span>";
+      out += "</span>"sv;
     }
     render_pieces(text < row.end_piece ? text + 1 : text, row.end_piece, out);
     close_styles(out);
@@ -347,19 +366,19 @@ void HtmlDevice::render_row(const Row& row, std::string& out) {
     else
       close_quiet(out);
     if (!id.empty()) {
-      out += "<span class=\"e\" id=\"";
+      out += "<span class=\"e\" id=\""sv;
       out += id;
-      out += "\">";
+      out += "\">"sv;
     }
     render_pieces(row.first_piece, row.end_piece, out);
     close_styles(out);
-    if (!id.empty()) out += "</span>";
+    if (!id.empty()) out += "</span>"sv;
     if (!row.footer) out += '\n';
   }
   page_columns_ = std::max(page_columns_, row_columns_);
 }
 
-void HtmlDevice::render_lead(const Row& row, std::uint32_t end, int indent, bool first_row, std::string& out) {
+void HtmlDevice::render_lead(const Row& row, std::uint32_t end, int indent, bool first_row, HtmlOut& out) {
   // The lead as one byte a column: its text (margin, line numbers, blanks),
   // which is ASCII, and its graph cells as codes.
   std::string& lead = scratch_lead_;
@@ -384,11 +403,11 @@ void HtmlDevice::render_lead(const Row& row, std::uint32_t end, int indent, bool
       std::size_t j = i + 1;
       if (is_cell(lead[i])) {
         while (j < to && lead[j] == lead[i]) ++j;
-        out += "<i class=\"";
+        out += "<i class=\""sv;
         out += cell_class(lead[i]);
-        out += "\">";
+        out += "\">"sv;
         out.append(j - i, ' ');
-        out += "</i>";
+        out += "</i>"sv;
         row_columns_ += static_cast<int>(j - i);
       } else {
         while (j < to && !is_cell(lead[j])) ++j;
@@ -398,9 +417,9 @@ void HtmlDevice::render_lead(const Row& row, std::uint32_t end, int indent, bool
       i = j;
     }
   };
-  if (first_row) out += "<span class=\"n\">";
+  if (first_row) out += "<span class=\"n\">"sv;
   cells(0, quiet);
-  if (first_row) out += "</span>";
+  if (first_row) out += "</span>"sv;
   if (split) {
     cells(quiet, lead.size() - 1);
     out += first_row ? "<span class=\"n\"> </span>" : " ";
@@ -408,7 +427,7 @@ void HtmlDevice::render_lead(const Row& row, std::uint32_t end, int indent, bool
   }
 }
 
-void HtmlDevice::render_pieces(std::uint32_t from, std::uint32_t to, std::string& out) {
+void HtmlDevice::render_pieces(std::uint32_t from, std::uint32_t to, HtmlOut& out) {
   for (std::uint32_t k = from; k < to; ++k) {
     const Piece& p = pieces_[k];
     switch (p.kind) {
@@ -436,9 +455,9 @@ void HtmlDevice::render_pieces(std::uint32_t from, std::uint32_t to, std::string
             // A cell outside a source row's lead (none is written there
             // today): drawn all the same, in the style in force.
             sync_style(want_, out);
-            out += "<i class=\"";
+            out += "<i class=\""sv;
             out += cell_class(kCellCodes[p.value]);
-            out += "\"> </i>";
+            out += "\"> </i>"sv;
             ++row_columns_;
             break;
           default:
@@ -470,7 +489,7 @@ void HtmlDevice::render_pieces(std::uint32_t from, std::uint32_t to, std::string
   }
 }
 
-void HtmlDevice::put_text(const char* p, std::size_t n, std::string& out) {
+void HtmlDevice::put_text(const char* p, std::size_t n, HtmlOut& out) {
   if (link_left_ > 0) {
     // A reference's link covers its "page P, line L" (ASCII), the first
     // text that follows it.
@@ -489,31 +508,30 @@ void HtmlDevice::put_text(const char* p, std::size_t n, std::string& out) {
                                    want_.control ? HtmlTextIn::kControl : HtmlTextIn::kBody);
 }
 
-void HtmlDevice::sync_style(const Style& want, std::string& out) {
-  const auto link = [&](const Style& s) {
-    return s.link_len ? std::string_view(scratch_).substr(s.link_at, s.link_len) : std::string_view();
-  };
+void HtmlDevice::sync_style(const Style& want, HtmlOut& out) {
   // The first level, from the outside, at which the open elements and the
-  // wanted ones differ; the ones inside it are closed and opened again.
+  // wanted ones differ; the ones inside it are closed and opened again. A
+  // link is the one open while it is the same piece's (two uses of a name
+  // side by side are two links).
   int level = 3;
   if (open_.control != want.control) level = 2;
   if (open_.dark != want.dark) level = 1;
-  if (open_.link_len != want.link_len || link(open_) != link(want)) level = 0;
+  if (open_.link_len != want.link_len || (want.link_len && open_.link_at != want.link_at)) level = 0;
   if (level == 3) return;
-  if (open_.control) out += "</u>";
-  if (level <= 1 && open_.dark) out += "</b>";
-  if (level == 0 && open_.link_len) out += "</a>";
+  if (open_.control) out += "</u>"sv;
+  if (level <= 1 && open_.dark) out += "</b>"sv;
+  if (level == 0 && open_.link_len) out += "</a>"sv;
   if (level == 0 && want.link_len) {
-    out += "<a href=\"#";
-    out += link(want);
-    out += "\">";
+    out += "<a href=\"#"sv;
+    out.append(scratch_, want.link_at, want.link_len);
+    out += "\">"sv;
   }
-  if (level <= 1 && want.dark) out += "<b>";
-  if (want.control) out += "<u>";
+  if (level <= 1 && want.dark) out += "<b>"sv;
+  if (want.control) out += "<u>"sv;
   open_ = want;
 }
 
-void HtmlDevice::close_styles(std::string& out) {
+void HtmlDevice::close_styles(HtmlOut& out) {
   sync_style(Style{}, out);
   link_left_ = 0;
 }

@@ -19,6 +19,7 @@
 
 #include "output/device.h"
 #include "output/html/html_contents.h"
+#include "output/html/html_out.h"
 #include "output/html/html_style.h"
 #include "output/html/html_targets.h"
 #include "output/html/html_text.h"
@@ -113,16 +114,16 @@ class HtmlDevice : public ListingDevice {
   void end_row(bool footer);
   void begin_page();
   void write_page(std::int32_t number, bool ended);
-  void render_row(const Row& row, std::string& out);
-  void render_lead(const Row& row, std::uint32_t end, int indent, bool source_row, std::string& out);
-  void render_pieces(std::uint32_t from, std::uint32_t to, std::string& out);
-  void sync_style(const Style& want, std::string& out);
-  void close_styles(std::string& out);
+  void render_row(const Row& row, HtmlOut& out);
+  void render_lead(const Row& row, std::uint32_t end, int indent, bool source_row, HtmlOut& out);
+  void render_pieces(std::uint32_t from, std::uint32_t to, HtmlOut& out);
+  void sync_style(const Style& want, HtmlOut& out);
+  void close_styles(HtmlOut& out);
   void write_dropped();
-  void close_source(std::string& out);
-  void open_quiet(std::string& out);
-  void close_quiet(std::string& out);
-  void put_text(const char* p, std::size_t n, std::string& out);
+  void close_source(HtmlOut& out);
+  void open_quiet(HtmlOut& out);
+  void close_quiet(HtmlOut& out);
+  void put_text(const char* p, std::size_t n, HtmlOut& out);
   void emit(std::string_view text);
   void write_out();
 
@@ -132,7 +133,7 @@ class HtmlDevice : public ListingDevice {
   bool opened_ = false;
   bool finished_ = false;
   bool failed_ = false;
-  std::string out_;  // bytes not yet handed to the stream
+  HtmlOut out_;  // bytes not yet handed to the stream
 
   // The open page: its rows, their pieces and bytes, and the row in progress.
   std::vector<Row> rows_;
@@ -163,7 +164,7 @@ class HtmlDevice : public ListingDevice {
   bool wrap_due_ = false;      // ... and it is a wrap, which a selection leaves out
   bool quiet_open_ = false;    // an element of rows a selection does not copy is open
   std::string scratch_;        // link fragments of the page being rendered
-  std::string body_;           // the page's rows as HTML, before its element opens
+  HtmlOut body_;               // the page's rows as HTML, before its element opens
   std::string scratch_lead_;   // a row's lead, one byte a column
   int row_columns_ = 0;
   int page_columns_ = 0;

@@ -1,25 +1,45 @@
 #include "output/html/html_targets.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+
+namespace {
+
+// The decimal digits of v, appended.
+template <class T>
+void append_number(std::string& out, T v) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, v);
+  out.append(digits, static_cast<std::size_t>(r.ptr - digits));
+}
+
+}  // namespace
 
 void append_entry_id(std::string& out, const XrefName& name) {
   out += name.function ? 'f' : 'v';
-  out += std::to_string(name.xref);
+  append_number(out, name.xref);
   out += '.';
   out.append(name.name);
+}
+
+void append_page_id(std::string& out, int listing, std::int32_t page) {
+  out += 'p';
+  append_number(out, listing);
+  out += '.';
+  append_number(out, page);
 }
 
 void HtmlTargets::listing_begins() { listings_.emplace_back(); }
 
 void HtmlTargets::append_line_id(std::string& out, int listing, std::uint64_t ordinal) {
   out += 'l';
-  out += std::to_string(listing);
+  append_number(out, listing);
   out += '.';
-  out += std::to_string(ordinal & 0xFFFF);
+  append_number(out, ordinal & 0xFFFF);
   if (ordinal >> 16) {
     out += '.';
-    out += std::to_string((ordinal >> 16) + 1);
+    append_number(out, (ordinal >> 16) + 1);
   }
 }
 
@@ -86,10 +106,7 @@ bool HtmlTargets::reference_target(std::int32_t page, std::uint16_t line, std::s
   for (int n = current; n >= 1; --n) {
     const Listing& l = listings_[static_cast<std::size_t>(n - 1)];
     if (l.first_page <= page && page <= l.last_page) {
-      out += 'p';
-      out += std::to_string(n);
-      out += '.';
-      out += std::to_string(page);
+      append_page_id(out, n, page);
       return true;
     }
   }

@@ -20,8 +20,9 @@
 
 #include "output/device.h"
 
-// Appends the id of a name's entry.
+// Appends the id of a name's entry; of listing's page.
 void append_entry_id(std::string& out, const XrefName& name);
+void append_page_id(std::string& out, int listing, std::int32_t page);
 
 // Invariants: listings_[k] is listing k + 1; within a listing, runs stand
 // in increasing order of line and of page (the open page, not yet

@@ -1,10 +1,51 @@
 #include "output/html/html_text.h"
 
+#include <bit>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "output/html/html_out.h"
 #include "platform/utf8.h"
+
+using namespace std::string_view_literals;
 
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
+
+// The bytes that stand for themselves in HTML text: printable ASCII but the
+// four that markup reserves. Every other byte takes the slow path below.
+constexpr struct PlainBytes {
+  bool plain[256];
+  constexpr PlainBytes() : plain() {
+    for (int b = 0x20; b < 0x7F; ++b) plain[b] = b != '&' && b != '<' && b != '>' && b != '"';
+  }
+} kPlain;
+
+// The length of the run of bytes at p (at most n) that stand for
+// themselves. Sixteen at a step where SSE2 is there: a byte is plain when
+// it lies in 0x20..0x7E (as a signed byte, above 0x1F and below 0x7F) and
+// is none of the four.
+std::size_t plain_run(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi8(0x1F), high = _mm_set1_epi8(0x7F);
+  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), quot = _mm_set1_epi8('"');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i in_range = _mm_and_si128(_mm_cmpgt_epi8(b, low), _mm_cmplt_epi8(b, high));
+    const __m128i reserved = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, amp), _mm_cmpeq_epi8(b, lt)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(b, gt), _mm_cmpeq_epi8(b, quot)));
+    const unsigned plain = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(reserved, in_range)));
+    if (plain != 0xFFFF) return i + static_cast<std::size_t>(std::countr_one(plain));
+  }
+#endif
+  while (i < n && kPlain.plain[p[i]]) ++i;
+  return i;
+}
 
 // A code point HTML admits in text: not a noncharacter (U+FDD0..U+FDEF and
 // the last two of every plane) and not a C1 control.
@@ -16,31 +57,34 @@ bool admitted(char32_t c) {
 
 // The control style round what a byte shows, where elements may stand and
 // the text does not stand in it already; in plain text, the marks given.
-void open_control(std::string& out, HtmlTextIn in, const char* cls, char plain) {
+template <class Out>
+void open_control(Out& out, HtmlTextIn in, const char* cls, char plain) {
   if (in == HtmlTextIn::kPlain) {
     if (plain) out += plain;
     return;
   }
   if (in == HtmlTextIn::kControl) return;
-  out += "<u";
+  out += "<u"sv;
   if (cls) {
-    out += " class=\"";
+    out += " class=\""sv;
     out += cls;
     out += '"';
   }
   out += '>';
 }
-void close_control(std::string& out, HtmlTextIn in, const char* plain) {
+template <class Out>
+void close_control(Out& out, HtmlTextIn in, const char* plain) {
   if (in == HtmlTextIn::kPlain)
     out += plain;
   else if (in == HtmlTextIn::kBody)
-    out += "</u>";
+    out += "</u>"sv;
 }
 
 // The two hexadecimal digits of b, squeezed into one column or in two.
-void hex_byte(std::string& out, unsigned char b, bool squeezed, HtmlTextIn in) {
+template <class Out>
+void hex_byte(Out& out, unsigned char b, bool squeezed, HtmlTextIn in) {
   open_control(out, in, squeezed ? "x" : nullptr, 0);
-  if (in == HtmlTextIn::kPlain) out += "&lt;";
+  if (in == HtmlTextIn::kPlain) out += "&lt;"sv;
   out += kHex[b >> 4];
   out += kHex[b & 15];
   close_control(out, in, "&gt;");
@@ -48,14 +92,13 @@ void hex_byte(std::string& out, unsigned char b, bool squeezed, HtmlTextIn in) {
 
 }  // namespace
 
-int append_html_text(std::string& out, const unsigned char* p, std::size_t n, const HtmlTextForm& form,
-                     HtmlTextIn in) {
+template <class Out>
+int append_html_text(Out& out, const unsigned char* p, std::size_t n, const HtmlTextForm& form, HtmlTextIn in) {
   int columns = 0;
   std::size_t i = 0;
   while (i < n) {
     // A run of bytes that stand for themselves goes out at once.
-    std::size_t j = i;
-    while (j < n && p[j] >= 0x20 && p[j] < 0x7F && p[j] != '&' && p[j] != '<' && p[j] != '>' && p[j] != '"') ++j;
+    const std::size_t j = i + plain_run(p + i, n - i);
     if (j > i) {
       out.append(reinterpret_cast<const char*>(p + i), j - i);
       columns += static_cast<int>(j - i);
@@ -64,10 +107,10 @@ int append_html_text(std::string& out, const unsigned char* p, std::size_t n, co
     }
     const unsigned char b = p[i];
     switch (b) {
-      case '&': out += "&amp;"; ++columns; ++i; continue;
-      case '<': out += "&lt;"; ++columns; ++i; continue;
-      case '>': out += "&gt;"; ++columns; ++i; continue;
-      case '"': out += "&quot;"; ++columns; ++i; continue;
+      case '&': out += "&amp;"sv; ++columns; ++i; continue;
+      case '<': out += "&lt;"sv; ++columns; ++i; continue;
+      case '>': out += "&gt;"sv; ++columns; ++i; continue;
+      case '"': out += "&quot;"sv; ++columns; ++i; continue;
       default: break;
     }
     if (b < 0x20 || b == 0x7F) {
@@ -88,12 +131,12 @@ int append_html_text(std::string& out, const unsigned char* p, std::size_t n, co
         // width the browser's font gives it.
         if (in == HtmlTextIn::kPlain) w = 1;
         if (w > 1) {
-          out += "<span class=\"w";
+          out += "<span class=\"w"sv;
           out += static_cast<char>('0' + (w > 4 ? 4 : w));
-          out += "\">";
+          out += "\">"sv;
         }
         out.append(reinterpret_cast<const char*>(p + i), len);
-        if (w > 1) out += "</span>";
+        if (w > 1) out += "</span>"sv;
         columns += w;
         i += len;
         continue;
@@ -108,3 +151,6 @@ int append_html_text(std::string& out, const unsigned char* p, std::size_t n, co
   }
   return columns;
 }
+
+template int append_html_text(std::string&, const unsigned char*, std::size_t, const HtmlTextForm&, HtmlTextIn);
+template int append_html_text(HtmlOut&, const unsigned char*, std::size_t, const HtmlTextForm&, HtmlTextIn);

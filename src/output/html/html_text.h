@@ -35,10 +35,13 @@ struct HtmlTextForm {
 // element may stand (the title, an attribute value): there a control byte
 // is its caret pair ("^["), a byte of no character its digits in angle
 // brackets ("<ff>"), and a character of any width is just itself.
+// Out is a std::string or an HtmlOut (html_out.h), the device's own.
 enum class HtmlTextIn : unsigned char { kBody, kControl, kPlain };
-int append_html_text(std::string& out, const unsigned char* p, std::size_t n, const HtmlTextForm& form,
+template <class Out>
+int append_html_text(Out& out, const unsigned char* p, std::size_t n, const HtmlTextForm& form,
                      HtmlTextIn in = HtmlTextIn::kBody);
-inline int append_html_text(std::string& out, std::string_view text, const HtmlTextForm& form,
+template <class Out>
+inline int append_html_text(Out& out, std::string_view text, const HtmlTextForm& form,
                             HtmlTextIn in = HtmlTextIn::kBody) {
   return append_html_text(out, reinterpret_cast<const unsigned char*>(text.data()), text.size(), form, in);
 }
