@@ -242,8 +242,8 @@ TEST(HtmlRun, WithPdfItIsRefused) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "\n** What? --pdf and --html together: a run makes one document, a PDF or an HTML one." + kAborting);
-  // Behind "--" both are file names.
-  dir.write("--html", "int y;\n");
+  // Behind "--" both are file names (".c" appended: --html.c).
+  dir.write("--html.c", "int y;\n");
   const ProcessResult files = run_tarvo({"--pdf", "--", "--html"}, plain(dir.path()));
   EXPECT_EQ(files.status, 0) << files.err;
 }
