@@ -38,8 +38,8 @@ u{color:var(--ctl);text-decoration:underline}
 u.x{font-size:50%}
 .w2,.w3,.w4{display:inline-block}
 .w2{width:2ch}.w3{width:3ch}.w4{width:4ch}
-pre a{color:inherit;text-decoration:none}
-pre a:hover{text-decoration:underline}
+pre a{color:inherit;text-decoration:underline dotted var(--rule);text-underline-offset:.2em}
+pre a:hover{text-decoration:underline solid}
 pre a[href^="#l"],pre a[href^="#p"]{color:var(--link);text-decoration:underline dotted}
 .s,.e{scroll-margin-top:3.5em}
 .s:target,.e:target{background:var(--mark)}
@@ -87,6 +87,7 @@ std::string html_style(const HtmlGeometry& g) {
        ".doc{display:block}\n"
        "nav,.dropped{display:none}\n"
        "main{padding:0}\n"
+       "pre a,pre a:hover{text-decoration:none}\n"
        ".page{margin:0;padding:0;border:0;box-shadow:none;width:auto;break-inside:avoid}\n"
        ".page~.page{break-before:page}\n"
        ".long{break-inside:auto}\n"
