@@ -32,6 +32,7 @@
 #include "run/context.h"
 #include "run/driver.h"
 #include "support/html_check.h"
+#include "support/page_model.h"
 
 namespace {
 
@@ -54,19 +55,10 @@ std::string run_once(const std::vector<std::string>& args, int* status, std::str
 // sends DEL as it stands (a byte that shows nothing), and HTML admits no
 // such control, so the document shows it as its letter, '?', in the
 // control style.
-std::vector<std::string> text_pages(const std::string& listing) {
-  std::vector<std::string> pages;
-  std::string page;
-  for (const char c : listing) {
-    if (c == '\f') {
-      pages.push_back(page);
-      page.clear();
-    } else {
-      page += c == '\x7f' ? '?' : c;
-    }
-  }
-  if (!page.empty()) pages.push_back(page);
-  return pages;
+std::vector<std::string> text_pages(std::string listing) {
+  for (char& c : listing)
+    if (c == '\x7f') c = '?';
+  return pages_of(listing);
 }
 
 }  // namespace

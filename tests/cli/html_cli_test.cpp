@@ -67,21 +67,6 @@ Listed list_both(const ScratchDir& dir, std::vector<std::string> args, const std
   return l;
 }
 
-std::vector<std::string> text_pages(const std::string& listing) {
-  std::vector<std::string> pages;
-  std::string page;
-  for (char c : listing) {
-    if (c == '\f') {
-      pages.push_back(page);
-      page.clear();
-    } else {
-      page += c;
-    }
-  }
-  if (!page.empty()) pages.push_back(page);
-  return pages;
-}
-
 // The page element (its id) that holds the byte at.
 std::string page_at(const std::string& html, std::size_t at) {
   const std::size_t open = html.rfind("<div class=\"page", at);
@@ -116,7 +101,7 @@ TEST_P(HtmlListing, IsTheTextListingInPagesWithItsLinks) {
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults[0];
 
   // Page for page, character for character, the text listing.
-  const std::vector<std::string> want = text_pages(l.text.out);
+  const std::vector<std::string> want = pages_of(l.text.out);
   const std::vector<std::string> got = html_page_texts(html);
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t p = 0; p < want.size(); ++p) EXPECT_EQ(got[p], want[p]) << "page " << p + 1;
