@@ -377,8 +377,8 @@ int end_of_identifier(const char* text, int i, int len) {
 inline void put_mark(char* text, int start, KeywordMarks* marks) {
   if (!marks)
     text[start] = static_cast<char>(static_cast<unsigned char>(text[start]) | 0x80);
-  else if (marks->count < KeywordMarks::kCapacity)
-    marks->at[marks->count++] = static_cast<std::uint16_t>(start);
+  else
+    marks->add(start);
 }
 
 // The classic marking of text[from..to), a stretch outside comments and
@@ -465,10 +465,7 @@ bool mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* ma
         continue;
       }
       if (kind != WordKind::kKeyword) continue;
-      if (!marks)
-        put_mark(text, start, nullptr);
-      else if (start <= 0xFFFF)
-        put_mark(text, start, marks);
+      put_mark(text, start, marks);
     }
   }
   return true;
@@ -477,7 +474,7 @@ bool mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* ma
 }  // namespace
 
 void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks, Dialect dialect) {
-  if (marks) marks->count = 0;
+  if (marks) marks->clear();
   const bool modern = dialect == Dialect::kModern;
   // Only the parts of the line outside comments and strings can hold a
   // keyword to mark: the map's changes cut the line into parts of one

@@ -407,7 +407,7 @@ struct LineWriter {
     std::memcpy(line.text + out, tail + i, static_cast<std::size_t>(n));
     column += text_columns(std::string_view(tail + i, static_cast<std::size_t>(n)), encoding);
     for (; m < mark_count && marks->at[m] < start + end; ++m)
-      marks->at[m] = static_cast<std::uint16_t>(marks->at[m] - (start + i) + out);
+      marks->at[m] += out - (start + i);
     out += n;
     i = end;
   }

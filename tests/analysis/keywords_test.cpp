@@ -300,7 +300,7 @@ TEST(MarkKeywordsRules, AgreeWithThePlainWalkOnGeneratedLines) {
       std::string kept = line;
       mark_keywords(kept.data(), static_cast<int>(kept.size()), map, &marks, dialect);
       ASSERT_EQ(kept, line);
-      ASSERT_EQ(std::vector<int>(marks.at, marks.at + marks.count), expected) << "line " << n;
+      ASSERT_EQ(std::vector<int>(marks.at.begin(), marks.at.begin() + marks.count), expected) << "line " << n;
     }
   }
 }

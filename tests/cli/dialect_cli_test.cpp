@@ -324,3 +324,34 @@ TEST(DialectListing, CrossReferenceLeavesOutKeywordsDefinedAndHeaderNames) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace cli;
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Under UTF-8 the keywords' places are kept beside the line: a long line
+// keeps every one of them, the 101st and those past place 65 535 too, also
+// where tab expansion moves them.
+TEST(DialectListing, EveryKeywordOfALongLineIsBoldUnderUtf8) {
+  ScratchDir dir;
+  dir.write("TR.CNF", "DIALECT = \"MODERN\";\nENCODING = \"UTF-8\";\n");
+  // Units of six columns: 19 fill a row of 114, so no wrap parts a keyword.
+  std::string line;
+  for (int k = 0; k < 150; ++k) line += "int x;";
+  // A tab far along moves the marks behind it (by the default TABSTOPS of 3).
+  line += std::string(66000, 'y') + "\treturn 0; \xc3\xa9 if";
+  dir.write("a.c", line + "\nint z;\n");
+  const ProcessResult r = run_tarvo({"-H", "a.c"}, plain(dir.path()));
+  EXPECT_EQ(count_of(r.out, "\x1bGi"), 152u);  // 150 + the "if" + the next line's "int"
+  EXPECT_EQ(count_of(r.out, "\x1bGr"), 1u);
+  EXPECT_EQ(count_of(r.out, "\x1bH"), 153u);
+  EXPECT_EQ(r.err, sign_on_text() + printing("A.C") + done("A.C") + kFinished);
+}
+
+}  // namespace
