@@ -6,6 +6,7 @@
 
 #include "analysis/keywords.h"
 #include "analysis/lexer.h"
+#include "analysis/pp_number.h"
 #include "platform/ascii.h"
 
 namespace {
@@ -68,6 +69,21 @@ struct LazyLex {
     if (asked++ == 0) return lexical_state_at(start, text, position, dialect);
     if (asked == 2) map.build(start, text, len, dialect);
     return map.at(position);
+  }
+  // The map of the whole line: the one handed over, or one built here.
+  const LineLexMap& whole() {
+    if (line_map) return *line_map;
+    if (asked < 2) {
+      asked = 2;
+      map.build(start, text, len, dialect);
+    }
+    return map;
+  }
+  // Where the stretch of one lexical state that holds text[position]
+  // begins: no token that ends in it begins before.
+  int stretch_start(int position) {
+    const LineLexMap& m = whole();
+    return m.change_position(m.change_index(position));
   }
 };
 
@@ -150,7 +166,10 @@ bool scan_range(LineScan& ls, int from, int to, bool& seen_hash, const LexCounte
       continue;
     }
     if (!is(c, kIdentStart)) {
-      ++i;  // digits too: 0x1F gives x1F, 10L gives L, 1e5 gives e5
+      // Modern dialect: a number is passed over whole (0x1FULL, 1e5f,
+      // 1'000); classic passes over a digit, so that 0x1F gives x1F, 10L
+      // gives L and 1e5 gives e5.
+      i = ls.modern && pp_number::starts_at(text, i, len) ? pp_number::end_at(text, i, len) : i + 1;
       continue;
     }
     const int start = i;
@@ -161,13 +180,17 @@ bool scan_range(LineScan& ls, int from, int to, bool& seen_hash, const LexCounte
 }
 
 // The walk over every identifier, in order. Gives false when an "#include"
-// ended it. With the line's map, the line is taken stretch by stretch: the
+// ended it. With the line's map (always in the modern dialect), the line is
+// taken stretch by stretch: the
 // lexical state holds still between two changes, and a change never falls
 // inside a word. In a comment or a string no identifier is offered, so
 // there only the '#' words are looked at.
 bool scan_all(LineScan& ls) {
   bool seen_hash = false;
-  if (const LineLexMap* map = ls.lex.line_map) {
+  // The modern dialect's numbers are taken whole, which only the stretches
+  // can tell apart from the digits of a character constant ('1'x): its
+  // scan always goes by them.
+  if (const LineLexMap* map = ls.modern ? &ls.lex.whole() : ls.lex.line_map) {
     const int changes = map->change_count();
     for (int k = 0; k < changes; ++k) {
       const int from = map->change_position(k);
@@ -228,6 +251,12 @@ bool scan_calls(LineScan& ls) {
     int start = run;
     while (start < end && !is(text[start], kIdentStart)) ++start;
     if (start == end) continue;  // no word, or digits only
+    // Modern dialect: the letters of a number (0x1f, 1.5e3f, 1e+f) are no
+    // name; only a run right behind a byte that joins a number's letters to
+    // what is before them can be part of one that began earlier.
+    if (ls.modern && (start != run || (run > 0 && pp_number::is_joint(text[run - 1]) &&
+                                       pp_number::reaches(text, ls.lex.stretch_start(run), run))))
+      continue;
     examine(ls, start, end, p, first_hash < start);
   }
   return limit == len;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "analysis/lexer.h"
+#include "analysis/pp_number.h"
 #include "platform/ascii.h"
 
 namespace {
@@ -435,7 +436,7 @@ bool after_hash(const char* text, int start) {
 
 // The modern marking of text[from..to), a stretch outside comments and
 // strings: a keyword is a whole identifier in its own case (so neither the
-// int of task_struct nor the if of x2if). A preprocessor word (#if,
+// int of task_struct nor the if of x2if), and no part of a number is one. A preprocessor word (#if,
 // # define) is no keyword, and behind "#include" nothing is: the header's
 // name is not C. Gives false when an "#include" ends the line's marking.
 // Taken 64 bytes at a time as the classic marking is, with a mask of the
@@ -460,6 +461,10 @@ bool mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* ma
       const std::uint64_t hi = n_bytes > 8 ? load_upto8(text, start + 8, len) & lane_mask(n_bytes - 8) : 0;
       const WordKind kind = kModernTable.find(lo, hi, n_bytes);
       if (kind == WordKind::kNone) continue;
+      // The letters of a number are no word (1.if, 1e+int, 1'int): only a
+      // word right behind a byte that a number may hold before letters is
+      // asked about.
+      if (start > from && pp_number::is_joint(text[start - 1]) && pp_number::reaches(text, from, start)) continue;
       if (after_hash(text, start)) {
         if (kind == WordKind::kInclude) return false;
         continue;

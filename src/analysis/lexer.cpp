@@ -4,6 +4,7 @@
 #include <array>
 
 #include "analysis/byte_search.h"
+#include "analysis/pp_number.h"
 #include "platform/ascii.h"
 
 namespace {
@@ -76,12 +77,16 @@ constexpr const auto& stops_for() {
 // a "/*" or "*/" in it means nothing. The counters a scan hands back keep
 // that depth, as for any text that ends inside a comment; line_comment
 // tells that it was a line comment, which the end of the line closes.
-// Inside a block comment "//" is text, as it is in C.
+// Inside a block comment "//" is text, as it is in C. A quote inside a
+// number is a digit separator (1'000'000), which opens nothing.
 template <bool Modern, class Record>
 void scan(const char* text, int len, LexCounters& c, const Record& record,
           bool* line_comment = nullptr) {
   const auto& kStops = stops_for<Record::kCandidates>();
   int i = 0;
+  // Modern dialect: where the last string or character constant ended, the
+  // earliest place a number that holds a quote can begin.
+  int token_from = 0;
   while (i < len) {
     const char ch = text[i];
     if (!kStops.member[static_cast<unsigned char>(ch)]) {
@@ -109,6 +114,8 @@ void scan(const char* text, int len, LexCounters& c, const Record& record,
       c.comment = step(c.comment, -1);
       i += 2;
       record.changed(i, c);
+    } else if (Modern && ch == '\'' && c.comment == 0 && pp_number::is_digit_separator(text, token_from, i)) {
+      ++i;
     } else if ((ch == '"' || ch == '\'') && c.comment == 0) {
       c.quotes = step(c.quotes, +1);
       ++i;
@@ -123,6 +130,7 @@ void scan(const char* text, int len, LexCounters& c, const Record& record,
         c.quotes = step(c.quotes, -1);
         ++i;
         record.changed(i, c);
+        if (Modern) token_from = i;
       }
     } else if (ch == '\\' && c.comment == 0) {
       if (has_next && (next == '\\' || next == '"' || next == '\''))
@@ -220,7 +228,7 @@ inline LexCounters LineLexMap::begin_build(const LexCounters& start, int len) {
   return pack(c);
 }
 
-LexCounters LineLexMap::at(int position) const {
+int LineLexMap::change_index(int position) const {
   if (position < 0) position = 0;
   if (position > len_) position = len_;
   // The last change at or before the position.
@@ -228,12 +236,7 @@ LexCounters LineLexMap::at(int position) const {
   const Change* const past = std::upper_bound(
       first + 1, first + count_, position,
       [](int p, const Change& ch) { return p < ch.position; });
-  const Change& ch = past[-1];
-  LexCounters c;
-  c.brace = ch.brace;
-  c.comment = ch.comment;
-  c.quotes = ch.quotes;
-  return c;
+  return static_cast<int>(past - first) - 1;
 }
 
 bool is_directive_start(char ch, const LexCounters& c) {

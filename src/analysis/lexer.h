@@ -87,7 +87,10 @@ class LineLexMap {
     return unpack(dialect == Dialect::kModern ? build_modern(start, text, len) : build_classic(start, text, len));
   }
   // The counters just before text[position]; position is held to 0..len.
-  LexCounters at(int position) const;
+  LexCounters at(int position) const { return change_counters(change_index(position)); }
+  // The change in force just before text[position] (position held to
+  // 0..len): the last one at or before it.
+  int change_index(int position) const;
   // The counters at the end of the text: those of the last change.
   LexCounters at_end() const { return change_counters(count_ - 1); }
   // The length of the text the map was built from.

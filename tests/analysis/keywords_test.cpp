@@ -176,6 +176,10 @@ const MarkCase kModernMarkCases[] = {
     {"old_words_are_identifiers", "int far *near p;", 0, "[i]nt far *near p;"},
     {"c23_words", "constexpr bool t = true;", 0, "[c]onstexpr [b]ool t = [t]rue;"},
     {"number_is_no_identifier", "0x1Fint 1if", 0, "0x1Fint 1if"},
+    // A number runs on over '.', exponent signs and digit separators.
+    {"numbers_hold_no_keyword", "1.if 1e+int 0x1p-double 1'int .5else 1'000'000 int", 0,
+     "1.if 1e+int 0x1p-double 1'int .5else 1'000'000 [i]nt"},
+    {"keywords_beside_numbers", "x.int e-int a+if 1 +int 1-int", 0, "x.[i]nt e-[i]nt a+[i]f 1 +[i]nt 1-[i]nt"},
     {"hash_word", "#if X", 0, "#if X"},
     {"hash_word_after_blanks", "#  if X || defined(int)", 0, "#  if X || defined([i]nt)"},
     {"nothing_behind_include", "#include <float.h> /* int */", 0, "#include <float.h> /* int */"},
@@ -236,14 +240,25 @@ std::vector<int> marked_by_the_rules(const std::string& text, const LexCounters&
     }
     return at;
   }
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   while (i < len) {
+    // A number, outside comments and strings: a digit or '.' and a digit,
+    // then letters, digits, '_', '.', quotes, and a sign behind e E p P.
+    if ((digit(text[i]) || (text[i] == '.' && i + 1 < len && digit(text[i + 1]))) && outside(i)) {
+      ++i;
+      while (i < len && (ident(text[i]) || text[i] == '.' || text[i] == '\'')) {
+        const char c = text[i++];
+        if ((c == 'e' || c == 'E' || c == 'p' || c == 'P') && i < len && (text[i] == '+' || text[i] == '-')) ++i;
+      }
+      continue;
+    }
     if (!ident(text[i])) {
       ++i;
       continue;
     }
     const int begin = i;
     while (i < len && ident(text[i])) ++i;
-    if (text[begin] >= '0' && text[begin] <= '9') continue;
+    if (digit(text[begin])) continue;
     if (!outside(begin)) continue;
     const std::string word = text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(i - begin));
     int k = begin;
@@ -265,7 +280,8 @@ std::string generated_line(std::mt19937& rng) {
       "int",  "if",  "do",  "while", "interrupt", "INT",  "Int",    "_Static_assert", "_Decimal64",
       "typeof_unqual", "include", "define", "x",  "ab", "integer", "e1000", "_", "2", "#", "# ", "/*",
       "*/",   "//",  "\"", "'",   "\\",       "{",    "}",      " ",              "\t",  "(",  ";",
-      "\x80", "\xe9", "struct_page", "near", "bool", "\0",
+      "\x80", "\xe9", "struct_page", "near", "bool", "\0", "1.5e+3f", "0x1p-", "1'0", "e-", ".5", "1e",
+      "+",    "-",   ".",   "0x7fff'ffff",
   };
   std::uniform_int_distribution<int> count(0, 60), pick(0, static_cast<int>(std::size(pieces)) - 1);
   std::string line;

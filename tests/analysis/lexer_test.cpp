@@ -291,7 +291,7 @@ TEST(LineLexMap, MatchesRescanOnGeneratedLines) {
 TEST(LineLexMap, MatchesRescanInTheModernDialect) {
   // The same property with line comments: the map and the rescan agree on
   // every position, and both hold the line comment's depth to the end.
-  static const char kAlphabet[] = {'/', '/', '*', '"', '\'', '\\', '{', '}', 'a', ' ', '.'};
+  static const char kAlphabet[] = {'/', '/', '*', '"', '\'', '\\', '{', '}', 'a', ' ', '.', '1', 'e', '-'};
   expect_generated_lines_match(std::string_view(kAlphabet, sizeof kAlphabet), 20261223, 3000, 40,
                                Dialect::kModern);
 }
@@ -328,6 +328,38 @@ TEST(Lexer, LineCommentsInTheModernDialect) {
     EXPECT_EQ(t.run.st.comment_depth, c.comment_after) << c.line;
     EXPECT_EQ(t.err(), c.warnings) << c.line;
   }
+}
+
+// C23 digit separators: in the modern dialect a quote right behind a
+// number's bytes goes on with the number and opens no character constant;
+// any other quote still opens one.
+TEST(Lexer, DigitSeparatorsInTheModernDialect) {
+  const struct {
+    const char* line;
+    bool classic_open, modern_open;  // a quote left open at the end of the line
+  } cases[] = {
+      {"n = 1'000'000'000;", true, false},
+      {"m = 0x7fff'ffff;", true, false},
+      {"f = 1.5e+3'0f;", true, false},
+      {"e - 1'0", true, false},  // the '-' is no exponent's sign: 1'0 is a number
+      {"x = 'a' + 1'0;", true, false},
+      {"c = u8'a', d = L'b', e = x1'y';", false, false},  // prefixes and names: constants
+      {"q = 1';", true, false},  // right behind a number a quote always goes on with it
+      {"r = x';", true, true},   // behind a name it opens a constant
+      {"s = 1 ';", true, true},
+  };
+  for (const auto& c : cases) {
+    const int len = static_cast<int>(std::strlen(c.line));
+    EXPECT_EQ(lex_line(LexCounters{}, c.line, len, nullptr, Dialect::kClassic).open_quote, c.classic_open) << c.line;
+    EXPECT_EQ(lex_line(LexCounters{}, c.line, len, nullptr, Dialect::kModern).open_quote, c.modern_open) << c.line;
+  }
+  // The brace behind the separators counts, and the map agrees.
+  const char* line = "n = 1'000'000; {";
+  EXPECT_EQ(lex_line(LexCounters{}, line, 16, nullptr, Dialect::kModern).end.brace, 1);
+  LineLexMap map;
+  map.build(LexCounters{}, line, 16, Dialect::kModern);
+  EXPECT_EQ(map.at(9).quotes, 0);
+  EXPECT_EQ(map.at_end().brace, 1);
 }
 
 TEST(LineLexMap, AnswersAFullLineBufferAndBeyond) {

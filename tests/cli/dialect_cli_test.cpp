@@ -114,6 +114,20 @@ TEST(DialectListing, KeywordsAreWholeIdentifiersOfC23) {
   for (const DialectCase& c : cases) expect_both(c);
 }
 
+// Numbers: classic opens a character constant at a digit separator; modern
+// takes the number whole, so what follows it is read as code.
+TEST(DialectListing, DigitSeparatorsArePartsOfNumbers) {
+  const std::vector<DialectCase> cases = {
+      {"separators", {"-H"}, "long n = 1'000'000'000; if (n) return;\n",
+       {B("long") + " n = 1'000'000'000; if (n) return;"}, uh_oh("mismatched quotes", 1) + kDone,
+       {B("long") + " n = 1'000'000'000; " + B("if") + " (n) " + B("return") + ";"}, kDone},
+      {"a directive behind a separated number", {}, "m = 0x7fff'ffff; // .nolist\nhidden\n",
+       {"m = 0x7fff'ffff; // .nolist", "hidden"}, uh_oh("mismatched quotes", 1) + kDone,
+       {"m = 0x7fff'ffff; // .nolist"}, kDone},
+  };
+  for (const DialectCase& c : cases) expect_both(c);
+}
+
 // Directive words: classic takes every '.' in a comment; modern only a
 // word of its own, and an unknown one is prose.
 TEST(DialectListing, DirectivesOnlyAsWordsOfTheirOwn) {
@@ -306,6 +320,18 @@ std::vector<std::string> xref_names(const std::string& out) {
     at += 8;
   }
   return names;
+}
+
+TEST(DialectListing, CrossReferenceTakesNumbersWhole) {
+  ScratchDir dir;
+  dir.write("a.c",
+            "unsigned long long m = 0x1fULL | 0xdeadbeefUL;\n"
+            "float f = 1e3f + 1.5e+3F + 0x1p-4L;\n");
+  const ProcessResult classic = run_in(dir, "CLASSIC", {"-CV", "a.c"});
+  EXPECT_EQ(xref_names(classic.out),
+            (std::vector<std::string>{"F", "L", "e", "e3f", "f", "m", "x1fULL", "x1p", "xdeadbeefUL"}));
+  const ProcessResult modern = run_in(dir, "MODERN", {"-CV", "a.c"});
+  EXPECT_EQ(xref_names(modern.out), (std::vector<std::string>{"f", "m"}));
 }
 
 TEST(DialectListing, CrossReferenceLeavesOutKeywordsDefinedAndHeaderNames) {
