@@ -128,9 +128,27 @@ int spaced_hash_directive(const char* text, int len, int i, int& end) {
 
 }  // namespace
 
+int hash_directive_at(const char* text, int len, int i, Dialect dialect, int& end) {
+  end = i + 1;
+  if (dialect == Dialect::kModern && i + 1 < len && is_blank(text[i + 1])) {
+    const int code = spaced_hash_directive(text, len, i, end);
+    if (code == kDirectiveNone) end = i + 1;
+    return code;
+  }
+  char word[kLongestName + 1];
+  return classify_at(text, len, i, end, word);
+}
+
+bool begins_with_hash(const char* text, int len) {
+  int i = 0;
+  while (i < len && ascii::is_space(text[i])) ++i;
+  return i < len && text[i] == '#';
+}
+
 void DirectiveScan::begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch,
-                          Dialect dialect, int from) {
+                          Dialect dialect, int from, bool continued) {
   dialect_ = dialect;
+  continued_ = continued;
   text_ = text;
   len_ = len;
   next_ = from;
@@ -143,12 +161,8 @@ bool DirectiveScan::next(const LexCounters& start, DirectiveAt& d) {
   for (int i = find_any_of(text_, next_, len_, kCandidates); i < len_;
        i = find_any_of(text_, i + 1, len_, kCandidates)) {
     next_ = i + 1;
-    if (!map_ || map_brace_ != start.brace || map_comment_ != start.comment) {
-      map_brace_ = start.brace;
-      map_comment_ = start.comment;
-      const LexCounters given = line_map_ ? line_map_->change_counters(0) : LexCounters{};
-      if (line_map_ && line_map_->length() == len_ && given.brace == start.brace &&
-          given.comment == start.comment) {
+    if (!map_ || !map_->built_from(start, len_)) {
+      if (line_map_ && line_map_->built_from(start, len_)) {
         map_ = line_map_;
       } else {
         scratch_->build(start, text_, len_, dialect_);
@@ -156,6 +170,7 @@ bool DirectiveScan::next(const LexCounters& start, DirectiveAt& d) {
       }
     }
     if (!is_directive_start(text_[i], map_->at(i))) continue;
+    if (continued_ && text_[i] == '#') continue;
     int end = 0;
     char word[kLongestName + 1];
     int code = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "analysis/directives.h"
 #include "analysis/keywords.h"
 #include "analysis/lexer.h"
 #include "analysis/pp_number.h"
@@ -94,8 +95,16 @@ struct LineScan {
   int len;
   LazyLex lex;
   bool modern;
-  bool macro_line;
+  // Modern dialect: a preprocessor line (no function header, braces that
+  // move nothing), one that goes on with the line before (no '#' in it
+  // begins a directive).
+  bool directive_line;
+  bool continued_directive;
   bool report_names;  // a cross-reference is kept (mode not 0)
+  int start_brace;    // the brace depth the line began with
+  // Modern dialect: where the name that a "#define" of the line defines
+  // begins (-1: none found yet).
+  int macro_name = -1;
 };
 
 // The end of the blanks at text[i] (modern dialect: "# include" is
@@ -120,7 +129,9 @@ int skip_back_hash_blanks(const char* text, int i, bool modern) {
 void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
              const LexCounters* known = nullptr) {
   const std::string_view name(ls.text + start, static_cast<std::size_t>(end - start));
-  const bool called = p < ls.len && ls.text[p] == '(';
+  // A macro's name is a function's only when '(' follows it at once
+  // (#define F(x)); "#define F (x)" defines F as (x).
+  const bool called = start == ls.macro_name ? end < ls.len && ls.text[end] == '(' : p < ls.len && ls.text[p] == '(';
   const LexCounters before = known ? *known : ls.lex.at(start);
   if (before.comment != 0 || before.quotes != 0) return;
   if (!ls.modern) {
@@ -129,9 +140,14 @@ void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
     return;  // the preprocessor's operator is no identifier either
   }
 
-  // A line that continues a macro holds no function header: what looks
-  // like one (a call without its ';') is part of the macro's body.
-  if (called && before.brace == 0 && !ls.macro_line) {
+  // A preprocessor line holds no function header (modern dialect): what
+  // looks like one is a macro's name or part of its body. Its braces move
+  // nothing, so its names stand at the depth the line began with.
+  if (ls.directive_line) {
+    if (ls.report_names) ls.sink.identifier(name, called, ls.start_brace);
+    return;
+  }
+  if (called && before.brace == 0) {
     const int stop = walk_parentheses(ls.text, ls.len, p);
     ls.sink.function_header(name, stop < ls.len && ls.text[stop] == ';', seen_hash);
   }
@@ -140,14 +156,46 @@ void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
   if (ls.report_names) ls.sink.identifier(name, called, before.brace);
 }
 
+// Modern dialect: whether text[i] stands outside comments and strings.
+bool outside(LineScan& ls, int i) {
+  const LexCounters c = ls.lex.at(i);
+  return c.comment == 0 && c.quotes == 0;
+}
+
+// Modern dialect: where the name that a "#define" whose word ends at
+// text[from] defines begins: the first identifier behind it outside
+// comments and strings (numbers passed over whole); -1 when there is none.
+int macro_name_after(LineScan& ls, int from) {
+  for (int i = from; i < ls.len;) {
+    if (is(ls.text[i], kIdentStart) && outside(ls, i)) return i;
+    i = pp_number::starts_at(ls.text, i, ls.len) ? pp_number::end_at(ls.text, i, ls.len) : i + 1;
+  }
+  return -1;
+}
+
 // A '#' at text[i]: notes it, and gives the position after its word, or -1
-// when the word is "include", which ends the line's scan (wherever the '#'
-// stands, in a comment or a string too). The word is never offered.
-int hash_word(const char* text, int len, int i, bool& seen_hash, bool modern) {
+// when the word makes it an "#include", which ends the line's scan. The
+// word is never offered. Classic: the word is "include" exactly, wherever
+// the '#' stands (in a comment or a string too). Modern: the '#' stands
+// outside comments and strings (the caller sees to it), and its word is an
+// "#include" or a "#define" as the directive scan reads them (#INCLUDE,
+// #inc, # include), none on a line that goes on with a preprocessor line;
+// the name after a "#define" is noted.
+int hash_word(LineScan& ls, int i, bool& seen_hash) {
+  const char* text = ls.text;
+  const int len = ls.len;
   seen_hash = true;
-  const int from = skip_hash_blanks(text, len, i + 1, modern);
+  const int from = skip_hash_blanks(text, len, i + 1, ls.modern);
   const int end = end_of_word(text, len, from);
-  if (std::string_view(text + from, static_cast<std::size_t>(end - from)) == "include") return -1;
+  if (!ls.modern) {
+    if (std::string_view(text + from, static_cast<std::size_t>(end - from)) == "include") return -1;
+    return end;
+  }
+  if (ls.continued_directive) return end;
+  int word_end = 0;
+  const int code = hash_directive_at(text, len, i, Dialect::kModern, word_end);
+  if (code == kDirectiveHashInclude) return -1;
+  if (code == kDirectiveHashDefine && ls.macro_name < 0) ls.macro_name = macro_name_after(ls, end);
   return end;
 }
 
@@ -161,7 +209,7 @@ bool scan_range(LineScan& ls, int from, int to, bool& seen_hash, const LexCounte
   while (i < to) {
     const char c = text[i];
     if (c == '#') {
-      i = hash_word(text, len, i, seen_hash, ls.modern);
+      i = hash_word(ls, i, seen_hash);
       if (i < 0) return false;
       continue;
     }
@@ -201,9 +249,10 @@ bool scan_all(LineScan& ls) {
         if (!scan_range(ls, from, to, seen_hash, &state)) return false;
         continue;
       }
+      // Modern dialect: a '#' in a comment or a string is text.
+      if (ls.modern) continue;
       for (const void* h = std::memchr(ls.text + from, '#', static_cast<std::size_t>(to - from)); h;) {
-        const int end = hash_word(ls.text, ls.len, static_cast<int>(static_cast<const char*>(h) - ls.text),
-                                  seen_hash, ls.modern);
+        const int end = hash_word(ls, static_cast<int>(static_cast<const char*>(h) - ls.text), seen_hash);
         if (end < 0) return false;
         h = end < to ? std::memchr(ls.text + end, '#', static_cast<std::size_t>(to - end)) : nullptr;
       }
@@ -225,18 +274,22 @@ bool scan_calls(LineScan& ls) {
   // Nothing behind the first "#include" is looked at. A '#' never stands
   // inside an identifier or a '#' word, so the walk over every identifier
   // meets each '#' of the line.
+  // (Modern dialect: each '#' outside comments and strings, as the walk
+  // over every identifier meets them, and its "#define" names a macro.)
   int limit = len;
   int first_hash = len;
   for (const void* h = std::memchr(text, '#', static_cast<std::size_t>(len)); h;) {
     const int at = static_cast<int>(static_cast<const char*>(h) - text);
-    if (first_hash == len) first_hash = at;
     const int from = skip_hash_blanks(text, len, at + 1, ls.modern);
     const int end = end_of_word(text, len, from);
-    if (std::string_view(text + from, static_cast<std::size_t>(end - from)) == "include") {
+    h = end < len ? std::memchr(text + end, '#', static_cast<std::size_t>(len - end)) : nullptr;
+    if (ls.modern && !outside(ls, at)) continue;
+    if (first_hash == len) first_hash = at;
+    bool ignored = false;
+    if (hash_word(ls, at, ignored) < 0) {
       limit = at;
       break;
     }
-    h = end < len ? std::memchr(text + end, '#', static_cast<std::size_t>(len - end)) : nullptr;
   }
 
   for (const void* o = std::memchr(text, '(', static_cast<std::size_t>(limit)); o;) {
@@ -268,8 +321,15 @@ bool scan_identifiers(const IdentifierScan& in, IdentifierSink& sink) {
   if (!identifiers_can_matter(in.mode, in.start.brace, in.end_brace, in.text, in.len)) return false;
 
   const bool modern = in.dialect == Dialect::kModern;
-  LineScan ls{sink, in.text, in.len, LazyLex{in.start, in.text, in.len, in.map, in.dialect}, modern,
-              in.macro_line, in.mode != 0};
+  LineScan ls{sink,
+              in.text,
+              in.len,
+              LazyLex{in.start, in.text, in.len, in.map, in.dialect},
+              modern,
+              modern && in.directive_line,
+              modern && in.continued_directive,
+              in.mode != 0,
+              in.start.brace};
   // Where no variable is stored, an identifier not followed by '(' has no
   // effect at all: only the calls need looking at.
   const bool variables = in.mode == 1 || in.mode == 3;

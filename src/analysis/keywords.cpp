@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analysis/directives.h"
 #include "analysis/lexer.h"
 #include "analysis/pp_number.h"
 #include "platform/ascii.h"
@@ -106,9 +107,8 @@ inline std::uint64_t load_upto8(const char* text, int at, int len) {
 constexpr std::uint64_t lane_mask(int n) { return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1; }
 
 // A keyword table's entry: the word as its two numbers, its length, and
-// what it is (a keyword, or a word the modern marking must recognise
-// without it being one).
-enum class WordKind : std::uint8_t { kNone, kKeyword, kInclude };
+// what it is.
+enum class WordKind : std::uint8_t { kNone, kKeyword };
 struct WordKey {
   std::uint64_t lo = 0, hi = 0;
   std::uint8_t len = 0;
@@ -136,7 +136,7 @@ constexpr WordKey key_of(std::string_view w, WordKind kind) {
 // compiler among a fixed sequence of odd numbers, so that no two of the
 // table's words share a slot. A look-up is then one multiplication, one
 // slot and at most one comparison of numbers, whatever the word. With 44 or
-// 61 words in 512 slots about one multiplier in ten to thirty serves (for
+// 60 words in 512 slots about one multiplier in ten to thirty serves (for
 // both tables as they stand, the sixth); the build fails (static_assert
 // below) if none of the first kAttempts does. The bound keeps the search
 // well inside what compilers evaluate at compile time (clang stops a
@@ -220,18 +220,8 @@ constexpr std::array<WordKey, N> keys_of(const std::string_view (&words)[N]) {
   return k;
 }
 
-// The modern table also knows "include", the one '#' word behind which the
-// modern marking stops; it is no keyword.
-constexpr std::array<WordKey, std::size(kModernKeywords) + 1> modern_keys() {
-  std::array<WordKey, std::size(kModernKeywords) + 1> k{};
-  const auto words = keys_of(kModernKeywords);
-  for (std::size_t i = 0; i < words.size(); ++i) k[i] = words[i];
-  k[words.size()] = key_of("include", WordKind::kInclude);
-  return k;
-}
-
 constexpr auto kClassicTable = build_table(keys_of(kKeywords));
-constexpr auto kModernTable = build_table(modern_keys());
+constexpr auto kModernTable = build_table(keys_of(kModernKeywords));
 static_assert(kClassicTable.multiplier != 0, "the classic keywords need a collision-free multiplier");
 static_assert(kModernTable.multiplier != 0, "the modern keywords need a collision-free multiplier");
 
@@ -436,12 +426,28 @@ bool after_hash(const char* text, int start) {
 
 // The modern marking of text[from..to), a stretch outside comments and
 // strings: a keyword is a whole identifier in its own case (so neither the
-// int of task_struct nor the if of x2if), and no part of a number is one. A preprocessor word (#if,
-// # define) is no keyword, and behind "#include" nothing is: the header's
-// name is not C. Gives false when an "#include" ends the line's marking.
-// Taken 64 bytes at a time as the classic marking is, with a mask of the
-// identifier bytes.
-bool mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* marks) {
+// int of task_struct nor the if of x2if), and no part of a number is one.
+// A preprocessor word (#if, # define) is no keyword, and behind an
+// "#include" as the directive scan reads it (#include, # include,
+// #INCLUDE, #inc) nothing is: the header's name is not C, nor is the rest
+// of its line. Gives false when an "#include" ends the line's marking.
+// continued: the line goes on with a preprocessor line, where a '#' is the
+// macro's own and begins no include. Taken 64 bytes at a time as the
+// classic marking is, with a mask of the identifier bytes.
+bool mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* marks, bool continued) {
+  bool go_on = true;
+  if (!continued) {
+    for (const void* h = std::memchr(text + from, '#', static_cast<std::size_t>(to - from)); h;) {
+      const int at = static_cast<int>(static_cast<const char*>(h) - text);
+      int end = 0;
+      if (hash_directive_at(text, len, at, Dialect::kModern, end) == kDirectiveHashInclude) {
+        to = at;
+        go_on = false;
+        break;
+      }
+      h = end < to ? std::memchr(text + end, '#', static_cast<std::size_t>(to - end)) : nullptr;
+    }
+  }
   std::uint64_t before = 0;
   for (int base = from; base < to; base += 64) {
     const int n = to - base < 64 ? to - base : 64;
@@ -459,26 +465,22 @@ bool mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* ma
       if (!kModernTable.may_hold(static_cast<unsigned char>(text[start]), n_bytes)) continue;
       const std::uint64_t lo = load_upto8(text, start, len) & lane_mask(n_bytes);
       const std::uint64_t hi = n_bytes > 8 ? load_upto8(text, start + 8, len) & lane_mask(n_bytes - 8) : 0;
-      const WordKind kind = kModernTable.find(lo, hi, n_bytes);
-      if (kind == WordKind::kNone) continue;
+      if (kModernTable.find(lo, hi, n_bytes) != WordKind::kKeyword) continue;
       // The letters of a number are no word (1.if, 1e+int, 1'int): only a
       // word right behind a byte that a number may hold before letters is
       // asked about.
       if (start > from && pp_number::is_joint(text[start - 1]) && pp_number::reaches(text, from, start)) continue;
-      if (after_hash(text, start)) {
-        if (kind == WordKind::kInclude) return false;
-        continue;
-      }
-      if (kind != WordKind::kKeyword) continue;
+      if (after_hash(text, start)) continue;
       put_mark(text, start, marks);
     }
   }
-  return true;
+  return go_on;
 }
 
 }  // namespace
 
-void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks, Dialect dialect) {
+void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks, Dialect dialect,
+                   bool continued_directive) {
   if (marks) marks->clear();
   const bool modern = dialect == Dialect::kModern;
   // Only the parts of the line outside comments and strings can hold a
@@ -503,7 +505,7 @@ void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* mar
     const int to = past < parts ? map.change_position(past) : len;
     if (!modern)
       mark_stretch(text, from, to, len, marks);
-    else if (!mark_stretch_modern(text, from, to, len, marks))
+    else if (!mark_stretch_modern(text, from, to, len, marks, continued_directive))
       return;
     k = past + 1;
   }

@@ -46,6 +46,8 @@ struct KeywordMarks {
 // the lexical map of exactly this text (marking changes letters only, which
 // mean nothing to the lexer, so the map of the line as read serves).
 // In the modern dialect a keyword is a whole identifier in its own case, a
-// '#' word is none, and nothing behind an "#include" is one.
+// '#' word is none, no part of a number is one, and nothing behind an
+// "#include" as the directive scan reads it is one (but on a line that goes
+// on with a preprocessor line: continued_directive).
 void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks = nullptr,
-                   Dialect dialect = Dialect::kClassic);
+                   Dialect dialect = Dialect::kClassic, bool continued_directive = false);

@@ -75,18 +75,80 @@ constexpr const auto& stops_for() {
 // In the modern dialect (Modern), "//" at comment depth 0 begins a comment
 // of depth 1 that ends with the line: the rest of the text is comment, and
 // a "/*" or "*/" in it means nothing. The counters a scan hands back keep
-// that depth, as for any text that ends inside a comment; line_comment
+// that depth, as for any text that ends inside a comment; the scan's end
 // tells that it was a line comment, which the end of the line closes.
-// Inside a block comment "//" is text, as it is in C. A quote inside a
-// number is a digit separator (1'000'000), which opens nothing.
+// Inside a block comment "//" is text, as it is in C. A quote right behind
+// a number's bytes is a digit separator (1'000'000), which opens nothing.
+// What the line before carries in (carry) is taken first: the line begins
+// inside that "//" comment, which then fills it, or inside that string or
+// character constant (its first character escaped when the carry says so).
+// The counters c come in as the line begins (opened_by_carry).
+
+// The body of a string or character constant whose quote is ch, from
+// text[i] on: the position of its closing quote, or len when the text ends
+// first. A backslash passes over the character after it, unless the text
+// ends there; escaped (Modern) takes the place of each character passed
+// over so.
+template <bool Modern>
+inline int skip_body(const char* text, int i, int len, char ch, int& escaped) {
+  while (i < len && text[i] != ch) {
+    if (text[i] == '\\') {
+      if (i + 1 < len) {
+        if (Modern) escaped = i + 1;
+        i += 2;
+      } else {
+        i += 1;
+      }
+    } else {
+      i = ch == '"' ? find_any_of(text, i + 1, len, kDoubleQuoted) : find_any_of(text, i + 1, len, kSingleQuoted);
+    }
+  }
+  return i;
+}
+
 template <bool Modern, class Record>
-void scan(const char* text, int len, LexCounters& c, const Record& record,
-          bool* line_comment = nullptr) {
+void scan(const char* text, int len, LexCounters& c, const Record& record, ScanEnd* end = nullptr,
+          int carry = kCarryNone) {
   const auto& kStops = stops_for<Record::kCandidates>();
   int i = 0;
   // Modern dialect: where the last string or character constant ended, the
-  // earliest place a number that holds a quote can begin.
+  // earliest place a number that holds a quote can begin; the place of the
+  // last character a string body passed over as escaped.
   int token_from = 0;
+  int escaped = -1;
+  bool line_comment = false;
+  char open_quote = 0;
+  // The rest of the text from `from` on is a "//" comment at depth 1:
+  // every '.' in it is a candidate.
+  const auto rest_is_line_comment = [&](int from) {
+    line_comment = true;
+    if (Record::kCandidates) {
+      for (int p = from; p < len; ++p)
+        if (text[p] == '.') record.candidate('.', p + 1 < len ? text[p + 1] : '\0', c);
+    }
+    i = len;
+  };
+  if constexpr (Modern) {
+    const int kind = carry & kCarryKind;
+    if (kind == kCarryLineComment) {
+      rest_is_line_comment(0);
+    } else if (kind != kCarryNone) {
+      const char quote = kind == kCarryString ? '"' : '\'';
+      if ((carry & kCarryEscape) && len > 0) {
+        escaped = 0;
+        i = 1;
+      }
+      i = skip_body<Modern>(text, i, len, quote, escaped);
+      if (i < len) {  // the closing quote
+        c.quotes = step(c.quotes, -1);
+        ++i;
+        record.changed(i, c);
+        token_from = i;
+      } else {
+        open_quote = quote;
+      }
+    }
+  }
   while (i < len) {
     const char ch = text[i];
     if (!kStops.member[static_cast<unsigned char>(ch)]) {
@@ -99,13 +161,7 @@ void scan(const char* text, int len, LexCounters& c, const Record& record,
     if (Modern && ch == '/' && has_next && next == '/' && c.comment == 0) {
       c.comment = 1;
       record.changed(i + 2, c);
-      if (line_comment) *line_comment = true;
-      // The rest is comment, at depth 1: every '.' in it is a candidate.
-      if (Record::kCandidates) {
-        for (int p = i + 2; p < len; ++p)
-          if (text[p] == '.') record.candidate('.', p + 1 < len ? text[p + 1] : '\0', c);
-      }
-      i = len;
+      rest_is_line_comment(i + 2);
     } else if (ch == '/' && has_next && next == '*') {
       c.comment = step(c.comment, +1);
       i += 2;
@@ -120,17 +176,14 @@ void scan(const char* text, int len, LexCounters& c, const Record& record,
       c.quotes = step(c.quotes, +1);
       ++i;
       record.changed(i, c);
-      while (i < len && text[i] != ch) {
-        if (text[i] == '\\')
-          i = i + 1 < len ? i + 2 : i + 1;  // passes over the next one
-        else
-          i = ch == '"' ? find_any_of(text, i + 1, len, kDoubleQuoted) : find_any_of(text, i + 1, len, kSingleQuoted);
-      }
+      i = skip_body<Modern>(text, i, len, ch, escaped);
       if (i < len) {  // the closing quote
         c.quotes = step(c.quotes, -1);
         ++i;
         record.changed(i, c);
         if (Modern) token_from = i;
+      } else if (Modern) {
+        open_quote = ch;
       }
     } else if (ch == '\\' && c.comment == 0) {
       if (has_next && (next == '\\' || next == '"' || next == '\''))
@@ -152,19 +205,54 @@ void scan(const char* text, int len, LexCounters& c, const Record& record,
       ++i;
     }
   }
+  if (Modern && end) {
+    end->line_comment = line_comment;
+    end->open_quote = open_quote;
+    end->escaped = escaped;
+  }
 }
 
+// The counters a line begins with: its start's depths, no quote, and what
+// the carry opens there: a "//" comment's depth 1, or a quote.
+inline LexCounters opened_by_carry(const LexCounters& start) {
+  LexCounters c = start;
+  c.quotes = 0;
+  c.carry = kCarryNone;
+  const int kind = start.carry & kCarryKind;
+  if (kind == kCarryLineComment)
+    c.comment = 1;
+  else if (kind != kCarryNone)
+    c.quotes = 1;
+  return c;
+}
 
 }  // namespace
 
 void lex_scan(const char* text, int len, LexCounters& c) { scan<false>(text, len, c, NoRecord{}); }
 
-void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, bool* line_comment) {
-  if (line_comment) *line_comment = false;
-  if (dialect == Dialect::kModern)
-    scan<true>(text, len, c, NoRecord{}, line_comment);
-  else
+void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, ScanEnd* end) {
+  if (end) *end = ScanEnd{};
+  if (dialect == Dialect::kModern) {
+    const int carry = c.carry;
+    c = opened_by_carry(c);
+    scan<true>(text, len, c, NoRecord{}, end, carry);
+  } else {
+    c.carry = kCarryNone;
     scan<false>(text, len, c, NoRecord{});
+  }
+}
+
+std::int16_t carry_into_next(const char* text, int len, const ScanEnd& end) {
+  int b = len;
+  while (b > 0 && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
+  if (b == 0 || text[b - 1] != '\\') return kCarryNone;
+  if (end.line_comment) return kCarryLineComment;
+  if (end.open_quote == 0) return kCarryNone;
+  int carry = end.open_quote == '"' ? kCarryString : kCarryCharacter;
+  // The join is the backslash at b - 1; when the body passed over it as
+  // escaped, the backslash before it escapes the next line's first byte.
+  if (end.escaped == b - 1) carry |= kCarryEscape;
+  return static_cast<std::int16_t>(carry);
 }
 
 bool ends_in_backslash(const char* text, int len) {
@@ -203,28 +291,35 @@ void LineLexMap::grow() {
   capacity_ = grown;
 }
 
-inline LexCounters LineLexMap::begin_build(const LexCounters& start, int len) {
+inline LexCounters LineLexMap::begin_build(const LexCounters& start, int len, bool modern) {
   len_ = len < 0 ? 0 : len;
+  start_ = start;
   LexCounters c = start;
   c.quotes = 0;
+  c.carry = kCarryNone;
+  if (modern) {
+    c = opened_by_carry(start);
+  } else {
+    start_.carry = kCarryNone;  // only the modern dialect carries anything across lines
+  }
   // Position 0 always opens the first change, so every position has one at
   // or before it (the map always has room for one).
   changes_[0] = Change{0, c.brace, c.comment, c.quotes};
   count_ = 1;
-  line_comment_ = false;
+  end_ = ScanEnd{};
   directive_start_ = false;
   return c;
 }
 
 [[gnu::noinline]] std::uint64_t LineLexMap::build_classic(const LexCounters& start, const char* text, int len) {
-  LexCounters c = begin_build(start, len);
+  LexCounters c = begin_build(start, len, false);
   scan<false>(text, len_, c, LexMapRecorder{*this});
   return pack(c);
 }
 
 [[gnu::noinline]] std::uint64_t LineLexMap::build_modern(const LexCounters& start, const char* text, int len) {
-  LexCounters c = begin_build(start, len);
-  scan<true>(text, len_, c, LexMapRecorder{*this}, &line_comment_);
+  LexCounters c = begin_build(start, len, true);
+  scan<true>(text, len_, c, LexMapRecorder{*this}, &end_, start.carry);
   return pack(c);
 }
 

@@ -9,42 +9,82 @@
 
 #include "config/settings.h"
 
+// What a line that ends in a backslash carries into the next one (modern
+// dialect). C joins the two lines (the backslash and the line end go)
+// before it reads comments and strings, so a "//" comment, a string or a
+// character constant still open at the end of the one goes on at the start
+// of the other. With a string or a character constant an escape may be
+// pending too: of the backslashes that end the line the last is the join,
+// and an odd number before it leaves one that escapes the next line's first
+// character ("a\\ and backslash-newline, then "b": the quote is escaped).
+enum LineCarry : std::int16_t {
+  kCarryNone = 0,
+  kCarryLineComment = 1,
+  kCarryString = 2,     // inside "..."
+  kCarryCharacter = 3,  // inside '...'
+  kCarryKind = 3,       // the bits of the three above
+  kCarryEscape = 4,     // with a string or a character: its first character is escaped
+};
+
 // The three counters of a scan. Each keeps the 16-bit width of the
-// tracker: a depth wraps like the 16-bit count it has always been.
+// tracker: a depth wraps like the 16-bit count it has always been. The
+// counters a line is scanned from carry also what the line before carries
+// into it (a LineCarry, modern dialect); the counters a scan gives and
+// those at a position hold kCarryNone there.
 struct LexCounters {
   std::int16_t brace = 0;
   std::int16_t comment = 0;
   std::int16_t quotes = 0;
+  std::int16_t carry = kCarryNone;
+};
+
+// How a scan left the text, beyond its counters (modern dialect): whether
+// it ends inside a "//" comment (the counters then hold its depth 1, which
+// the end of a line takes away again), and for a string or character
+// constant open at its end, its quote and the last byte its body passed
+// over as escaped (a backslash before it escaped it).
+struct ScanEnd {
+  bool line_comment = false;
+  char open_quote = 0;
+  int escaped = -1;  // the place of the last byte a string body passed over as escaped
 };
 
 // Scans text[0..len) and updates the counters in place. No other effect.
 void lex_scan(const char* text, int len, LexCounters& c);
-// The same in the given dialect; line_comment (when given) tells whether
-// the text ends inside a "//" comment (the counters then hold its depth 1,
-// which the end of a line takes away again).
-void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, bool* line_comment = nullptr);
+// The same in the given dialect, from what c.carry carries in; end (when
+// given) tells how the text ended.
+void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, ScanEnd* end = nullptr);
 
-// Whether the line ends in a backslash (blanks after it allowed): a
-// preprocessor line that goes on on the next line.
+// Whether the line ends in a backslash (blanks after it allowed): a line
+// that goes on on the next one. Compilers take the blanks as the join all
+// the same (with a warning).
 bool ends_in_backslash(const char* text, int len);
+
+// What a modern line carries into the next (a LineCarry): nothing unless
+// it ends in a backslash; then its "//" comment, or its open string or
+// character constant, with a pending escape when the backslash before the
+// join escaped it.
+std::int16_t carry_into_next(const char* text, int len, const ScanEnd& end);
 
 class LineLexMap;
 
 // What the scan of one whole line found: the depths at its end, repaired,
 // and the apparent faults, in the order they are to be warned about.
 struct LexOutcome {
-  LexCounters end;               // brace and comment repaired to 0 when negative
+  LexCounters end;               // brace and comment repaired to 0 when negative; carry into the next line
   bool extra_comment_end = false;  // a */ too many: the comment depth fell below 0
   bool extra_brace = false;        // a } too many: the brace depth fell below 0
-  bool open_quote = false;         // a string or character constant left open
+  bool open_quote = false;         // a string or character constant left open (and not carried on)
 };
 
-// Scans text[0..len) from the line-start depths of start (its quote count is
-// not used: a line starts outside every string), in the dialect given. When
-// map is given, the same scan builds it: the map of the line from those
-// depths. In the modern dialect a line comment ends with the line;
-// keep_brace (a line that continues a "#define") keeps the brace depth the
-// line began with.
+// Scans text[0..len) from the line-start depths of start and what the line
+// before carries in (its quote count is not used: a line starts outside
+// every string but a carried one), in the dialect given. When map is given,
+// the same scan builds it: the map of the line from that start. In the
+// modern dialect a line comment ends with the line unless the line ends in
+// a backslash, which carries it, or an open string, into the next (then
+// that string is no mismatch); keep_brace (a preprocessor line, modern
+// dialect) keeps the brace depth the line began with.
 // Inline (below, after the map): its caller reads the outcome's fields
 // straight from registers; an outcome handed back from a call is written to
 // memory field by field and read back in wider loads, which stall.
@@ -76,7 +116,8 @@ class LineLexMap {
   LineLexMap& operator=(const LineLexMap&) = delete;
 
   // Builds the map of text[0..len) from the line-start depths of start
-  // (its quote count is not used: a line starts outside every string).
+  // and its carry (its quote count is not used: a line starts outside every
+  // string but a carried one).
   // Gives the counters at the end of the text (those of at_end()), straight
   // from the scan: read back from the map they were just stored in, in a
   // wider load than the stores, they would stall the caller.
@@ -95,8 +136,14 @@ class LineLexMap {
   LexCounters at_end() const { return change_counters(count_ - 1); }
   // The length of the text the map was built from.
   int length() const { return len_; }
-  // Whether the text ends inside a "//" comment (modern dialect only).
-  bool ends_in_line_comment() const { return line_comment_; }
+  // How the text ended (modern dialect only: the default otherwise).
+  const ScanEnd& scan_end() const { return end_; }
+  // Whether this is the map of a text of len bytes built from start's
+  // depths and carry: the map of the line from the snapshots in force.
+  bool built_from(const LexCounters& start, int len) const {
+    return len_ == len && start_.brace == start.brace && start_.comment == start.comment &&
+           start_.carry == start.carry;
+  }
   // Whether some position of the text may begin a directive: a '#' for
   // which is_directive_start(text[p], at(p)) holds, or such a '.' with a
   // letter behind it (a '.' alone is a word of one character, which no
@@ -136,7 +183,7 @@ class LineLexMap {
   void grow();
   // The map emptied for a line of len bytes that starts at start: its first
   // change at position 0; gives the counters the scan begins with.
-  inline LexCounters begin_build(const LexCounters& start, int len);
+  inline LexCounters begin_build(const LexCounters& start, int len, bool modern);
   // The scans behind build, one for each dialect.
   // Each gives the end counters packed in one word (pack): a small struct
   // handed back from a call is put together in memory and read back in a
@@ -161,7 +208,8 @@ class LineLexMap {
   int capacity_ = kCapacity;
   int count_ = 1;
   int len_ = 0;
-  bool line_comment_ = false;
+  LexCounters start_;
+  ScanEnd end_;
   bool directive_start_ = false;
   std::unique_ptr<Change[]> heap_;
 };
@@ -177,20 +225,25 @@ bool is_directive_start(char ch, const LexCounters& before);
 inline LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLexMap* map,
                            Dialect dialect, bool keep_brace) {
   LexCounters c;
-  bool line_comment = false;
+  ScanEnd scan_end;
   if (map) {
     c = map->build(start, text, len, dialect);
-    line_comment = map->ends_in_line_comment();
+    scan_end = map->scan_end();
   } else {
-    c.brace = start.brace;
-    c.comment = start.comment;
+    c = start;
     c.quotes = 0;
-    lex_scan(text, len, c, dialect, &line_comment);
+    lex_scan(text, len, c, dialect, &scan_end);
   }
+  // Only a modern line that ends in a backslash carries anything on; the
+  // test for it is left to the lines that can.
+  const std::int16_t carry =
+      dialect == Dialect::kModern && (scan_end.line_comment || scan_end.open_quote != 0)
+          ? carry_into_next(text, len, scan_end)
+          : std::int16_t{kCarryNone};
   int brace = keep_brace ? start.brace : c.brace;
-  // A line comment ends with its line; a line that continues a macro keeps
-  // the brace depth it began with.
-  int comment = line_comment ? 0 : c.comment;
+  // A line comment ends with its line (and goes on in the next one's carry);
+  // a preprocessor line keeps the brace depth it began with.
+  int comment = scan_end.line_comment ? 0 : c.comment;
   // Repaired at the end of each line, so that one fault does not spoil the
   // depths of every line after it.
   const bool extra_comment_end = comment < 0;
@@ -201,8 +254,10 @@ inline LexOutcome lex_line(const LexCounters& start, const char* text, int len, 
   o.end.brace = static_cast<std::int16_t>(brace);
   o.end.comment = static_cast<std::int16_t>(comment);
   o.end.quotes = c.quotes;
+  o.end.carry = carry;
   o.extra_comment_end = extra_comment_end;
   o.extra_brace = extra_brace;
-  o.open_quote = c.quotes != 0;
+  // A string that goes on in the next line is no mismatch.
+  o.open_quote = c.quotes != 0 && (carry & kCarryKind) < kCarryString;
   return o;
 }

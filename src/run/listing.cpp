@@ -92,8 +92,11 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   st.brace_depth = 0;
   st.line_start_comment_depth = 0;
   st.comment_depth = 0;
-  st.macro_continues = 0;
-  st.macro_line = 0;
+  st.carry = 0;
+  st.line_start_carry = 0;
+  st.directive_line = false;
+  st.directive_continued = false;
+  st.directive_continues = false;
   st.listed_files.clear();
 
   // With a global cross-reference the page numbers and the store run on
@@ -490,7 +493,7 @@ bool process_line(Run& run, FileLevel& level) {
   if (st.diag.abandoned || !pass_two) return false;
   level.pass_two_due = true;
   level.pass_two.begin(line.text, line.len, line.len == read_len ? &level.line_map : nullptr,
-                       &level.pass_map, run.set.dialect);
+                       &level.pass_map, run.set.dialect, 0, st.directive_continued);
   return run_pass_two(run, level);
 }
 

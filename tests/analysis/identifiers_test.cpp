@@ -253,6 +253,57 @@ TEST_F(IdentifierScanTest, ModernDialectTakesNumbersWhole) {
   EXPECT_EQ(symbols(), (Strings{"a/0 2", "b1/0 2", "e/0 2", "g/1 3", "h/1 3", "m/0 2", "n/0 1", "x1/0 2"}));
 }
 
+// Preprocessor lines in the modern dialect: a macro is a function only when
+// '(' follows its name at once, and no preprocessor line begins a body.
+TEST_F(IdentifierScanTest, ModernMacrosBeginNoFunction) {
+  t_.run.set.dialect = Dialect::kModern;
+  feed("#define SWAP_BYTES\t(swap_r_func_t)2");
+  feed("# define SPACED (a)");
+  feed("#define max(a, b) ((a) > (b) ? (a) : (b))");
+  EXPECT_EQ(store().in_function, 0);
+  EXPECT_EQ(t_.run.output.head.current_function, "");
+  feed("struct wrapper {");
+  feed("\tint member;");
+  feed("};");
+  EXPECT_EQ(symbols(), (Strings{"SPACED/0 2", "SWAP_BYTES/0 1", "a/0 2 3", "b/0 3", "max/1 3",
+                                "member/0 5", "swap_r_func_t/0 1", "wrapper/0 4"}));
+}
+
+TEST_F(IdentifierScanTest, ModernPreprocessorLinesLeaveAnOpenBodyAsItWas) {
+  t_.run.set.dialect = Dialect::kModern;
+  st().opt.page_before_function = 1;
+  t_.run.output.page.at_page_top = 0;
+  feed("int f(void)");
+  feed("{");
+  feed("#define G(x) \\");  // a body of two lines, with braces
+  feed("\tdo { g(x); } while (0)");
+  feed("\tg(1);");
+  feed("}");
+  feed("#if defined(X) || H(y)");
+  feed("int k;");
+  // The names inside the body belong to f, the macro's too; the lines
+  // after the body and the '#if' belong to none, and nothing asked for a
+  // page before a function on a preprocessor line.
+  EXPECT_EQ(symbols(), (Strings{"G/1 3:f()", "H/1 7", "X/0 7", "f/1 1", "g/1 4:f() 5:f()", "k/0 8",
+                                "x/0 3:f() 4:f()", "y/0 7"}));
+  EXPECT_EQ(store().in_function, 0);
+  EXPECT_EQ(t_.run.output.page.page_before_pending, 0);
+}
+
+TEST_F(IdentifierScanTest, ModernIncludeIsAnIncludeAsTheDirectiveScanReadsIt) {
+  t_.run.set.dialect = Dialect::kModern;
+  feed("#INCLUDE <float.h> int a;");
+  feed("# INCLUDE <stdio.h> b");
+  feed("#inc <c.h> d");
+  feed("x /* #include */ y \"#include\" z");  // in a comment or a string a '#' is text
+  EXPECT_EQ(symbols(), (Strings{"x/0 4", "y/0 4", "z/0 4"}));
+  // The same with the calls only.
+  st().opt.xref_mode = 2;
+  feed("#Include <e.h> f(x)");
+  feed("g(x) /* #include */ h(y)");
+  EXPECT_EQ(symbols(), (Strings{"g/1 6", "h/1 6", "x/0 4", "y/0 4", "z/0 4"}));
+}
+
 // --- modes ---
 
 TEST_F(IdentifierScanTest, WithoutCrossReferenceDefinitionsAreStillRecognised) {

@@ -128,6 +128,46 @@ TEST(DialectListing, DigitSeparatorsArePartsOfNumbers) {
   for (const DialectCase& c : cases) expect_both(c);
 }
 
+// Backslash-newline: classic reads each line alone; modern goes on with the
+// "//" comment or the string that a line ending in a backslash leaves open.
+TEST(DialectListing, ALineEndingInABackslashGoesOnIntoTheNext) {
+  const std::vector<DialectCase> cases = {
+      {"a line comment goes on", {"-H"}, "// see \\\n   notes in /* here\nint y;\n",
+       {"// see \\", "   notes in /* here", "int y;"}, kDone + kUnmatched + kOneError,
+       {"// see \\", "   notes in /* here", B("int") + " y;"}, kDone},
+      {"a string goes on", {"-H"}, "char *s = \"abc\\\ndef\"; int y;\n",
+       {B("char") + " *s = \"abc\\", "def\"; int y;"}, uh_oh("mismatched quotes", 1) + uh_oh("mismatched quotes", 2) + kDone,
+       {B("char") + " *s = \"abc\\", "def\"; " + B("int") + " y;"}, kDone},
+      {"a directive in the comment's next line", {}, "// x \\\n.nolist\nhidden\n",
+       {"// x \\", ".nolist", "hidden"}, kDone,
+       {"// x \\", ".nolist"}, kDone},
+  };
+  for (const DialectCase& c : cases) expect_both(c);
+}
+
+// Braces in preprocessor lines: modern counts none of them, in a macro
+// whose lines go on across a comment too.
+TEST(DialectListing, PreprocessorLinesMoveNoBraceDepth) {
+  const std::vector<DialectCase> cases = {
+      {"an open and a close macro, spaced", {}, "# define A struct {\n# define B } __r;\nint x;\n",
+       {"# define A struct {", "# define B } __r;", "int x;"}, kDone,
+       {"# define A struct {", "# define B } __r;", "int x;"}, kDone},
+      {"an open and a close macro", {}, "#define A struct {\n#define B } __r;\n",
+       {"#define A struct {", "#define B } __r;"}, uh_oh("extra }", 2) + kDone,
+       {"#define A struct {", "#define B } __r;"}, kDone},
+      {"any preprocessor line", {}, "#if X }\n#endif\n",
+       {"#if X }", "#endif"}, uh_oh("extra }", 1) + kDone,
+       {"#if X }", "#endif"}, kDone},
+      {"a comment inside a continued macro", {},
+       "#define M(x) \\\n  do { \\\n    /*\n     * note\n     */ \\\n    f(x); \\\n  } while (0)\nint y;\n",
+       {"#define M(x) \\", "  do { \\", "    /*", "     * note", "     */ \\", "    f(x); \\", "  } while (0)", "int y;"},
+       kDone,
+       {"#define M(x) \\", "  do { \\", "    /*", "     * note", "     */ \\", "    f(x); \\", "  } while (0)", "int y;"},
+       kDone},
+  };
+  for (const DialectCase& c : cases) expect_both(c);
+}
+
 // Directive words: classic takes every '.' in a comment; modern only a
 // word of its own, and an unknown one is prose.
 TEST(DialectListing, DirectivesOnlyAsWordsOfTheirOwn) {
@@ -320,6 +360,46 @@ std::vector<std::string> xref_names(const std::string& out) {
     at += 8;
   }
   return names;
+}
+
+TEST(DialectListing, AnObjectLikeMacroIsNoFunction) {
+  ScratchDir dir;
+  dir.write("a.c",
+            "#define SWAP_BYTES (swap_r_func_t)2\n"
+            "#define MAX(a, b) ((a) > (b) ? (a) : (b))\n"
+            "struct wrapper {\n"
+            "  int member;\n"
+            "};\n");
+  const ProcessResult classic = run_in(dir, "CLASSIC", {"-C", "a.c"});
+  const std::string where = ";     file A.C,          line ";
+  EXPECT_NE(classic.out.find(" SWAP_BYTES():  page 001, line 1" + where + "1    defined"), std::string::npos);
+  EXPECT_NE(classic.out.find(" member:  page 001, line 4" + where + "4    in function MAX()"), std::string::npos);
+  const ProcessResult modern = run_in(dir, "MODERN", {"-C", "a.c"});
+  // The object-like macro is a name, the function-like one a function;
+  // neither begins a body, so the member stands outside every function.
+  EXPECT_EQ(modern.out.find("SWAP_BYTES()"), std::string::npos);
+  EXPECT_NE(modern.out.find(" SWAP_BYTES:  page 001, line 1" + where + "1    defined\n"), std::string::npos);
+  EXPECT_NE(modern.out.find(" MAX():  page 001, line 2" + where + "2    defined\n"), std::string::npos);
+  EXPECT_NE(modern.out.find(" member:  page 001, line 4" + where + "4    defined\n"), std::string::npos);
+  EXPECT_EQ(modern.out.find("in function"), std::string::npos);
+  EXPECT_EQ(modern.err, sign_on_text() + printing("A.C") +
+                            "\nListing function cross-reference.\nListing variable cross-reference.\n"
+                            "Cleaning up cross-reference tables.\n" + done("A.C") + kFinished);
+}
+
+TEST(DialectListing, AnIncludeAsTheDirectiveScanReadsItEverywhere) {
+  ScratchDir dir;
+  dir.write("a.c", "#INCLUDE <float.h> int\n# include <x.h> int\n#inc <y.h> long\n");
+  const ProcessResult classic = run_in(dir, "CLASSIC", {"-!I", "-H", "a.c"});
+  EXPECT_EQ(classic.out, kInit + one_page("A.C", {"#INCLUDE <" + B("float") + ".h> " + B("int"),
+                                                  "# include <x.h> " + B("int"), "#inc <y.h> " + B("long")}) +
+                             kNormal);
+  const ProcessResult modern = run_in(dir, "MODERN", {"-!I", "-H", "a.c"});
+  EXPECT_EQ(modern.out, kInit + one_page("A.C", {"#INCLUDE <float.h> int", "# include <x.h> int", "#inc <y.h> long"}) +
+                            kNormal);
+  EXPECT_EQ(xref_names(run_in(dir, "CLASSIC", {"-!I", "-CV", "a.c"}).out),
+            (std::vector<std::string>{"h", "include", "x", "y"}));
+  EXPECT_EQ(xref_names(run_in(dir, "MODERN", {"-!I", "-CV", "a.c"}).out), std::vector<std::string>{});
 }
 
 TEST(DialectListing, CrossReferenceTakesNumbersWhole) {
