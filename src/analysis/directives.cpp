@@ -172,24 +172,25 @@ bool DirectiveScan::next(const LexCounters& start, DirectiveAt& d) {
     if (!is_directive_start(text_[i], map_->at(i))) continue;
     if (continued_ && text_[i] == '#') continue;
     int end = 0;
-    char word[kLongestName + 1];
-    int code = 0;
-    if (dialect_ == Dialect::kModern && text_[i] == '#' && i + 1 < len_ && is_blank(text_[i + 1])) {
-      code = spaced_hash_directive(text_, len_, i, end);
+    d.lowered_len = 0;
+    if (text_[i] == '#') {
+      // The same reading as the marking and the identifier scan give it.
+      const int code = hash_directive_at(text_, len_, i, dialect_, end);
+      if (code == kDirectiveNone) continue;
+      d.code = code;
     } else {
-      code = classify_at(text_, len_, i, end, word);
+      char word[kLongestName + 1];
+      const int code = classify_at(text_, len_, i, end, word);
+      if (code == kDirectiveNone) continue;
       // Modern dialect: prose is no directive, and an unknown word no mistake.
-      if (dialect_ == Dialect::kModern && text_[i] == '.' &&
-          (code == kDirectiveUnknown || !stands_alone(text_, len_, i, end)))
-        continue;
+      if (dialect_ == Dialect::kModern && (code == kDirectiveUnknown || !stands_alone(text_, len_, i, end))) continue;
+      const std::size_t n = static_cast<std::size_t>(end - i);
+      d.code = code;
+      d.lowered_len = n <= kLongestName ? n : 0;
+      std::memcpy(d.lowered, word, d.lowered_len);
     }
-    if (code == kDirectiveNone) continue;
-    const std::size_t n = static_cast<std::size_t>(end - i);
-    d.code = code;
     d.position = i;
     d.end = end;
-    d.lowered_len = n <= kLongestName ? n : 0;
-    std::memcpy(d.lowered, word, d.lowered_len);
     return true;
   }
   next_ = len_;

@@ -35,8 +35,8 @@ enum DirectiveCode : int {
 inline constexpr std::size_t kLongestDirective = 12;
 
 // One directive start of a line: its code (never kDirectiveNone), where its
-// word begins and where it ends, and the word lowered (empty for a word
-// longer than any name).
+// word begins and where it ends, and a '.' word lowered (empty for a word
+// longer than any name, and for a '#' word, which no message shows).
 struct DirectiveAt {
   int code = kDirectiveNone;
   int position = 0;
