@@ -65,7 +65,10 @@ static_assert([] {
 // behind it, lowered), and in end where the word ends. The word is lowered
 // on the side, into word when it fits (the longest name and one more
 // character); a longer word is the beginning of no name.
-int classify_at(const char* text, int len, int position, int& end, char (&word)[kLongestName + 1]) {
+// Inlined where it is used: the directive scan calls it for every
+// candidate of a line that may hold a directive.
+[[gnu::always_inline]] inline int classify_at(const char* text, int len, int position, int& end,
+                                              char (&word)[kLongestName + 1]) {
   end = position + 1;
   while (end < len && ascii::is_letter(text[end])) ++end;
   const std::size_t n = static_cast<std::size_t>(end - position);
@@ -126,17 +129,31 @@ int spaced_hash_directive(const char* text, int len, int i, int& end) {
   return kDirectiveNone;
 }
 
-}  // namespace
-
-int hash_directive_at(const char* text, int len, int i, Dialect dialect, int& end) {
+// hash_directive_at, inlined into the directive scan, which asks it for
+// every '#' of a line that may hold a directive.
+[[gnu::always_inline]] inline int hash_directive(const char* text, int len, int i, Dialect dialect, int& end) {
   end = i + 1;
-  if (dialect == Dialect::kModern && i + 1 < len && is_blank(text[i + 1])) {
+  if (i + 1 >= len) return kDirectiveNone;
+  const char next = text[i + 1];
+  if (dialect == Dialect::kModern && is_blank(next)) {
     const int code = spaced_hash_directive(text, len, i, end);
     if (code == kDirectiveNone) end = i + 1;
     return code;
   }
+  // Only the words of "#include" and "#define" begin a directive: every
+  // other '#' word (#if, #endif, #x) is turned down by its first letter.
+  const char first = ascii::to_lower(next);
+  if (first != 'i' && first != 'd') return kDirectiveNone;
   char word[kLongestName + 1];
-  return classify_at(text, len, i, end, word);
+  const int code = classify_at(text, len, i, end, word);
+  if (code == kDirectiveNone) end = i + 1;
+  return code;
+}
+
+}  // namespace
+
+int hash_directive_at(const char* text, int len, int i, Dialect dialect, int& end) {
+  return hash_directive(text, len, i, dialect, end);
 }
 
 bool begins_with_hash(const char* text, int len) {
@@ -175,7 +192,7 @@ bool DirectiveScan::next(const LexCounters& start, DirectiveAt& d) {
     d.lowered_len = 0;
     if (text_[i] == '#') {
       // The same reading as the marking and the identifier scan give it.
-      const int code = hash_directive_at(text_, len_, i, dialect_, end);
+      const int code = hash_directive(text_, len_, i, dialect_, end);
       if (code == kDirectiveNone) continue;
       d.code = code;
     } else {

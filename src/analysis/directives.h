@@ -105,7 +105,8 @@ int classify_directive(std::string_view word);
 // What the '#' at text[i] of text[0..len) begins as the directive scan
 // reads it, leaving aside where it stands (a comment, a string):
 // kDirectiveHashInclude, kDirectiveHashDefine, or kDirectiveNone for any
-// other '#' word. end: where its word ends. The word is the letters right
+// other '#' word. end: where its word ends (just behind the '#' for
+// kDirectiveNone). The word is the letters right
 // behind the '#' in any case, a name or its beginning (#INCLUDE, #inc, #d);
 // in the modern dialect also "include" or "define" whole, in any case,
 // behind '#' and blanks.

@@ -17,6 +17,7 @@ namespace {
 // characters are skipped between a name and its '(' and inside the
 // parenthesis walk.
 using ascii::is;
+using ascii::kDigit;
 using ascii::kIdentPart;
 using ascii::kIdentStart;
 using ascii::kSpace;
@@ -88,8 +89,22 @@ struct LazyLex {
   }
 };
 
-// What one scan of a line needs to know as it goes.
+// What one scan of a line needs to know as it goes. Made by a constructor:
+// made as an aggregate, the whole record (the lexer's map inside it too)
+// was filled with zeros first, a few hundred bytes a line.
 struct LineScan {
+  LineScan(IdentifierSink& s, const IdentifierScan& in, bool is_modern)
+      : sink(s),
+        text(in.text),
+        len(in.len),
+        lex(in.start, in.text, in.len, in.map, in.dialect),
+        modern(is_modern),
+        directive_line(is_modern && in.directive_line),
+        continued_directive(is_modern && in.continued_directive),
+        report_names(in.mode != 0),
+        start_brace(in.start.brace),
+        macro_name(-1) {}
+
   IdentifierSink& sink;
   const char* text;
   int len;
@@ -104,7 +119,7 @@ struct LineScan {
   int start_brace;    // the brace depth the line began with
   // Modern dialect: where the name that a "#define" of the line defines
   // begins (-1: none found yet).
-  int macro_name = -1;
+  int macro_name;
 };
 
 // The end of the blanks at text[i] (modern dialect: "# include" is
@@ -181,27 +196,32 @@ int macro_name_after(LineScan& ls, int from) {
 // "#include" or a "#define" as the directive scan reads them (#INCLUDE,
 // #inc, # include), none on a line that goes on with a preprocessor line;
 // the name after a "#define" is noted.
-int hash_word(LineScan& ls, int i, bool& seen_hash) {
-  const char* text = ls.text;
-  const int len = ls.len;
-  seen_hash = true;
-  const int from = skip_hash_blanks(text, len, i + 1, ls.modern);
-  const int end = end_of_word(text, len, from);
-  if (!ls.modern) {
-    if (std::string_view(text + from, static_cast<std::size_t>(end - from)) == "include") return -1;
-    return end;
-  }
+[[gnu::noinline]] int modern_hash_word(LineScan& ls, int i) {
+  const int from = skip_hash_blanks(ls.text, ls.len, i + 1, true);
+  const int end = end_of_word(ls.text, ls.len, from);
   if (ls.continued_directive) return end;
   int word_end = 0;
-  const int code = hash_directive_at(text, len, i, Dialect::kModern, word_end);
+  const int code = hash_directive_at(ls.text, ls.len, i, Dialect::kModern, word_end);
   if (code == kDirectiveHashInclude) return -1;
   if (code == kDirectiveHashDefine && ls.macro_name < 0) ls.macro_name = macro_name_after(ls, end);
+  return end;
+}
+
+inline int hash_word(LineScan& ls, int i, bool& seen_hash) {
+  seen_hash = true;
+  if (ls.modern) return modern_hash_word(ls, i);
+  const int from = i + 1;
+  const int end = end_of_word(ls.text, ls.len, from);
+  if (std::string_view(ls.text + from, static_cast<std::size_t>(end - from)) == "include") return -1;
   return end;
 }
 
 // The walk over every identifier of text[from..to), in order, all of which
 // stand in the same lexical state (given, or asked of the lexer per
 // identifier when none is). Gives false when an "#include" ended it.
+// Modern: the dialect (ls.modern), as a constant of the walk, which is
+// the inner loop of the scan.
+template <bool Modern>
 bool scan_range(LineScan& ls, int from, int to, bool& seen_hash, const LexCounters* known) {
   const char* text = ls.text;
   const int len = ls.len;
@@ -216,8 +236,13 @@ bool scan_range(LineScan& ls, int from, int to, bool& seen_hash, const LexCounte
     if (!is(c, kIdentStart)) {
       // Modern dialect: a number is passed over whole (0x1FULL, 1e5f,
       // 1'000); classic passes over a digit, so that 0x1F gives x1F, 10L
-      // gives L and 1e5 gives e5.
-      i = ls.modern && pp_number::starts_at(text, i, len) ? pp_number::end_at(text, i, len) : i + 1;
+      // gives L and 1e5 gives e5. (The byte that begins a number is a digit
+      // or a '.', which most bytes here are not: one test of the class
+      // first.)
+      if (Modern && (is(c, kDigit) || c == '.') && pp_number::starts_at(text, i, len))
+        i = pp_number::end_at(text, i, len);
+      else
+        ++i;
       continue;
     }
     const int start = i;
@@ -246,7 +271,9 @@ bool scan_all(LineScan& ls) {
       if (from >= to) continue;
       const LexCounters state = map->change_counters(k);
       if (state.comment == 0 && state.quotes == 0) {
-        if (!scan_range(ls, from, to, seen_hash, &state)) return false;
+        if (!(ls.modern ? scan_range<true>(ls, from, to, seen_hash, &state)
+                        : scan_range<false>(ls, from, to, seen_hash, &state)))
+          return false;
         continue;
       }
       // Modern dialect: a '#' in a comment or a string is text.
@@ -259,7 +286,7 @@ bool scan_all(LineScan& ls) {
     }
     return true;
   }
-  return scan_range(ls, 0, ls.len, seen_hash, nullptr);
+  return scan_range<false>(ls, 0, ls.len, seen_hash, nullptr);
 }
 
 // The same walk where only identifiers followed by '(' can have an effect
@@ -321,15 +348,7 @@ bool scan_identifiers(const IdentifierScan& in, IdentifierSink& sink) {
   if (!identifiers_can_matter(in.mode, in.start.brace, in.end_brace, in.text, in.len)) return false;
 
   const bool modern = in.dialect == Dialect::kModern;
-  LineScan ls{sink,
-              in.text,
-              in.len,
-              LazyLex{in.start, in.text, in.len, in.map, in.dialect},
-              modern,
-              modern && in.directive_line,
-              modern && in.continued_directive,
-              in.mode != 0,
-              in.start.brace};
+  LineScan ls(sink, in, modern);
   // Where no variable is stored, an identifier not followed by '(' has no
   // effect at all: only the calls need looking at.
   const bool variables = in.mode == 1 || in.mode == 3;

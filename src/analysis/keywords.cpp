@@ -427,27 +427,9 @@ bool after_hash(const char* text, int start) {
 // The modern marking of text[from..to), a stretch outside comments and
 // strings: a keyword is a whole identifier in its own case (so neither the
 // int of task_struct nor the if of x2if), and no part of a number is one.
-// A preprocessor word (#if, # define) is no keyword, and behind an
-// "#include" as the directive scan reads it (#include, # include,
-// #INCLUDE, #inc) nothing is: the header's name is not C, nor is the rest
-// of its line. Gives false when an "#include" ends the line's marking.
-// continued: the line goes on with a preprocessor line, where a '#' is the
-// macro's own and begins no include. Taken 64 bytes at a time as the
-// classic marking is, with a mask of the identifier bytes.
-bool mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* marks, bool continued) {
-  bool go_on = true;
-  if (!continued) {
-    for (const void* h = std::memchr(text + from, '#', static_cast<std::size_t>(to - from)); h;) {
-      const int at = static_cast<int>(static_cast<const char*>(h) - text);
-      int end = 0;
-      if (hash_directive_at(text, len, at, Dialect::kModern, end) == kDirectiveHashInclude) {
-        to = at;
-        go_on = false;
-        break;
-      }
-      h = end < to ? std::memchr(text + end, '#', static_cast<std::size_t>(to - end)) : nullptr;
-    }
-  }
+// A preprocessor word (#if, # define) is no keyword. Taken 64 bytes at a
+// time as the classic marking is, with a mask of the identifier bytes.
+void mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* marks) {
   std::uint64_t before = 0;
   for (int base = from; base < to; base += 64) {
     const int n = to - base < 64 ? to - base : 64;
@@ -474,7 +456,23 @@ bool mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* ma
       put_mark(text, start, marks);
     }
   }
-  return go_on;
+}
+
+// Modern dialect: where the first "#include" of the line, as the directive
+// scan reads it, stands outside comments and strings; len when there is
+// none. Asked only of a line whose map holds a '#' that may begin a
+// directive.
+[[gnu::noinline]] int include_at(const char* text, int len, const LineLexMap& map) {
+  for (const void* h = std::memchr(text, '#', static_cast<std::size_t>(len)); h;) {
+    const int at = static_cast<int>(static_cast<const char*>(h) - text);
+    const LexCounters c = map.at(at);
+    int end = 0;
+    if (c.comment == 0 && c.quotes == 0 &&
+        hash_directive_at(text, len, at, Dialect::kModern, end) == kDirectiveHashInclude)
+      return at;
+    h = at + 1 < len ? std::memchr(text + at + 1, '#', static_cast<std::size_t>(len - at - 1)) : nullptr;
+  }
+  return len;
 }
 
 }  // namespace
@@ -483,6 +481,13 @@ void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* mar
                    bool continued_directive) {
   if (marks) marks->clear();
   const bool modern = dialect == Dialect::kModern;
+  // Modern dialect: behind an "#include" as the directive scan reads it
+  // (#include, # include, #INCLUDE, #inc) nothing is a keyword: the
+  // header's name is not C, nor is the rest of its line. Only a line whose
+  // map holds a '#' that may begin a directive can hold one; on a line that
+  // goes on with a preprocessor line a '#' is the macro's own and begins
+  // none.
+  if (modern && !continued_directive && map.has_directive_start()) len = include_at(text, len, map);
   // Only the parts of the line outside comments and strings can hold a
   // keyword to mark: the map's changes cut the line into parts of one
   // state each. Comments and string bodies are passed over whole; the parts
@@ -500,13 +505,14 @@ void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* mar
       continue;
     }
     const int from = map.change_position(k);
+    if (from >= len) return;  // behind an include
     int past = k + 1;
     while (past < parts && outside(past)) ++past;
-    const int to = past < parts ? map.change_position(past) : len;
+    const int to = past < parts && map.change_position(past) < len ? map.change_position(past) : len;
     if (!modern)
       mark_stretch(text, from, to, len, marks);
-    else if (!mark_stretch_modern(text, from, to, len, marks, continued_directive))
-      return;
+    else
+      mark_stretch_modern(text, from, to, len, marks);
     k = past + 1;
   }
 }

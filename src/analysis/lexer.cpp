@@ -19,6 +19,8 @@ struct NoRecord {
   static constexpr bool kCandidates = false;
   void changed(int, const LexCounters&) const {}
   void candidate(char, char, const LexCounters&) const {}
+  void quote(char) const {}
+  void escaped(int) const {}
 };
 
 // The bytes the scanner acts on; every other byte (NUL included) changes
@@ -75,26 +77,26 @@ constexpr const auto& stops_for() {
 // In the modern dialect (Modern), "//" at comment depth 0 begins a comment
 // of depth 1 that ends with the line: the rest of the text is comment, and
 // a "/*" or "*/" in it means nothing. The counters a scan hands back keep
-// that depth, as for any text that ends inside a comment; the scan's end
+// that depth, as for any text that ends inside a comment; line_comment
 // tells that it was a line comment, which the end of the line closes.
 // Inside a block comment "//" is text, as it is in C. A quote right behind
 // a number's bytes is a digit separator (1'000'000), which opens nothing.
-// What the line before carries in (carry) is taken first: the line begins
-// inside that "//" comment, which then fills it, or inside that string or
-// character constant (its first character escaped when the carry says so).
-// The counters c come in as the line begins (opened_by_carry).
+// The scan begins at text[from] (take_carried has taken what the line
+// before carried in up to there). A recorder is also told of the quote of
+// each string or constant it opens (quote) and of each character a body
+// passes over as escaped (escaped): only the one that looks for what a
+// line carries on wants them, and for the others they cost nothing.
 
 // The body of a string or character constant whose quote is ch, from
 // text[i] on: the position of its closing quote, or len when the text ends
 // first. A backslash passes over the character after it, unless the text
-// ends there; escaped (Modern) takes the place of each character passed
-// over so.
-template <bool Modern>
-inline int skip_body(const char* text, int i, int len, char ch, int& escaped) {
+// ends there.
+template <class Record>
+[[gnu::always_inline]] inline int skip_body(const char* text, int i, int len, char ch, const Record& record) {
   while (i < len && text[i] != ch) {
     if (text[i] == '\\') {
       if (i + 1 < len) {
-        if (Modern) escaped = i + 1;
+        record.escaped(i + 1);
         i += 2;
       } else {
         i += 1;
@@ -106,49 +108,16 @@ inline int skip_body(const char* text, int i, int len, char ch, int& escaped) {
   return i;
 }
 
+// Always inlined: each caller keeps the counters in registers (a scan that
+// is called updates them in memory at every change).
 template <bool Modern, class Record>
-void scan(const char* text, int len, LexCounters& c, const Record& record, ScanEnd* end = nullptr,
-          int carry = kCarryNone) {
+[[gnu::always_inline]] inline void scan(const char* text, int len, LexCounters& c, const Record& record,
+                                        bool* line_comment = nullptr, int from = 0) {
   const auto& kStops = stops_for<Record::kCandidates>();
-  int i = 0;
+  int i = from;
   // Modern dialect: where the last string or character constant ended, the
-  // earliest place a number that holds a quote can begin; the place of the
-  // last character a string body passed over as escaped.
-  int token_from = 0;
-  int escaped = -1;
-  bool line_comment = false;
-  char open_quote = 0;
-  // The rest of the text from `from` on is a "//" comment at depth 1:
-  // every '.' in it is a candidate.
-  const auto rest_is_line_comment = [&](int from) {
-    line_comment = true;
-    if (Record::kCandidates) {
-      for (int p = from; p < len; ++p)
-        if (text[p] == '.') record.candidate('.', p + 1 < len ? text[p + 1] : '\0', c);
-    }
-    i = len;
-  };
-  if constexpr (Modern) {
-    const int kind = carry & kCarryKind;
-    if (kind == kCarryLineComment) {
-      rest_is_line_comment(0);
-    } else if (kind != kCarryNone) {
-      const char quote = kind == kCarryString ? '"' : '\'';
-      if ((carry & kCarryEscape) && len > 0) {
-        escaped = 0;
-        i = 1;
-      }
-      i = skip_body<Modern>(text, i, len, quote, escaped);
-      if (i < len) {  // the closing quote
-        c.quotes = step(c.quotes, -1);
-        ++i;
-        record.changed(i, c);
-        token_from = i;
-      } else {
-        open_quote = quote;
-      }
-    }
-  }
+  // earliest place a number that holds a quote can begin.
+  int token_from = from;
   while (i < len) {
     const char ch = text[i];
     if (!kStops.member[static_cast<unsigned char>(ch)]) {
@@ -161,7 +130,13 @@ void scan(const char* text, int len, LexCounters& c, const Record& record, ScanE
     if (Modern && ch == '/' && has_next && next == '/' && c.comment == 0) {
       c.comment = 1;
       record.changed(i + 2, c);
-      rest_is_line_comment(i + 2);
+      if (line_comment) *line_comment = true;
+      // The rest is comment, at depth 1: every '.' in it is a candidate.
+      if (Record::kCandidates) {
+        for (int p = i + 2; p < len; ++p)
+          if (text[p] == '.') record.candidate('.', p + 1 < len ? text[p + 1] : '\0', c);
+      }
+      i = len;
     } else if (ch == '/' && has_next && next == '*') {
       c.comment = step(c.comment, +1);
       i += 2;
@@ -170,20 +145,21 @@ void scan(const char* text, int len, LexCounters& c, const Record& record, ScanE
       c.comment = step(c.comment, -1);
       i += 2;
       record.changed(i, c);
-    } else if (Modern && ch == '\'' && c.comment == 0 && pp_number::is_digit_separator(text, token_from, i)) {
-      ++i;
     } else if ((ch == '"' || ch == '\'') && c.comment == 0) {
+      if (Modern && ch == '\'' && pp_number::is_digit_separator(text, token_from, i)) {
+        ++i;
+        continue;
+      }
       c.quotes = step(c.quotes, +1);
+      record.quote(ch);
       ++i;
       record.changed(i, c);
-      i = skip_body<Modern>(text, i, len, ch, escaped);
+      i = skip_body(text, i, len, ch, record);
       if (i < len) {  // the closing quote
         c.quotes = step(c.quotes, -1);
         ++i;
         record.changed(i, c);
         if (Modern) token_from = i;
-      } else if (Modern) {
-        open_quote = ch;
       }
     } else if (ch == '\\' && c.comment == 0) {
       if (has_next && (next == '\\' || next == '"' || next == '\''))
@@ -205,11 +181,6 @@ void scan(const char* text, int len, LexCounters& c, const Record& record, ScanE
       ++i;
     }
   }
-  if (Modern && end) {
-    end->line_comment = line_comment;
-    end->open_quote = open_quote;
-    end->escaped = escaped;
-  }
 }
 
 // The counters a line begins with: its start's depths, no quote, and what
@@ -226,32 +197,90 @@ inline LexCounters opened_by_carry(const LexCounters& start) {
   return c;
 }
 
+// Modern dialect: the part of a line that what the line before carried in
+// (carry, not kCarryNone) fills, with c as the line begins
+// (opened_by_carry): the whole line for a "//" comment (line_comment set),
+// or the string or constant up to its closing quote. Gives where the
+// ordinary scan goes on. Out of line: few lines begin so.
+template <class Record>
+[[gnu::noinline]] int take_carried(const char* text, int len, LexCounters& c, const Record& record, int carry,
+                                   bool* line_comment) {
+  const int kind = carry & kCarryKind;
+  if (kind == kCarryLineComment) {
+    if (line_comment) *line_comment = true;
+    if (Record::kCandidates) {
+      for (int p = 0; p < len; ++p)
+        if (text[p] == '.') record.candidate('.', p + 1 < len ? text[p + 1] : '\0', c);
+    }
+    return len;
+  }
+  const char quote = kind == kCarryString ? '"' : '\'';
+  record.quote(quote);
+  int i = 0;
+  if ((carry & kCarryEscape) && len > 0) {
+    record.escaped(0);
+    i = 1;
+  }
+  i = skip_body(text, i, len, quote, record);
+  if (i == len) return len;
+  c.quotes = step(c.quotes, -1);  // the closing quote
+  ++i;
+  record.changed(i, c);
+  return i;
+}
+
+// What a modern scan of a line tells beyond its counters, for what the line
+// carries on: the quote of the last string or constant it opened, and the
+// last character a body passed over as escaped.
+struct CarryRecord {
+  static constexpr bool kCandidates = false;
+  mutable char last_quote = 0;
+  mutable int last_escaped = -1;
+  void changed(int, const LexCounters&) const {}
+  void candidate(char, char, const LexCounters&) const {}
+  void quote(char ch) const { last_quote = ch; }
+  void escaped(int p) const { last_escaped = p; }
+};
+
 }  // namespace
 
 void lex_scan(const char* text, int len, LexCounters& c) { scan<false>(text, len, c, NoRecord{}); }
 
-void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, ScanEnd* end) {
-  if (end) *end = ScanEnd{};
+void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, bool* line_comment) {
+  if (line_comment) *line_comment = false;
   if (dialect == Dialect::kModern) {
     const int carry = c.carry;
-    c = opened_by_carry(c);
-    scan<true>(text, len, c, NoRecord{}, end, carry);
+    c.carry = kCarryNone;
+    int from = 0;
+    if (carry != kCarryNone) {
+      c = opened_by_carry(LexCounters{c.brace, c.comment, c.quotes, static_cast<std::int16_t>(carry)});
+      from = take_carried(text, len, c, NoRecord{}, carry, line_comment);
+    }
+    scan<true>(text, len, c, NoRecord{}, line_comment, from);
   } else {
     c.carry = kCarryNone;
     scan<false>(text, len, c, NoRecord{});
   }
 }
 
-std::int16_t carry_into_next(const char* text, int len, const ScanEnd& end) {
+std::int16_t carry_into_next(const LexCounters& start, const char* text, int len, bool line_comment,
+                             bool quote_open) {
   int b = len;
   while (b > 0 && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
   if (b == 0 || text[b - 1] != '\\') return kCarryNone;
-  if (end.line_comment) return kCarryLineComment;
-  if (end.open_quote == 0) return kCarryNone;
-  int carry = end.open_quote == '"' ? kCarryString : kCarryCharacter;
+  if (line_comment) return kCarryLineComment;
+  if (!quote_open) return kCarryNone;
+  // The string or constant open at the end: the line scanned once more,
+  // for its quote and its escapes (a line that ends so is rare).
+  const CarryRecord record;
+  LexCounters c = opened_by_carry(start);
+  int from = 0;
+  if (start.carry != kCarryNone) from = take_carried(text, len, c, record, start.carry, nullptr);
+  scan<true>(text, len, c, record, nullptr, from);
+  int carry = record.last_quote == '"' ? kCarryString : kCarryCharacter;
   // The join is the backslash at b - 1; when the body passed over it as
   // escaped, the backslash before it escapes the next line's first byte.
-  if (end.escaped == b - 1) carry |= kCarryEscape;
+  if (record.last_escaped == b - 1) carry |= kCarryEscape;
   return static_cast<std::int16_t>(carry);
 }
 
@@ -278,6 +307,8 @@ struct LexMapRecorder {
   void candidate(char ch, char next, const LexCounters& c) const {
     if (is_directive_start(ch, c) && (ch == '#' || ascii::is_letter(next))) map.directive_start_ = true;
   }
+  void quote(char) const {}
+  void escaped(int) const {}
 };
 
 void LineLexMap::grow() {
@@ -291,35 +322,41 @@ void LineLexMap::grow() {
   capacity_ = grown;
 }
 
-inline LexCounters LineLexMap::begin_build(const LexCounters& start, int len, bool modern) {
+inline LexCounters LineLexMap::begin_build(const LexCounters& start, int len) {
   len_ = len < 0 ? 0 : len;
   start_ = start;
   LexCounters c = start;
   c.quotes = 0;
   c.carry = kCarryNone;
-  if (modern) {
-    c = opened_by_carry(start);
-  } else {
-    start_.carry = kCarryNone;  // only the modern dialect carries anything across lines
-  }
   // Position 0 always opens the first change, so every position has one at
   // or before it (the map always has room for one).
   changes_[0] = Change{0, c.brace, c.comment, c.quotes};
   count_ = 1;
-  end_ = ScanEnd{};
+  line_comment_ = false;
   directive_start_ = false;
   return c;
 }
 
 [[gnu::noinline]] std::uint64_t LineLexMap::build_classic(const LexCounters& start, const char* text, int len) {
-  LexCounters c = begin_build(start, len, false);
+  LexCounters c = begin_build(start, len);
   scan<false>(text, len_, c, LexMapRecorder{*this});
   return pack(c);
 }
 
 [[gnu::noinline]] std::uint64_t LineLexMap::build_modern(const LexCounters& start, const char* text, int len) {
-  LexCounters c = begin_build(start, len, true);
-  scan<true>(text, len_, c, LexMapRecorder{*this}, &end_, start.carry);
+  if (start.carry != kCarryNone) return build_carried(start, text, len);
+  LexCounters c = begin_build(start, len);
+  scan<true>(text, len_, c, LexMapRecorder{*this}, &line_comment_);
+  return pack(c);
+}
+
+[[gnu::noinline]] std::uint64_t LineLexMap::build_carried(const LexCounters& start, const char* text, int len) {
+  begin_build(start, len);
+  // The line begins inside what the line before carried in.
+  LexCounters c = opened_by_carry(start);
+  changes_[0] = Change{0, c.brace, c.comment, c.quotes};
+  const int from = take_carried(text, len_, c, LexMapRecorder{*this}, start.carry, &line_comment_);
+  scan<true>(text, len_, c, LexMapRecorder{*this}, &line_comment_, from);
   return pack(c);
 }
 

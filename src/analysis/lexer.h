@@ -38,33 +38,26 @@ struct LexCounters {
   std::int16_t carry = kCarryNone;
 };
 
-// How a scan left the text, beyond its counters (modern dialect): whether
-// it ends inside a "//" comment (the counters then hold its depth 1, which
-// the end of a line takes away again), and for a string or character
-// constant open at its end, its quote and the last byte its body passed
-// over as escaped (a backslash before it escaped it).
-struct ScanEnd {
-  bool line_comment = false;
-  char open_quote = 0;
-  int escaped = -1;  // the place of the last byte a string body passed over as escaped
-};
-
 // Scans text[0..len) and updates the counters in place. No other effect.
 void lex_scan(const char* text, int len, LexCounters& c);
-// The same in the given dialect, from what c.carry carries in; end (when
-// given) tells how the text ended.
-void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, ScanEnd* end = nullptr);
+// The same in the given dialect, from what c.carry carries in;
+// line_comment (when given) tells whether the text ends inside a "//"
+// comment (the counters then hold its depth 1, which the end of a line
+// takes away again).
+void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, bool* line_comment = nullptr);
 
 // Whether the line ends in a backslash (blanks after it allowed): a line
 // that goes on on the next one. Compilers take the blanks as the join all
 // the same (with a warning).
 bool ends_in_backslash(const char* text, int len);
 
-// What a modern line carries into the next (a LineCarry): nothing unless
-// it ends in a backslash; then its "//" comment, or its open string or
-// character constant, with a pending escape when the backslash before the
-// join escaped it.
-std::int16_t carry_into_next(const char* text, int len, const ScanEnd& end);
+// What a modern line, scanned from start, carries into the next (a
+// LineCarry): nothing unless it ends in a backslash; then its "//" comment
+// (line_comment: the scan ended in one), or the string or character
+// constant left open (quote_open), with a pending escape when the
+// backslash before the join escaped it.
+std::int16_t carry_into_next(const LexCounters& start, const char* text, int len, bool line_comment,
+                             bool quote_open);
 
 class LineLexMap;
 
@@ -136,8 +129,8 @@ class LineLexMap {
   LexCounters at_end() const { return change_counters(count_ - 1); }
   // The length of the text the map was built from.
   int length() const { return len_; }
-  // How the text ended (modern dialect only: the default otherwise).
-  const ScanEnd& scan_end() const { return end_; }
+  // Whether the text ends inside a "//" comment (modern dialect only).
+  bool ends_in_line_comment() const { return line_comment_; }
   // Whether this is the map of a text of len bytes built from start's
   // depths and carry: the map of the line from the snapshots in force.
   bool built_from(const LexCounters& start, int len) const {
@@ -183,13 +176,16 @@ class LineLexMap {
   void grow();
   // The map emptied for a line of len bytes that starts at start: its first
   // change at position 0; gives the counters the scan begins with.
-  inline LexCounters begin_build(const LexCounters& start, int len, bool modern);
+  inline LexCounters begin_build(const LexCounters& start, int len);
   // The scans behind build, one for each dialect.
   // Each gives the end counters packed in one word (pack): a small struct
   // handed back from a call is put together in memory and read back in a
   // wider load than its stores, which stalls on every line.
   std::uint64_t build_classic(const LexCounters& start, const char* text, int len);
   std::uint64_t build_modern(const LexCounters& start, const char* text, int len);
+  // The modern scan of a line that begins inside what the line before
+  // carried in: apart, so that the scan of every other line stays as lean.
+  std::uint64_t build_carried(const LexCounters& start, const char* text, int len);
   static std::uint64_t pack(const LexCounters& c) {
     return std::uint64_t{static_cast<std::uint16_t>(c.brace)} |
            std::uint64_t{static_cast<std::uint16_t>(c.comment)} << 16 |
@@ -209,7 +205,7 @@ class LineLexMap {
   int count_ = 1;
   int len_ = 0;
   LexCounters start_;
-  ScanEnd end_;
+  bool line_comment_ = false;
   bool directive_start_ = false;
   std::unique_ptr<Change[]> heap_;
 };
@@ -225,25 +221,25 @@ bool is_directive_start(char ch, const LexCounters& before);
 inline LexOutcome lex_line(const LexCounters& start, const char* text, int len, LineLexMap* map,
                            Dialect dialect, bool keep_brace) {
   LexCounters c;
-  ScanEnd scan_end;
+  bool line_comment = false;
   if (map) {
     c = map->build(start, text, len, dialect);
-    scan_end = map->scan_end();
+    line_comment = map->ends_in_line_comment();
   } else {
     c = start;
     c.quotes = 0;
-    lex_scan(text, len, c, dialect, &scan_end);
+    lex_scan(text, len, c, dialect, &line_comment);
   }
-  // Only a modern line that ends in a backslash carries anything on; the
-  // test for it is left to the lines that can.
-  const std::int16_t carry =
-      dialect == Dialect::kModern && (scan_end.line_comment || scan_end.open_quote != 0)
-          ? carry_into_next(text, len, scan_end)
-          : std::int16_t{kCarryNone};
+  // Only a modern line that ends in a "//" comment or in a string can carry
+  // anything on, and only when it ends in a backslash: the test is left to
+  // those lines.
+  const std::int16_t carry = dialect == Dialect::kModern && (line_comment || c.quotes != 0)
+                                 ? carry_into_next(start, text, len, line_comment, c.quotes != 0)
+                                 : std::int16_t{kCarryNone};
   int brace = keep_brace ? start.brace : c.brace;
   // A line comment ends with its line (and goes on in the next one's carry);
   // a preprocessor line keeps the brace depth it began with.
-  int comment = scan_end.line_comment ? 0 : c.comment;
+  int comment = line_comment ? 0 : c.comment;
   // Repaired at the end of each line, so that one fault does not spoil the
   // depths of every line after it.
   const bool extra_comment_end = comment < 0;

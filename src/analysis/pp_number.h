@@ -51,8 +51,9 @@ inline bool is_joint(char c) { return c == '.' || c == '+' || c == '-' || c == '
 // single bytes) to see whether a number reaches i: a sign taken on the way
 // back that belongs to no number (the '-' of e-1) begins no token. Reads
 // text[from..i) only. Asked only at a few bytes of a line (a quote, a
-// keyword right behind '.', a sign or a quote), never for every byte.
-inline bool reaches(const char* text, int from, int i) {
+// keyword right behind '.', a sign or a quote), never for every byte: kept
+// out of line, so that the loops that ask it keep their registers.
+[[gnu::noinline]] inline bool reaches(const char* text, int from, int i) {
   int s = i;
   while (s > from) {
     const char c = text[s - 1];

@@ -107,27 +107,48 @@ LexCounters line_start(const Run& run) {
   return c;
 }
 
-void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
+namespace {
+
+// The modern reading of a line: what the line before carried in, and
+// preprocessor lines. A preprocessor line (a '#' first on a line that
+// begins outside comments and strings, and every line it goes on into) is
+// no part of the file's structure: it keeps the brace depth it began with,
+// so a macro body that opens or closes braces never moves the nesting,
+// draws no corner of the graph and no "extra }" warning.
+LexOutcome lex_modern_line(Run& run, const SourceLine& line, LineLexMap* map) {
   ListingState& st = run.st;
-  st.line_start_comment_depth = st.comment_depth;
-  st.line_start_brace_depth = st.brace_depth;
   st.line_start_carry = st.carry;
-  // Modern dialect: a preprocessor line (a '#' first on a line that begins
-  // outside comments and strings, and every line it goes on into) is no
-  // part of the file's structure: it keeps the brace depth it began with,
-  // so a macro body that opens or closes braces never moves the nesting,
-  // draws no corner of the graph and no "extra }" warning.
   st.directive_continued = st.directive_continues;
-  st.directive_line = st.directive_continued ||
-                      (run.set.dialect == Dialect::kModern && st.line_start_carry == kCarryNone &&
-                       st.line_start_comment_depth == 0 && begins_with_hash(line.text, line.len));
-  const LexOutcome o = lex_line(line_start(run), line.text, line.len, map, run.set.dialect, st.directive_line);
-  st.brace_depth = o.end.brace;
-  st.comment_depth = o.end.comment;
+  const LexCounters start = line_start(run);
+  LexOutcome o = lex_line(start, line.text, line.len, map, Dialect::kModern, st.directive_continued);
+  // Whether the line begins one: most lines hold no '#' outside comments
+  // and strings at all, which the line's map knows already.
+  const bool may_begin = map ? map->has_directive_start() : true;
+  const bool begins = may_begin && !st.directive_continued && start.carry == kCarryNone && start.comment == 0 &&
+                      begins_with_hash(line.text, line.len);
+  if (begins) {
+    o.end.brace = start.brace;
+    o.extra_brace = false;
+  }
+  st.directive_line = st.directive_continued || begins;
   st.carry = o.end.carry;
   // It goes on into the next line across a backslash-newline, and across
   // the line ends of a comment opened in it (a comment is one blank to C).
   st.directive_continues = st.directive_line && (ends_in_backslash(line.text, line.len) || o.end.comment > 0);
+  return o;
+}
+
+}  // namespace
+
+void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
+  ListingState& st = run.st;
+  st.line_start_comment_depth = st.comment_depth;
+  st.line_start_brace_depth = st.brace_depth;
+  const LexOutcome o = run.set.dialect == Dialect::kModern
+                           ? lex_modern_line(run, line, map)
+                           : lex_line(line_start(run), line.text, line.len, map, Dialect::kClassic, false);
+  st.brace_depth = o.end.brace;
+  st.comment_depth = o.end.comment;
   if (o.extra_comment_end) warn(run, "Apparent extra */ in source, listing line ");
   if (o.extra_brace) warn(run, "Apparent extra } in source, listing line ");
   if (o.open_quote) warn(run, "Apparent mismatched quotes in source, listing line ");

@@ -395,7 +395,8 @@ TEST(DirectiveScan, ModernCarriedCommentsAndContinuedPreprocessorLines) {
 }
 
 // How the '#' words read, as the scan, the marking and the identifier scan
-// all take them.
+// all take them (the end of a word that is no directive is just behind its
+// '#').
 TEST(HashDirectiveAt, TheWordsOfIncludeAndDefine) {
   const struct {
     const char* text;
@@ -406,13 +407,13 @@ TEST(HashDirectiveAt, TheWordsOfIncludeAndDefine) {
       {"#INCLUDE <a.h>", Dialect::kClassic, kDirectiveHashInclude, 8},
       {"#inc <a.h>", Dialect::kModern, kDirectiveHashInclude, 4},
       {"#include_next <a.h>", Dialect::kModern, kDirectiveHashInclude, 8},
-      {"#includes", Dialect::kModern, kDirectiveNone, 9},
+      {"#includes", Dialect::kModern, kDirectiveNone, 1},
       {"#  Include <a.h>", Dialect::kModern, kDirectiveHashInclude, 10},
       {"# include <a.h>", Dialect::kClassic, kDirectiveNone, 1},
       {"# inc <a.h>", Dialect::kModern, kDirectiveNone, 1},  // behind blanks the whole word
       {"# define X", Dialect::kModern, kDirectiveHashDefine, 8},
       {"#d X", Dialect::kModern, kDirectiveHashDefine, 2},
-      {"#if X", Dialect::kModern, kDirectiveNone, 3},
+      {"#if X", Dialect::kModern, kDirectiveNone, 1},
       {"#", Dialect::kModern, kDirectiveNone, 1},
   };
   for (const auto& c : cases) {
