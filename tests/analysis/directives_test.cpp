@@ -329,13 +329,27 @@ TEST(ClassifyDirective, NamesAndAbbreviations) {
 
 namespace {
 
+using Found = std::vector<std::tuple<int, int, int>>;  // code, position, end
+
+// Every directive start the scan gives for the line from start, in order.
+Found scan_of(const char* line, const LexCounters& start, Dialect dialect = Dialect::kClassic,
+              bool continued = false) {
+  LineLexMap scratch;
+  DirectiveScan scan;
+  scan.begin(line, static_cast<int>(std::strlen(line)), nullptr, &scratch, dialect, 0, continued);
+  Found got;
+  DirectiveAt d;
+  while (scan.next(start, d)) got.emplace_back(d.code, d.position, d.end);
+  return got;
+}
+
 // The scan as a function of the line and its start depths: every directive
 // start in order, with its code and where its word stands.
 TEST(DirectiveScan, DirectivesOneAtATimeInTheirOrder) {
   const struct {
     std::int16_t comment;  // at the line's start
     const char* line;
-    std::vector<std::tuple<int, int, int>> found;  // code, position, end
+    Found found;
   } cases[] = {
       {0, "int x;", {}},
       {0, "/* .title T .page */", {{kDirectiveTitle, 3, 9}, {kDirectivePage, 12, 17}}},
@@ -349,20 +363,9 @@ TEST(DirectiveScan, DirectivesOneAtATimeInTheirOrder) {
   for (const auto& c : cases) {
     LexCounters start;
     start.comment = c.comment;
-    LineLexMap scratch;
-    DirectiveScan scan;
-    const int len = static_cast<int>(std::strlen(c.line));
-    scan.begin(c.line, len, nullptr, &scratch);
-    std::vector<std::tuple<int, int, int>> got;
-    DirectiveAt d;
-    while (scan.next(start, d)) got.emplace_back(d.code, d.position, d.end);
-    EXPECT_EQ(got, c.found) << c.line;
+    EXPECT_EQ(scan_of(c.line, start), c.found) << c.line;
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The modern dialect: what a line carries in from the one before, and a
 // line that goes on with a preprocessor line, whose '#' words are the
@@ -372,7 +375,7 @@ TEST(DirectiveScan, ModernCarriedCommentsAndContinuedPreprocessorLines) {
     std::int16_t carry;  // what the line before carries in
     bool continued;      // the line goes on with a preprocessor line
     const char* line;
-    std::vector<std::tuple<int, int, int>> found;  // code, position, end
+    Found found;
   } cases[] = {
       {kCarryLineComment, false, ".nolist in a // comment", {{kDirectiveNolist, 0, 7}}},
       {kCarryString, false, "#include\" #define X", {{kDirectiveHashDefine, 10, 17}}},
@@ -383,14 +386,7 @@ TEST(DirectiveScan, ModernCarriedCommentsAndContinuedPreprocessorLines) {
   for (const auto& c : cases) {
     LexCounters start;
     start.carry = c.carry;
-    LineLexMap scratch;
-    DirectiveScan scan;
-    const int len = static_cast<int>(std::strlen(c.line));
-    scan.begin(c.line, len, nullptr, &scratch, Dialect::kModern, 0, c.continued);
-    std::vector<std::tuple<int, int, int>> got;
-    DirectiveAt d;
-    while (scan.next(start, d)) got.emplace_back(d.code, d.position, d.end);
-    EXPECT_EQ(got, c.found) << c.line;
+    EXPECT_EQ(scan_of(c.line, start, Dialect::kModern, c.continued), c.found) << c.line;
   }
 }
 
