@@ -6,6 +6,8 @@
 #include "analysis/identifiers.h"
 #include "analysis/keywords.h"
 #include "output/header.h"
+#include "output/listing_output.h"
+#include "output/name_uses.h"
 #include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
@@ -27,10 +29,22 @@ void warn(Run& run, const char* text) {
 void pass_one(Run& run, int code, std::string_view word, std::string_view text) {
   ListingState& st = run.st;
   const int page_width = run.set.WIDTH - run.set.MARGIN;
+  // The modern dialect shows a heading's tabs as the blanks they stand for.
+  const int tab_stops = run.set.dialect == Dialect::kModern ? run.set.TABSTOPS : 0;
   switch (code) {
     case kDirectivePage: run.output.page.page_after_pending = true; break;
-    case kDirectiveTitle: push_text(run.output.head.title_stack, text, page_width, run.set.ENCODING); break;
-    case kDirectiveSubtitle: push_text(run.output.head.subtitle_stack, text, page_width, run.set.ENCODING); break;
+    case kDirectiveTitle: {
+      TextStack& titles = run.output.head.title_stack;
+      push_text(titles, text, page_width, run.set.ENCODING, tab_stops);
+      // A title the pages will show is the document's (a PDF's) title too.
+      if (!titles.empty() && titles.back().find_first_not_of(' ') != std::string::npos) {
+        run.output.listing.device().title_given(titles.back());
+      }
+      break;
+    }
+    case kDirectiveSubtitle:
+      push_text(run.output.head.subtitle_stack, text, page_width, run.set.ENCODING, tab_stops);
+      break;
     case kDirectiveList: st.list_source = true; break;
     case kDirectiveInclude: st.list_includes = true; break;
     case kDirectiveNoinclude: st.list_includes = false; break;
@@ -44,7 +58,9 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
       break;
     // The author fills the left half of its header line (the function
     // name takes the right half), behind "Author: ".
-    case kDirectiveAuthor: push_text(run.output.head.author_stack, text, page_width / 2 - 8, run.set.ENCODING); break;
+    case kDirectiveAuthor:
+      push_text(run.output.head.author_stack, text, page_width / 2 - 8, run.set.ENCODING, tab_stops);
+      break;
     case kDirectiveLzero: run.output.lzero = true; break;
     case kDirectiveNolzero: run.output.lzero = false; break;
     // A macro that expands to a brace must not move the nesting.
@@ -66,8 +82,10 @@ class ListingIdentifiers final : public IdentifierSink {
  public:
   // The line's counts for the store are taken once: nothing in the scan of
   // a line changes them (a memory failure ends the recording for the line).
-  ListingIdentifiers(Run& run, std::uint16_t file_line)
-      : run_(run), file_line_(file_line), at_(xref_line(run)) {}
+  // When the listing links names, the output's names take the uses of the
+  // names the cross-reference will list, placed in text (the line scanned).
+  ListingIdentifiers(Run& run, std::uint16_t file_line, const char* text)
+      : run_(run), file_line_(file_line), at_(xref_line(run)), text_(text) {}
 
   void function_header(std::string_view name, bool declaration, bool after_hash) override {
     ListingState& st = run_.st;
@@ -84,17 +102,20 @@ class ListingIdentifiers final : public IdentifierSink {
   void identifier(std::string_view name, bool called, int depth) override {
     if (at_.mode <= 0) return;
     XrefStore& store = run_.st.xref;
-    record_reference(store, at_, name, called ? 1 : 0, file_line_, depth);
+    const bool listed = record_reference(store, at_, name, called ? 1 : 0, file_line_, depth);
     if (store.ran_out) {
       report_xref_exhaustion(run_);
       at_.mode = run_.st.opt.xref_mode;
     }
+    if (listed && run_.output.link_names)
+      run_.output.names.add(at_.lines_read, static_cast<int>(name.data() - text_), name, called);
   }
 
  private:
   Run& run_;
   std::uint16_t file_line_;
   XrefLine at_;
+  const char* text_;
 };
 
 }  // namespace
@@ -238,7 +259,7 @@ void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_li
   in.dialect = run.set.dialect;
   in.directive_line = st.directive_line;
   in.continued_directive = st.directive_continued;
-  ListingIdentifiers sink(run, file_line);
+  ListingIdentifiers sink(run, file_line, text);
   if (!scan_identifiers(in, sink)) return;
 
   // The line began inside braces and ends outside all of them: whatever was

@@ -144,14 +144,24 @@ struct ContextTexts {
   }
 };
 
+// The entry that a name field ("name():  " of a function, "name:  " of a
+// variable; identifiers hold no '(') begins, to the device.
+[[gnu::noinline]] void announce_entry(ListingWriter& out, const XrefStore& store, const std::string& name_field) {
+  const bool function = name_field.size() >= 5 && name_field.compare(name_field.size() - 5, 5, "():  ") == 0;
+  const std::size_t name_len = name_field.size() - (function ? 5 : 3);
+  out.device().entry(XrefName{std::string_view(name_field).substr(0, name_len), function, store.number});
+}
+
 // One reference line into out. The margin and the name field are handed to
 // the device with everything before them, and that write is the one checked
 // (the stream's error flag keeps an earlier failure). Gives false when it
-// failed.
+// failed. The symbol's first line, which shows the name field, begins its
+// entry; a device other than the printer hears so.
 bool put_reference(ListingOutput& o, const XrefStore& store, const XrefReference& ref,
                    const std::string& name_field, ListingWriter& out, ContextTexts& texts) {
   if (o.page.page_line == 0) print_header(o);
   print_margin(o);
+  if (!name_field.empty() && !out.text_device()) announce_entry(out, store, name_field);
 
   const int name_len = static_cast<int>(name_field.size());
   const bool long_name = name_len > kNameColumns;
@@ -228,8 +238,9 @@ bool put_reference(ListingOutput& o, const XrefStore& store, const XrefReference
 // line only. Gives false when a write failed and the listing is abandoned.
 bool list_section(ListingOutput& o, const XrefStore& store, int kind, bool incomplete, std::FILE* messages) {
   const int width = o.set.WIDTH - o.set.MARGIN;
-  std::fputs(kind == 1 ? "Listing function cross-reference.\n" : "Listing variable cross-reference.\n",
-             messages);
+  if (messages)
+    std::fputs(kind == 1 ? "Listing function cross-reference.\n" : "Listing variable cross-reference.\n",
+               messages);
 
   std::string subtitle;
   std::string name_field;
@@ -307,14 +318,14 @@ bool list_xref(ListingOutput& o, XrefStore& store, int xref_mode, std::FILE* mes
   o.page.page_after_pending = false;
   o.page.page_before_pending = false;
   push_text(o.head.title_stack, "|Cross-reference listing", o.set.WIDTH - o.set.MARGIN);
-  std::fputc('\n', messages);
+  if (messages) std::fputc('\n', messages);
 
   const bool incomplete = xref_mode < 0;
   const int magnitude = incomplete ? -xref_mode : xref_mode;
   if (magnitude != 1 && !list_section(o, store, 1, incomplete, messages)) return false;
   if (magnitude != 2 && !list_section(o, store, 0, incomplete, messages)) return false;
 
-  std::fputs("Cleaning up cross-reference tables.\n", messages);
+  if (messages) std::fputs("Cleaning up cross-reference tables.\n", messages);
   release_xref_store(store);
   return true;
 }
