@@ -146,7 +146,8 @@ void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
   const std::string_view name(ls.text + start, static_cast<std::size_t>(end - start));
   // A macro's name is a function's only when '(' follows it at once
   // (#define F(x)); "#define F (x)" defines F as (x).
-  const bool called = start == ls.macro_name ? end < ls.len && ls.text[end] == '(' : p < ls.len && ls.text[p] == '(';
+  bool called = p < ls.len && ls.text[p] == '(';
+  if (start == ls.macro_name) called = end < ls.len && ls.text[end] == '(';
   const LexCounters before = known ? *known : ls.lex.at(start);
   if (before.comment != 0 || before.quotes != 0) return;
   if (!ls.modern) {
@@ -258,12 +259,14 @@ bool scan_range(LineScan& ls, int from, int to, bool& seen_hash, const LexCounte
 // lexical state holds still between two changes, and a change never falls
 // inside a word. In a comment or a string no identifier is offered, so
 // there only the '#' words are looked at.
+// Modern: the dialect, a constant of the walk (see scan_range).
+template <bool Modern>
 bool scan_all(LineScan& ls) {
   bool seen_hash = false;
   // The modern dialect's numbers are taken whole, which only the stretches
   // can tell apart from the digits of a character constant ('1'x): its
   // scan always goes by them.
-  if (const LineLexMap* map = ls.modern ? &ls.lex.whole() : ls.lex.line_map) {
+  if (const LineLexMap* map = Modern ? &ls.lex.whole() : ls.lex.line_map) {
     const int changes = map->change_count();
     for (int k = 0; k < changes; ++k) {
       const int from = map->change_position(k);
@@ -271,13 +274,11 @@ bool scan_all(LineScan& ls) {
       if (from >= to) continue;
       const LexCounters state = map->change_counters(k);
       if (state.comment == 0 && state.quotes == 0) {
-        if (!(ls.modern ? scan_range<true>(ls, from, to, seen_hash, &state)
-                        : scan_range<false>(ls, from, to, seen_hash, &state)))
-          return false;
+        if (!scan_range<Modern>(ls, from, to, seen_hash, &state)) return false;
         continue;
       }
       // Modern dialect: a '#' in a comment or a string is text.
-      if (ls.modern) continue;
+      if (Modern) continue;
       for (const void* h = std::memchr(ls.text + from, '#', static_cast<std::size_t>(to - from)); h;) {
         const int end = hash_word(ls, static_cast<int>(static_cast<const char*>(h) - ls.text), seen_hash);
         if (end < 0) return false;
@@ -352,5 +353,6 @@ bool scan_identifiers(const IdentifierScan& in, IdentifierSink& sink) {
   // Where no variable is stored, an identifier not followed by '(' has no
   // effect at all: only the calls need looking at.
   const bool variables = in.mode == 1 || in.mode == 3;
-  return variables ? scan_all(ls) : scan_calls(ls);
+  if (!variables) return scan_calls(ls);
+  return modern ? scan_all<true>(ls) : scan_all<false>(ls);
 }

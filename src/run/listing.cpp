@@ -462,7 +462,10 @@ bool run_pass_two(Run& run, FileLevel& level) {
 
 }  // namespace
 
-void process_file(Run& run, const std::string& name, bool standard_input) {
+// Out of line: the line pipeline (process_line, called from here alone) is
+// then inlined here, into a frame of its own; inlined into the run's
+// argument walk, this left the pipeline out of line, a call per line.
+[[gnu::noinline]] void process_file(Run& run, const std::string& name, bool standard_input) {
   ListingState& st = run.st;
   if (!enter_file(run, name, standard_input)) return;
   // The modern dialect reads a physical line whole, up to its bound.
