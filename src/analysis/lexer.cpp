@@ -250,10 +250,9 @@ void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, bool* 
   if (line_comment) *line_comment = false;
   if (dialect == Dialect::kModern) {
     const int carry = c.carry;
-    c.carry = kCarryNone;
     int from = 0;
     if (carry != kCarryNone) {
-      c = opened_by_carry(LexCounters{c.brace, c.comment, c.quotes, static_cast<std::int16_t>(carry)});
+      c = opened_by_carry(c);
       from = take_carried(text, len, c, NoRecord{}, carry, line_comment);
     }
     scan<true>(text, len, c, NoRecord{}, line_comment, from);

@@ -16,7 +16,8 @@
 // of the other. With a string or a character constant an escape may be
 // pending too: of the backslashes that end the line the last is the join,
 // and an odd number before it leaves one that escapes the next line's first
-// character ("a\\ and backslash-newline, then "b": the quote is escaped).
+// character (after s = "a\\ and the join, the quote that begins the next
+// line "b"; is escaped, and the string goes on to the second one).
 enum LineCarry : std::int16_t {
   kCarryNone = 0,
   kCarryLineComment = 1,
