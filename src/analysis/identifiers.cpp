@@ -196,7 +196,8 @@ int macro_name_after(LineScan& ls, int from) {
 // outside comments and strings (the caller sees to it), and its word is an
 // "#include" or a "#define" as the directive scan reads them (#INCLUDE,
 // #inc, # include), none on a line that goes on with a preprocessor line;
-// the name after a "#define" is noted.
+// the name after a "#define" is noted. The modern reading is kept out of
+// line (modern_hash_word), so that the classic walk stays as small.
 [[gnu::noinline]] int modern_hash_word(LineScan& ls, int i) {
   const int from = skip_hash_blanks(ls.text, ls.len, i + 1, true);
   const int end = end_of_word(ls.text, ls.len, from);
