@@ -233,6 +233,19 @@ TEST(DialectListing, ContinuedDefineDrawsNoCorners) {
   expect_both(c);
 }
 
+// Any preprocessor line, not only a macro: its brace draws no corner in
+// the modern dialect, and the body's own close is where the graph ends.
+TEST(DialectListing, APreprocessorLineDrawsNoCorner) {
+  const DialectCase c{"graph", {"-G"}, "{\n#if X }\n#endif\n}\n",
+                      {"," + std::string(7, '-') + " {", "`" + std::string(7, '-') + " #if X }",
+                       blanks(9) + "#endif", blanks(9) + "}"},
+                      uh_oh("extra }", 4) + kDone,
+                      {"," + std::string(7, '-') + " {", "|" + blanks(8) + "#if X }", "|" + blanks(8) + "#endif",
+                       "`" + std::string(7, '-') + " }"},
+                      kDone};
+  expect_both(c);
+}
+
 std::string announce(const std::string& name) { return blanks(5) + name + ":"; }
 std::string including(const std::string& name) { return "Including file " + name + "\n"; }
 std::string resuming(const std::string& name) { return " Resuming file " + name + "\n"; }
