@@ -67,6 +67,8 @@ class HtmlDevice : public ListingDevice {
   void entry(const XrefName& name) override;
   void entry_dropped(const XrefName& name) override;
 
+  // Pages reach the stream as they end (the listing flushes once a line):
+  // false once any write has failed.
   bool flush() override;
   bool failed() const override { return failed_; }
   // Ends the open page, writes the contents block and the end of the
@@ -143,12 +145,11 @@ class HtmlDevice : public ListingDevice {
   bool row_source_ = false;      // it began a source line
   bool row_text_ = false;        // its source text began
   bool row_wraps_ = false;       // it ends in a wrap
-  std::uint32_t row_id_at_ = 0, row_id_len_ = 0;
+  std::uint32_t row_id_at_ = 0, row_id_len_ = 0;  // its id (a line's or an entry's) in bytes_
   bool page_begun_ = false;
   bool header_done_ = false;  // the page's header ended (its blank row came)
   int page_owner_ = 0;        // the listing in which the open page began
   bool page_long_ = false;    // the open page has been written in part
-  std::uint32_t name_open_ = 0;  // 1 + the piece of the use open, 0 none
 
   // Where the document stands.
   bool in_xref_ = false;
@@ -166,7 +167,7 @@ class HtmlDevice : public ListingDevice {
   std::string scratch_;        // link fragments of the page being rendered
   HtmlOut body_;               // the page's rows as HTML, before its element opens
   std::string scratch_lead_;   // a row's lead, one byte a column
-  int row_columns_ = 0;
-  int page_columns_ = 0;
+  int row_columns_ = 0;   // the columns of the row being rendered
+  int page_columns_ = 0;  // of the widest row of the page
   int link_left_ = 0;          // columns of text the open reference link still covers
 };
