@@ -43,6 +43,11 @@ class ListingDevice {
   virtual void include_ends() {}                               // ... and left
   // A numbered source line begins on the current row (its prefix is next).
   virtual void source_line(std::uint16_t /*listing_line*/) {}
+  // The source line begun last has been printed whole, and entries of the
+  // cross-reference name it: a later reference() leads to it. A line no
+  // entry names is never the target of a link, so a device need keep only
+  // the places of these lines.
+  virtual void source_line_named() {}
   virtual void xref_begins(std::string_view /*heading*/) {}        // each cross-reference section
   // The text written next is a reference "page P, line L": a link target.
   // page is the number as printed (in a global cross-reference, pages run

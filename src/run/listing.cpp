@@ -479,7 +479,10 @@ bool process_line(Run& run, FileLevel& level) {
       abandon_unwritten_line(run);
       return false;
     }
-    if (st.opt.xref_mode != 0) xref_settle_line_page(st.xref, st.lines_read, shown.page);
+    // A line that references name is one a link may lead to: the device
+    // keeps its place.
+    if (st.opt.xref_mode != 0 && xref_settle_line_page(st.xref, st.lines_read, shown.page))
+      run.output.listing.device().source_line_named();
     // An include file's place is that of its first printed line.
     if (level.place) {
       level.place->page = shown.page;

@@ -388,4 +388,41 @@ TEST(PdfRun, MemoryStaysBoundedOnALargeRun) {
   EXPECT_LE(mb, 64 * kBigger + kQuarantineMb);
 }
 
+// What a PDF keeps of its pages does not grow with their number: a million
+// pages take the memory of fifty thousand, with a cross-reference too (it
+// has no names here, so nothing of its own to keep).
+TEST(PdfRun, MemoryDoesNotGrowWithThePages) {
+  ScratchDir dir;
+  dir.write("few.c", repeated("/* .page */\n", 50000));
+  dir.write("many.c", repeated("/* .page */\n", 1000000));
+  for (const std::vector<std::string>& switches : {std::vector<std::string>{}, std::vector<std::string>{"-C"}}) {
+    auto peak_mb = [&](const std::string& file) {
+      ProcessOptions o = plain(dir.path());
+      o.timeout_seconds = 600;
+      o.stdout_mode = StdoutMode::kAppend;
+      o.stdout_path = "out.pdf";
+      std::remove((dir.path() + "/out.pdf").c_str());
+      std::vector<std::string> args = {"--pdf"};
+      args.insert(args.end(), switches.begin(), switches.end());
+      args.push_back(file);
+      const ProcessResult r = run_tarvo(args, o);
+      EXPECT_EQ(r.status, 0) << r.err.substr(0, 500);
+      const double mb = static_cast<double>(r.peak_rss_kb) / 1024.0;
+      std::printf("[ bounds   ] %s %s: %.2f s, %.1f MB peak\n", switches.empty() ? "--pdf" : "--pdf -C", file.c_str(),
+                  r.seconds, mb);
+      return mb;
+    };
+    const double few = peak_mb("few.c");
+    const double many = peak_mb("many.c");
+    EXPECT_LE(many, 64 * kBigger + kQuarantineMb);
+    // The quarantine of a sanitizer build holds what was freed: there only
+    // the bound above says anything. Elsewhere the growth is the offsets
+    // table filling its blocks in memory (4 MB) before older ones leave.
+    if (kQuarantineMb == 0) {
+      EXPECT_LE(many - few, 6) << "from 50 000 to 1 000 000 pages";
+    }
+  }
+  std::remove((dir.path() + "/out.pdf").c_str());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/pdf_tools.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
@@ -47,12 +48,13 @@ std::vector<PdfLink> pdf_links(const std::string& pdf) {
   const ToolResult r = run_tool("qpdf --qdf --object-streams=disable '" + pdf + "' -");
   std::map<std::string, int> page_of_object;                 // "12 0 R" -> page
   std::vector<std::pair<int, std::string>> annotations;      // page, annotation object
-  std::map<std::string, std::string> dest_of;                // annotation -> page object
+  std::map<std::string, std::vector<std::string>> dest_of;   // annotation -> its /Dest items
+  std::map<std::string, std::vector<double>> rect_of;        // annotation -> its /Rect
   std::istringstream in(r.out);
   std::string line, object;
   int page = 0;
   bool next_is_page = false;
-  enum { kNone, kAnnots, kDest } list = kNone;
+  enum { kNone, kAnnots, kDest, kRect } list = kNone;
   while (std::getline(in, line)) {
     if (line.rfind("%% Page ", 0) == 0) {
       page = std::stoi(line.substr(8));
@@ -73,21 +75,67 @@ std::vector<PdfLink> pdf_links(const std::string& pdf) {
       list = kAnnots;
     } else if (item == "/Dest [") {
       list = kDest;
+    } else if (item == "/Rect [") {
+      list = kRect;
     } else if (list != kNone && item == "]") {
       list = kNone;
     } else if (list == kAnnots) {
       annotations.push_back({page, item});
     } else if (list == kDest) {
-      dest_of[object] = item;
-      list = kNone;
+      dest_of[object].push_back(item);
+    } else if (list == kRect) {
+      rect_of[object].push_back(std::atof(item.c_str()));
     }
   }
   std::vector<PdfLink> links;
   for (const auto& [on, annot] : annotations) {
+    PdfLink l{on, 0};
     auto d = dest_of.find(annot);
-    links.push_back({on, d == dest_of.end() ? 0 : page_of_object[d->second]});
+    if (d != dest_of.end() && !d->second.empty()) {
+      l.to_page = page_of_object[d->second[0]];
+      // [page /XYZ left top zoom]
+      if (d->second.size() >= 4) {
+        l.to_x = std::atof(d->second[2].c_str());
+        l.to_y = std::atof(d->second[3].c_str());
+      }
+    }
+    auto rect = rect_of.find(annot);
+    if (rect != rect_of.end() && rect->second.size() == 4)
+      for (int k = 0; k < 4; ++k) l.rect[k] = rect->second[static_cast<std::size_t>(k)];
+    links.push_back(l);
   }
   return links;
+}
+
+std::vector<std::string> pdf_page_labels(const std::string& pdf) {
+  // Each page's entry holds its own label, as qpdf works it out from the
+  // ranges: {"/P": "u:PREFIX", "/S": "/D", "/St": number}, or none.
+  const ToolResult r = run_tool("qpdf --json=2 --json-key=pages '" + pdf + "'");
+  std::vector<std::string> labels;
+  bool any = false;
+  const std::string key = "\"label\": ";
+  for (std::size_t at = r.out.find(key); at != std::string::npos; at = r.out.find(key, at + 1)) {
+    const std::size_t open = at + key.size();
+    if (r.out.compare(open, 4, "null") == 0) {
+      labels.emplace_back();
+      continue;
+    }
+    any = true;
+    const std::size_t close = r.out.find('}', open);
+    const std::string body = r.out.substr(open, close - open);
+    std::string label;
+    const std::size_t p = body.find("\"/P\": \"");
+    if (p != std::string::npos) {
+      std::size_t from = p + 7;
+      if (body.compare(from, 2, "u:") == 0) from += 2;
+      label = body.substr(from, body.find('"', from) - from);
+    }
+    const std::size_t st = body.find("\"/St\": ");
+    if (body.find("\"/S\": ") != std::string::npos) label += std::to_string(st == std::string::npos ? 1 : std::atoi(body.c_str() + st + 7));
+    labels.push_back(label);
+  }
+  if (!any) labels.clear();
+  return labels;
 }
 
 std::vector<std::string> pdf_outline(const std::string& pdf) {

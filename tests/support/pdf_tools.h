@@ -18,12 +18,20 @@ std::vector<std::string> pdf_page_texts(const std::string& pdf);
 // The whitespace-separated words of s.
 std::vector<std::string> words_of(const std::string& s);
 // For each link annotation, in page order, the page it is on and the page
-// its destination names (both counted from 1), from qpdf's normalised form.
+// its destination names (both counted from 1), the destination's left and
+// top, and the annotation's rectangle (x0, y0, x1, y1), from qpdf's
+// normalised form.
 struct PdfLink {
   int on_page;
   int to_page;
+  double to_x = 0, to_y = 0;
+  double rect[4] = {0, 0, 0, 0};
 };
 std::vector<PdfLink> pdf_links(const std::string& pdf);
+// Each page's label as a viewer shows it (its prefix, then its number when
+// it has one), in page order, from qpdf's JSON form; an empty vector when
+// the document has no page labels.
+std::vector<std::string> pdf_page_labels(const std::string& pdf);
 // The outline's titles with their destination pages (from 1), in order,
 // each as "title@page", from qpdf's JSON form.
 std::vector<std::string> pdf_outline(const std::string& pdf);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -182,6 +183,57 @@ TEST(PdfDevice, ReferencesLinkToThePageTheyName) {
   EXPECT_EQ(pdf_outline(pdf), (std::vector<std::string>{"A.C@1", "Cross-reference of A.C@3", "B.C@4", "B.H@4",
                                                         "Cross-reference of B.C@6"}));
   EXPECT_EQ(run_tool("qpdf --check '" + pdf + "'").status, 0);
+}
+
+// A document far longer than one node of the page tree, whose object
+// offsets leave memory: the page tree is written in pieces, the pages come
+// in order, and a reference leads to the row of a line the cross-reference
+// names (or, for a line no entry named, to the top of its page), however
+// far back it stands.
+TEST(PdfDevice, ALongDocumentIsWrittenInPieces) {
+  constexpr int kPages = 64 * 64 + 200;  // three levels of the page tree
+  PdfOptions o;
+  o.resident_offset_blocks = 1;
+  const std::vector<int> named = {1, 2, 64, 65, 4096, 4097, kPages};
+  const std::string pdf = make_pdf("long", [&](PdfDevice& d) {
+    d.listing_begins("A.C");
+    for (int p = 1; p <= kPages; ++p) {
+      row(d, "HEADER");
+      d.source_line(static_cast<std::uint16_t>(p));
+      row(d, "line " + std::to_string(p));
+      if (std::find(named.begin(), named.end(), p) != named.end()) d.source_line_named();
+      d.page_end(p);
+    }
+    d.xref_begins("Cross-reference of A.C");
+    for (int p : named) {
+      d.reference(p, static_cast<std::uint16_t>(p));
+      row(d, "page " + std::to_string(p));
+    }
+    d.reference(3, 3);  // a line no entry named
+    row(d, "page 3");
+    d.page_end(kPages + 1);
+  }, o);
+  const ToolResult check = run_tool("qpdf --check '" + pdf + "'");
+  EXPECT_EQ(check.status, 0) << check.out.substr(0, 2000);
+  EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out.substr(0, 2000);
+  const std::vector<std::string> pages = pdf_page_texts(pdf);
+  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kPages + 1));
+  for (int p : {1, 64, 65, 4096, 4097, kPages})
+    EXPECT_EQ(words_of(pages[static_cast<std::size_t>(p - 1)]),
+              (std::vector<std::string>{"HEADER", "line", std::to_string(p)}));
+
+  // The line's row is the second of its page; row 0's top is the block's
+  // top.
+  const PdfGeometry g = pdf_geometry(o, 602);
+  const std::vector<PdfLink> links = pdf_links(pdf);
+  ASSERT_EQ(links.size(), named.size() + 1);
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    EXPECT_EQ(links[i].on_page, kPages + 1);
+    EXPECT_EQ(links[i].to_page, named[i]);
+    EXPECT_NEAR(links[i].to_y, g.top - g.leading, 0.001) << named[i];
+  }
+  EXPECT_EQ(links.back().to_page, 3);
+  EXPECT_NEAR(links.back().to_y, g.top, 0.001);
 }
 
 TEST(PdfDevice, AWideOrLongPageIsDrawnSmallerNotCut) {
