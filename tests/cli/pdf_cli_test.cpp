@@ -172,6 +172,17 @@ TEST_P(PdfListing, IsTheTextListingDrawn) {
                                 << " leads to PDF page " << links[i].to_page;
   }
 
+  // Each page is labelled with the number its footer printed.
+  const std::vector<std::string> labels = pdf_page_labels(l.pdf_path);
+  ASSERT_EQ(labels.size(), got.size());
+  for (std::size_t p = 0; p < want.size(); ++p) {
+    const std::vector<std::string> w = words_of(want[p]);
+    const auto footer = std::find(w.rbegin(), w.rend(), "Page");
+    ASSERT_TRUE(footer != w.rend() && footer != w.rbegin()) << "page " << p + 1;
+    const std::string number = std::to_string(std::stoi(*(footer - 1)));
+    EXPECT_TRUE(labels[p] == number || labels[p].ends_with(" " + number)) << labels[p] << " on page " << p + 1;
+  }
+
   const std::vector<std::string> outline = pdf_outline(l.pdf_path);
   for (const std::string& file : GetParam().files_in_outline) {
     bool found = false;
@@ -196,6 +207,30 @@ TEST(PdfRun, TheSameInputGivesTheSameBytes) {
   ASSERT_EQ(a.pdf.status, 0);
   EXPECT_TRUE(a.pdf.out == b.pdf.out);
   EXPECT_NE(a.pdf.out.find("/CreationDate (D:19880101000000Z)"), std::string::npos);
+}
+
+// Listings that count their pages from 1 each: every label names its
+// listing, its cross-reference pages too, so that each label names one
+// page; a global cross-reference numbers the pages on through the run, and
+// the labels are the numbers alone.
+TEST(PdfRun, PageLabelsNameTheListingWhereNumbersRepeat) {
+  ScratchDir dir;
+  put_sources(dir);
+  // The pages of each listing alone, as the text listing has them.
+  auto pages_of = [&](const std::vector<std::string>& args) {
+    const Listed l = list_both(dir, args, "alone.pdf");
+    return static_cast<int>(text_pages(l.text.out).size());
+  };
+  const int queue = pages_of({"-C", "queue.c"}), wordfreq = pages_of({"-C", "wordfreq.c"});
+  std::vector<std::string> want;
+  for (int p = 1; p <= queue; ++p) want.push_back("QUEUE.C " + std::to_string(p));
+  for (int p = 1; p <= wordfreq; ++p) want.push_back("WORDFREQ.C " + std::to_string(p));
+  EXPECT_EQ(pdf_page_labels(list_both(dir, {"-C", "queue.c", "wordfreq.c"}, "each.pdf").pdf_path), want);
+
+  const Listed global = list_both(dir, {"-CG", "queue.c", "wordfreq.c"}, "global.pdf");
+  want.clear();
+  for (std::size_t p = 1; p <= text_pages(global.text.out).size(); ++p) want.push_back(std::to_string(p));
+  EXPECT_EQ(pdf_page_labels(global.pdf_path), want);
 }
 
 TEST(PdfRun, ATerminalIsRefusedBeforeAnythingIsListed) {

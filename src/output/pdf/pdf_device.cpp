@@ -970,6 +970,7 @@ bool PdfDevice::finish() {
     writer_.object(outlines_id, "<< /Type /Outlines /First " + std::to_string(ids[first]) + " 0 R /Last " +
                                     std::to_string(ids[last]) + " 0 R /Count " + std::to_string(top) + " >>");
   }
+  const std::uint32_t labels_id = write_page_labels();
 
   char date[32];
   std::snprintf(date, sizeof date, "D:%04d%02d%02d000000Z", opt_.year, opt_.month, opt_.day);
@@ -979,9 +980,47 @@ bool PdfDevice::finish() {
                               pdf_text_string(opt_.creator) + " /CreationDate (" + date + ") >>");
   const std::uint32_t catalog_id = writer_.reserve();
   std::string catalog = "<< /Type /Catalog /Pages " + std::to_string(pages_id) + " 0 R";
+  if (labels_id != 0) catalog += " /PageLabels " + std::to_string(labels_id) + " 0 R";
   if (outlines_id != 0) catalog += " /Outlines " + std::to_string(outlines_id) + " 0 R /PageMode /UseOutlines";
   catalog += " >>";
   writer_.object(catalog_id, catalog);
   writer_.end_document(catalog_id, info_id);
   return ok && !failed();
+}
+
+std::uint32_t PdfDevice::write_page_labels() {
+  // A page is labelled with the number its footer printed. When a number
+  // stands on two pages of the document (listings that each count from 1)
+  // every label begins with its listing's name, so that each names one
+  // page; a sheet of two pages takes its first page's label.
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+  for (const PageRun& r : runs_)
+    if (r.first_number >= 1) spans.push_back({r.first_number, static_cast<std::int64_t>(r.first_number) + r.count});
+  if (spans.empty()) return 0;
+  std::sort(spans.begin(), spans.end());
+  bool repeats = false;
+  for (std::size_t i = 1; i < spans.size() && !repeats; ++i) repeats = spans[i].first < spans[i - 1].second;
+
+  PdfTree labels(writer_, PdfTree::Kind::kNumbers);
+  const auto places = static_cast<std::uint32_t>(geo_.places);
+  std::string prefix, value;
+  for (const PageRun& r : runs_) {
+    prefix.clear();
+    if (repeats && r.listing < listing_names_.size())
+      prefix = " /P " + pdf_text_string(listing_names_[r.listing] + " ");
+    // One label range for the run, its numbers rising page by page; two
+    // pages a sheet, a range for each sheet (its numbers rise by two).
+    for (std::uint32_t j = 0; j < r.count; ++j) {
+      const std::uint32_t index = r.first_place + j;
+      if (index % places != 0) continue;
+      value = "<<" + prefix;
+      // A page whose footer printed no number (the blank page of a
+      // document with nothing listed) has the name alone.
+      if (r.first_number >= 1) value += " /S /D /St " + std::to_string(static_cast<std::int64_t>(r.first_number) + j);
+      value += " >>";
+      labels.add_number(r.first_sheet + index / places, value);
+      if (places == 1) break;
+    }
+  }
+  return labels.finish();
 }

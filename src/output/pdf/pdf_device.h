@@ -180,6 +180,9 @@ class PdfDevice : public ListingDevice {
   void place_of(std::uint32_t page, std::uint32_t& sheet, std::uint32_t& place) const;
   // The scale a page with named lines was drawn at.
   double target_scale(std::uint32_t page) const;
+  // Writes the page labels (a number tree over the sheets); gives its
+  // number, 0 when there are none.
+  std::uint32_t write_page_labels();
 
   PdfOptions opt_;
   PdfWriter writer_;

@@ -234,6 +234,43 @@ TEST(PdfDevice, ALongDocumentIsWrittenInPieces) {
   }
   EXPECT_EQ(links.back().to_page, 3);
   EXPECT_NEAR(links.back().to_y, g.top, 0.001);
+  const std::vector<std::string> labels = pdf_page_labels(pdf);
+  ASSERT_EQ(labels.size(), pages.size());
+  for (std::size_t p = 0; p < labels.size(); ++p) ASSERT_EQ(labels[p], std::to_string(p + 1));
+}
+
+// Each page is labelled with its footer's number; when a number stands on
+// two pages, every label begins with its listing's name.
+TEST(PdfDevice, PagesAreLabelledWithTheirFooterNumbers) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::vector<int>>> listings;  // name, footer numbers
+    std::vector<std::string> labels;
+  };
+  const std::vector<Case> cases = {
+      {"one listing", {{"A.C", {1, 2, 3}}}, {"1", "2", "3"}},
+      {"numbers running on", {{"A.C", {1, 2}}, {"B.C", {3, 4}}}, {"1", "2", "3", "4"}},
+      {"numbers counted afresh", {{"A.C", {1, 2}}, {"B.C", {1}}, {"C.C", {1, 2}}},
+       {"A.C 1", "A.C 2", "B.C 1", "C.C 1", "C.C 2"}},
+      {"a copy of the same file", {{"A.C", {1}}, {"A.C", {1}}}, {"A.C 1", "A.C 1"}},
+      {"a listing begun at 5", {{"A.C", {5, 6}}}, {"5", "6"}},
+  };
+  for (const Case& c : cases) {
+    const std::string pdf = make_pdf("labels", [&](PdfDevice& d) {
+      for (const auto& [name, numbers] : c.listings) {
+        d.listing_begins(name);
+        for (int n : numbers) {
+          row(d, name + " page " + std::to_string(n));
+          d.page_end(n);
+        }
+      }
+    });
+    EXPECT_EQ(pdf_page_labels(pdf), c.labels) << c.what;
+    EXPECT_EQ(run_tool("qpdf --check '" + pdf + "'").status, 0) << c.what;
+  }
+  // Nothing listed: one blank page, and no labels.
+  const std::string blank = make_pdf("blank", [](PdfDevice&) {});
+  EXPECT_EQ(pdf_page_labels(blank), std::vector<std::string>{});
 }
 
 TEST(PdfDevice, AWideOrLongPageIsDrawnSmallerNotCut) {
