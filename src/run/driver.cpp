@@ -114,9 +114,13 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     Run& run;
     ~PrinterDeviceBack() { run.output.listing.use(run.output.text_device); }
   } printer_device_back{run};
+  // Two pages a sheet is a way of drawing a PDF; the printer bytes have no
+  // sheets, and the argument says so rather than be taken for switches.
+  const bool two_up = has_option(args, "--2up");
+  if (two_up && !pdf) report(run, kWarning, "--2up lays out the sheets of a PDF: without --pdf it changes nothing.\n");
   if (pdf) {
     std::string unknown_paper;
-    const PdfOptions options = pdf_options(run.set, &unknown_paper);
+    const PdfOptions options = pdf_options(run.set, two_up, &unknown_paper);
     if (!unknown_paper.empty()) {
       const std::string text = "Unknown paper size " + unknown_paper + ", using A4.";
       report(run, kWarning, text.c_str());
@@ -150,7 +154,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
         switches_ended = true;
         continue;
       }
-      if (arg.text == "--quiet" || arg.text == "--pdf") continue;
+      if (arg.text == "--quiet" || arg.text == "--pdf" || arg.text == "--2up") continue;
       buffer = arg.text;
       if (!split_switches(run, buffer)) {
         if (run.ended) return run.exit_status;

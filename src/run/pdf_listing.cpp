@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "run/diagnostics.h"
 
-PdfOptions pdf_options(const Settings& set, std::string* unknown_paper) {
+PdfOptions pdf_options(const Settings& set, bool two_up, std::string* unknown_paper) {
   PdfOptions o;
   // The page is sized for the configured page: the held WIDTH is two
   // columns less (one when clamped, one more for the page engine), the held
@@ -18,6 +18,7 @@ PdfOptions pdf_options(const Settings& set, std::string* unknown_paper) {
   // byte, under UTF-8 those the renderer gave it.
   o.utf8_columns = set.ENCODING == kEncodingUtf8;
   o.char_columns = &char_columns;
+  o.pages_per_sheet = two_up || set.PAGES >= 2 ? 2 : 1;
   o.paper = system_paper(std::getenv("PAPERSIZE"), "/etc/papersize", unknown_paper);
   o.creator = std::string(kProgramName) + " " + kVersion;
   const RunDate d = read_run_date();

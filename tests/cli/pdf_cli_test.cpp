@@ -53,8 +53,10 @@ void put_sources(const ScratchDir& dir) {
   dir.write("plain.cnf", kPlainConfig);
 }
 
-// The same run twice, as text and as PDF (the PDF kept in the directory).
-Listed list_both(const ScratchDir& dir, std::vector<std::string> args, const std::string& pdf_name) {
+// The same run twice, as text and as PDF (the PDF kept in the directory),
+// the PDF run with pdf_args besides.
+Listed list_both(const ScratchDir& dir, std::vector<std::string> args, const std::string& pdf_name,
+                 const std::vector<std::string>& pdf_args = {}) {
   ProcessOptions o = plain(dir.path());
   o.env.push_back({"TRCONFIG", dir.path() + "/plain.cnf"});
   o.env.push_back({"INCLUDE", dir.path()});
@@ -62,6 +64,7 @@ Listed list_both(const ScratchDir& dir, std::vector<std::string> args, const std
   Listed l;
   l.text = run_tarvo(args, o);
   args.insert(args.begin() + static_cast<long>(args.size() / 2), "--pdf");
+  args.insert(args.begin(), pdf_args.begin(), pdf_args.end());
   l.pdf = run_tarvo(args, o);
   l.pdf_path = dir.path() + "/" + pdf_name;
   std::FILE* f = std::fopen(l.pdf_path.c_str(), "wb");
@@ -231,6 +234,101 @@ TEST(PdfRun, PageLabelsNameTheListingWhereNumbersRepeat) {
   want.clear();
   for (std::size_t p = 1; p <= text_pages(global.text.out).size(); ++p) want.push_back(std::to_string(p));
   EXPECT_EQ(pdf_page_labels(global.pdf_path), want);
+}
+
+// Two pages a sheet, asked for by --2up or by PAGES = 2: each half of each
+// sheet holds the words of one page of the text listing, in turn through
+// the listings; every link leads to the half that holds the page and line
+// it names.
+struct TwoUp {
+  const char* name;
+  std::string config;  // besides the plain one
+  std::vector<std::string> args;
+  std::vector<std::string> pdf_args;  // for the PDF run alone
+  bool side_by_side;
+};
+
+class PdfTwoUp : public ::testing::TestWithParam<TwoUp> {};
+
+TEST_P(PdfTwoUp, EachHalfHoldsAPageOfTheTextListing) {
+  ScratchDir dir;
+  put_sources(dir);
+  dir.write("plain.cnf", std::string(kPlainConfig) + GetParam().config);
+  const Listed l = list_both(dir, GetParam().args, "two-up.pdf", GetParam().pdf_args);
+  ASSERT_EQ(l.pdf.status, 0) << l.pdf.err;
+  EXPECT_EQ(l.pdf.err, l.text.err);
+  EXPECT_EQ(run_tool("qpdf --check '" + l.pdf_path + "'").status, 0);
+  const std::vector<std::string> pages = text_pages(l.text.out);
+
+  // Each text page goes into the next half, whatever listing it is of.
+  struct Half {
+    int sheet, place;
+  };
+  std::vector<Half> halves;
+  for (std::size_t p = 0; p < pages.size(); ++p) halves.push_back({static_cast<int>(p / 2) + 1, static_cast<int>(p % 2)});
+  const int sheet = static_cast<int>((pages.size() + 1) / 2);
+  const ToolResult info = run_tool("pdfinfo '" + l.pdf_path + "'");
+  double w = 0, h = 0;
+  const std::size_t at = info.out.find("Page size:");
+  ASSERT_NE(at, std::string::npos);
+  std::sscanf(info.out.c_str() + at, "Page size: %lf x %lf", &w, &h);
+  EXPECT_EQ(w > h, GetParam().side_by_side);
+  EXPECT_NE(info.out.find("Pages:           " + std::to_string(sheet) + "\n"), std::string::npos) << info.out;
+  const bool side = GetParam().side_by_side;
+  auto half_text = [&](const Half& hf) {
+    return pdf_region_text(l.pdf_path, hf.sheet, side ? hf.place * w / 2 : 0, side ? 0 : hf.place * h / 2,
+                           side ? w / 2 : w, side ? h : h / 2);
+  };
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    EXPECT_EQ(words_of(half_text(halves[p])), words_of(pages[p])) << "page " << p + 1;
+
+  // Each link: the half it leads to holds the page's footer and the line.
+  std::vector<std::pair<int, int>> named;  // page, line
+  const std::regex reference("page ([0-9]+), line ([0-9]+)");
+  for (std::sregex_iterator it(l.text.out.begin(), l.text.out.end(), reference), end; it != end; ++it)
+    named.push_back({std::stoi((*it)[1]), std::stoi((*it)[2])});
+  const std::vector<PdfLink> links = pdf_links(l.pdf_path);
+  ASSERT_EQ(links.size(), named.size());
+  ASSERT_FALSE(links.empty());
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const int to_place = side ? (links[i].to_x >= w / 2 - 1 ? 1 : 0) : (links[i].to_y < h / 2 ? 1 : 0);
+    const std::vector<std::string> words = words_of(half_text({links[i].to_page, to_place}));
+    const std::string footer = std::to_string(named[i].first), line = std::to_string(named[i].second) + "/";
+    bool has_footer = false, has_line = false;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      if (words[k] == "Page" && k + 1 < words.size() && std::stoi(words[k + 1]) == named[i].first) has_footer = true;
+      if (words[k].starts_with(line)) has_line = true;
+    }
+    EXPECT_TRUE(has_footer && has_line) << "link " << i << " to page " << footer << ", line " << named[i].second;
+    // Spot checks keep the run short: every link of the first sheets, then
+    // one in eleven.
+    if (i > 40) i += 10;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PdfTwoUp,
+    ::testing::Values(TwoUp{"landscape_pages_by_argument", "", {"-H", "-G", "-C", "queue.c", "wordfreq.c"}, {"--2up"},
+                            false},
+                      TwoUp{"portrait_pages_by_configuration", "WIDTH = 80; PAGES = 2;\n",
+                            {"-H", "-C", "zlib.h", "queue.c"}, {}, true}),
+    [](const ::testing::TestParamInfo<TwoUp>& info) { return std::string(info.param.name); });
+
+// Without --pdf, --2up changes nothing but a warning: it is not taken for
+// the switches it holds (-2, two copies).
+TEST(PdfRun, TwoUpWithoutPdfChangesNothingButAWarning) {
+  ScratchDir dir;
+  put_sources(dir);
+  ProcessOptions o = plain(dir.path());
+  const ProcessResult plain_run = run_tarvo({"queue.c"}, o);
+  const ProcessResult two_up = run_tarvo({"--2up", "queue.c"}, o);
+  EXPECT_EQ(two_up.status, 0);
+  EXPECT_EQ(two_up.out, plain_run.out);
+  const std::string warning = "\n** Warning! --2up lays out the sheets of a PDF: without --pdf it changes nothing.\n";
+  ASSERT_NE(two_up.err.find(warning), std::string::npos) << two_up.err;
+  std::string rest = two_up.err;
+  rest.erase(rest.find(warning), warning.size());
+  EXPECT_EQ(rest, plain_run.err);
 }
 
 TEST(PdfRun, ATerminalIsRefusedBeforeAnythingIsListed) {
@@ -425,12 +523,13 @@ TEST(PdfRun, MemoryStaysBoundedOnALargeRun) {
 
 // What a PDF keeps of its pages does not grow with their number: a million
 // pages take the memory of fifty thousand, with a cross-reference too (it
-// has no names here, so nothing of its own to keep).
+// has no names here, so nothing of its own to keep), and two pages a sheet.
 TEST(PdfRun, MemoryDoesNotGrowWithThePages) {
   ScratchDir dir;
   dir.write("few.c", repeated("/* .page */\n", 50000));
   dir.write("many.c", repeated("/* .page */\n", 1000000));
-  for (const std::vector<std::string>& switches : {std::vector<std::string>{}, std::vector<std::string>{"-C"}}) {
+  for (const std::vector<std::string>& switches :
+       {std::vector<std::string>{}, std::vector<std::string>{"-C"}, std::vector<std::string>{"--2up"}}) {
     auto peak_mb = [&](const std::string& file) {
       ProcessOptions o = plain(dir.path());
       o.timeout_seconds = 600;
@@ -443,8 +542,8 @@ TEST(PdfRun, MemoryDoesNotGrowWithThePages) {
       const ProcessResult r = run_tarvo(args, o);
       EXPECT_EQ(r.status, 0) << r.err.substr(0, 500);
       const double mb = static_cast<double>(r.peak_rss_kb) / 1024.0;
-      std::printf("[ bounds   ] %s %s: %.2f s, %.1f MB peak\n", switches.empty() ? "--pdf" : "--pdf -C", file.c_str(),
-                  r.seconds, mb);
+      std::printf("[ bounds   ] --pdf %s %s: %.2f s, %.1f MB peak\n", switches.empty() ? "" : switches[0].c_str(),
+                  file.c_str(), r.seconds, mb);
       return mb;
     };
     const double few = peak_mb("few.c");

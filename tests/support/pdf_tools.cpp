@@ -34,6 +34,29 @@ std::vector<std::string> pdf_page_texts(const std::string& pdf) {
   return pages;
 }
 
+std::string pdf_region_text(const std::string& pdf, int page, double x, double y, double w, double h) {
+  char crop[160];
+  std::snprintf(crop, sizeof crop, "-f %d -l %d -x %d -y %d -W %d -H %d", page, page, static_cast<int>(x),
+                static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+  return run_tool(std::string("pdftotext -q -layout ") + crop + " '" + pdf + "' -").out;
+}
+
+std::vector<std::string> pdf_page_dots(const std::string& pdf, int page) {
+  // pdftoppm writes a binary PGM: "P5", width, height, maximum, one
+  // whitespace, then the rows.
+  const ToolResult r = run_tool("pdftoppm -q -r 72 -gray -f " + std::to_string(page) + " -l " +
+                                std::to_string(page) + " '" + pdf + "'");
+  std::istringstream in(r.out);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  if (!(in >> magic >> w >> h >> max) || magic != "P5" || w <= 0 || h <= 0) return {};
+  in.get();
+  std::vector<std::string> rows(static_cast<std::size_t>(h), std::string(static_cast<std::size_t>(w), '\0'));
+  for (std::string& row : rows)
+    if (!in.read(row.data(), w)) return {};
+  return rows;
+}
+
 std::vector<std::string> words_of(const std::string& s) {
   std::istringstream in(s);
   std::vector<std::string> w;

@@ -15,6 +15,13 @@ ToolResult run_tool(const std::string& command);
 // The text of each page as pdftotext gives it (-layout), split at the form
 // feeds it puts between pages.
 std::vector<std::string> pdf_page_texts(const std::string& pdf);
+// The text pdftotext finds on one page (from 1) within the rectangle whose
+// top left corner is (x, y) and whose size is w × h, in points from the top
+// left of the page.
+std::string pdf_region_text(const std::string& pdf, int page, double x, double y, double w, double h);
+// The page (from 1) rendered in grey at 72 dots an inch: the rows of
+// dots, each a byte from 0 (black) to 255; empty when it cannot be drawn.
+std::vector<std::string> pdf_page_dots(const std::string& pdf, int page);
 // The whitespace-separated words of s.
 std::vector<std::string> words_of(const std::string& s);
 // For each link annotation, in page order, the page it is on and the page

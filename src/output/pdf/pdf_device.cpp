@@ -868,10 +868,6 @@ int PdfDevice::add_outline(std::string_view title, int parent) {
 
 void PdfDevice::listing_begins(std::string_view file_name) {
   if (!opened_) return;
-  // Each listing begins a sheet of its own, so that the listings of a
-  // printed document come apart sheet by sheet and a sheet's label is
-  // one listing's.
-  if (place_ > 0 && !page_open_) write_sheet();
   ++listing_;
   if (listing_names_.empty()) listing_names_.emplace_back();
   listing_names_.emplace_back(file_name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -305,6 +306,52 @@ TEST(PdfDevice, AWideOrLongPageIsDrawnSmallerNotCut) {
   EXPECT_NE(bbox.out.find(">" + wide + "<"), std::string::npos);
 }
 
+// A page drawn smaller still has its links lead to the line: here a line
+// that begins at the foot of a page of three times the rows the paper was
+// sized for and runs on over the next page, named only once its last row
+// is drawn.
+TEST(PdfDevice, ALinkToAPageDrawnSmallerLeadsToItsLine) {
+  PdfOptions o;
+  o.columns = 40;
+  o.lines = 10;
+  const std::string pdf = make_pdf("smaller-link", [&](PdfDevice& d) {
+    d.listing_begins("A.C");
+    for (int r = 0; r < 29; ++r) {
+      d.source_line(static_cast<std::uint16_t>(r + 1));
+      row(d, "row" + std::to_string(r));
+    }
+    d.source_line(30);
+    row(d, "begun here");
+    d.page_end(1);
+    row(d, "and ended on the next page");
+    d.source_line_named();
+    d.page_end(2);
+    d.xref_begins("Cross-reference of A.C");
+    d.reference(1, 30);
+    row(d, "page 1, line 30");
+    d.reference(1, 5);  // a line no entry named
+    row(d, "page 1, line 5");
+    d.page_end(3);
+  }, o);
+  const PdfGeometry g = pdf_geometry(o, 602);
+  const std::vector<PdfLink> links = pdf_links(pdf);
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].to_page, 1);
+  EXPECT_EQ(links[1].to_page, 1);
+  EXPECT_NEAR(links[1].to_y, g.top, 0.001);
+  // Where the line's first word stands: the link's top is above it, by
+  // less than one of the page's smaller rows.
+  const ToolResult bbox = run_tool("pdftotext -f 1 -l 1 -bbox '" + pdf + "' -");
+  const std::size_t at = bbox.out.find(">begun<");
+  ASSERT_NE(at, std::string::npos) << bbox.out.substr(0, 2000);
+  const std::size_t word = bbox.out.rfind("<word ", at);
+  double x0 = 0, y0 = 0;
+  ASSERT_EQ(std::sscanf(bbox.out.c_str() + word, "<word xMin=\"%lf\" yMin=\"%lf\"", &x0, &y0), 2);
+  const double word_top = g.page_height - y0;
+  EXPECT_GE(links[0].to_y, word_top - 0.01);
+  EXPECT_LT(links[0].to_y - word_top, g.leading * 10 / 30);
+}
+
 TEST(PdfDevice, AFailedWriteIsReported) {
   std::FILE* full = std::fopen("/dev/full", "wb");
   ASSERT_NE(full, nullptr);
@@ -321,6 +368,129 @@ TEST(PdfDevice, AMissingFontIsAMessage) {
   o.bold_font = "/nonexistent/Bold.ttf";
   PdfDevice d(stdout, o);
   EXPECT_EQ(d.open(), "Cannot open font /nonexistent/Bold.ttf");
+}
+
+// Two pages a sheet: the pages fill the halves of each sheet in turn, a
+// listing going on in the half its predecessor left, as paper is saved; the
+// halves hold their own pages' words with a rule between them, and links,
+// the outline and the labels lead to the right sheet and half.
+TEST(PdfDevice, TwoPagesASheet) {
+  struct Arrangement {
+    const char* what;
+    int columns;
+    bool side_by_side;  // portrait pages on a landscape sheet
+  };
+  // A page of a header, a blank row and three named lines.
+  auto source_page = [](PdfDevice& d, const std::string& name, int page, int first_line) {
+    row(d, "HEADER " + name + " Page " + std::to_string(page));
+    d.line_end();
+    for (int n = first_line; n < first_line + 3; ++n) {
+      d.source_line(static_cast<std::uint16_t>(n));
+      row(d, "   " + std::to_string(n) + " int value" + std::to_string(n) + ";");
+      d.source_line_named();
+    }
+  };
+  for (const Arrangement& a : {Arrangement{"portrait pages", 80, true}, Arrangement{"landscape pages", 132, false}}) {
+    PdfOptions o;
+    o.columns = a.columns;
+    o.lines = 66;
+    o.pages_per_sheet = 2;
+    const std::string pdf = make_pdf("two-up", [&](PdfDevice& d) {
+      d.listing_begins("A.C");
+      source_page(d, "A.C", 1, 1);
+      d.page_end(1);
+      source_page(d, "A.C", 2, 4);
+      d.page_end(2);
+      d.xref_begins("Cross-reference of A.C");
+      d.reference(1, 1);
+      row(d, "page 1, line 1");
+      d.reference(2, 4);
+      row(d, "page 2, line 4");
+      d.page_end(3);
+      d.listing_begins("B.C");
+      source_page(d, "B.C", 1, 1);
+      d.reference(1, 2);  // a line of the same page
+      row(d, "page 1, line 2");
+      d.page_end(1);
+      d.xref_begins("Cross-reference of B.C");
+      d.reference(1, 3);
+      row(d, "page 1, line 3");
+      d.page_end(2);
+    }, o);
+    EXPECT_EQ(run_tool("qpdf --check '" + pdf + "'").status, 0) << a.what;
+    const PdfGeometry g = pdf_geometry(o, 602);
+    EXPECT_EQ(g.landscape, a.side_by_side) << a.what;
+    const double w = g.page_width, h = g.page_height;
+    ASSERT_EQ(pdf_page_texts(pdf).size(), 3u) << a.what;
+
+    // The sheets: A.C 1 and 2, A.C 3 and B.C 1, B.C 2 alone.
+    auto half = [&](int sheet, int place) {
+      const double x = a.side_by_side ? place * w / 2 : 0, y = a.side_by_side ? 0 : place * h / 2;
+      return words_of(pdf_region_text(pdf, sheet, x, y, a.side_by_side ? w / 2 : w, a.side_by_side ? h : h / 2));
+    };
+    EXPECT_EQ(half(1, 0), (std::vector<std::string>{"HEADER", "A.C", "Page", "1", "1", "int", "value1;", "2", "int",
+                                                    "value2;", "3", "int", "value3;"}))
+        << a.what;
+    EXPECT_EQ(half(1, 1).at(3), "2") << a.what;
+    EXPECT_EQ(half(2, 0).at(0), "page") << a.what;
+    EXPECT_EQ(half(2, 1).at(1), "B.C") << a.what;
+    EXPECT_EQ(half(3, 0).at(0), "page") << a.what;
+    EXPECT_TRUE(half(3, 1).empty()) << a.what;
+
+    // Each link lies in its page's half and leads to the half and row of
+    // its line (header, blank, then the lines).
+    struct Want {
+      int on_sheet, on_place, to_sheet, to_place, row;
+    };
+    const Want want[] = {{2, 0, 1, 0, 2}, {2, 0, 1, 1, 2}, {2, 1, 2, 1, 3}, {3, 0, 2, 1, 4}};
+    const std::vector<PdfLink> links = pdf_links(pdf);
+    ASSERT_EQ(links.size(), 4u) << a.what;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const PdfLink& l = links[i];
+      const Want& x = want[i];
+      EXPECT_EQ(l.on_page, x.on_sheet) << a.what << " link " << i;
+      EXPECT_EQ(l.to_page, x.to_sheet) << a.what << " link " << i;
+      EXPECT_NEAR(l.to_x, a.side_by_side ? x.to_place * w / 2 : 0, 0.001) << a.what << " link " << i;
+      EXPECT_NEAR(l.to_y, (a.side_by_side ? 0 : -x.to_place * h / 2) + g.top - x.row * g.leading, 0.001)
+          << a.what << " link " << i;
+      // The rectangle within its half: x0 and x1, or y0 and y1.
+      const double lo = a.side_by_side ? x.on_place * w / 2 : (1 - x.on_place) * h / 2;
+      const double hi = lo + (a.side_by_side ? w : h) / 2;
+      for (int k : {a.side_by_side ? 0 : 1, a.side_by_side ? 2 : 3}) {
+        EXPECT_GE(l.rect[k], lo) << a.what << " link " << i;
+        EXPECT_LE(l.rect[k], hi) << a.what << " link " << i;
+      }
+    }
+    EXPECT_EQ(pdf_outline(pdf), (std::vector<std::string>{"A.C@1", "Cross-reference of A.C@2", "B.C@2",
+                                                          "Cross-reference of B.C@3"}))
+        << a.what;
+    // A sheet is labelled with its first page's number (and, as numbers
+    // repeat, its listing's name).
+    EXPECT_EQ(pdf_page_labels(pdf), (std::vector<std::string>{"A.C 1", "A.C 3", "B.C 2"})) << a.what;
+
+    // The rule between the halves: dark dots along the middle of a sheet
+    // of two pages, none on the sheet of one.
+    auto rule_dots = [&](int sheet) {
+      const std::vector<std::string> dots = pdf_page_dots(pdf, sheet);
+      if (dots.empty()) return -1;
+      int dark = 0;
+      const std::size_t along = a.side_by_side ? dots.size() : dots[0].size();
+      const std::size_t across = a.side_by_side ? dots[0].size() : dots.size();
+      for (std::size_t k = 0; k < along; ++k) {
+        // The middle dot row or column, or one to either side of it.
+        for (std::size_t mid = across / 2 - 1; mid <= across / 2 + 1; ++mid) {
+          const unsigned char v = a.side_by_side ? dots[k][mid] : dots[mid][k];
+          if (v < 160) {
+            ++dark;
+            break;
+          }
+        }
+      }
+      return static_cast<int>(100 * dark / along);
+    };
+    EXPECT_GE(rule_dots(1), 80) << a.what;
+    EXPECT_EQ(rule_dots(3), 0) << a.what;
+  }
 }
 
 TEST(PdfGeometry, TheOrientationGivingTheLargerFontIsChosen) {
@@ -347,6 +517,48 @@ TEST(PdfGeometry, TheOrientationGivingTheLargerFontIsChosen) {
     EXPECT_LE(g.left + c.columns * g.cell, g.page_width - 18 + 1e-9);
     EXPECT_LE(g.top, g.page_height - 18 + 1e-9);
     EXPECT_GE(g.top - c.lines * g.leading, 18 - 1e-9);
+  }
+}
+
+// Two pages a sheet: each page fits its half with the margin round it, as
+// large as the half allows (it fills the half one way), in whichever
+// arrangement gives the larger font.
+TEST(PdfGeometry, TwoPagesEachFitTheirHalf) {
+  struct Case {
+    int columns, lines;
+    Paper paper;
+    bool side_by_side;
+  };
+  const Case cases[] = {
+      {80, 66, {"a4", 595, 842}, true},
+      {132, 66, {"a4", 595, 842}, false},
+      {80, 66, {"letter", 612, 792}, true},
+      {132, 66, {"letter", 612, 792}, false},
+      {200, 20, {"a4", 595, 842}, false},
+  };
+  for (const Case& c : cases) {
+    PdfOptions o;
+    o.columns = c.columns;
+    o.lines = c.lines;
+    o.paper = c.paper;
+    o.pages_per_sheet = 2;
+    const PdfGeometry g = pdf_geometry(o, 602);
+    const std::string what = std::to_string(c.columns) + "x" + std::to_string(c.lines) + " " + c.paper.name;
+    EXPECT_EQ(g.places, 2) << what;
+    EXPECT_EQ(g.landscape, c.side_by_side) << what;
+    const double hw = c.side_by_side ? g.page_width / 2 : g.page_width;
+    const double hh = c.side_by_side ? g.page_height : g.page_height / 2;
+    EXPECT_NEAR(g.place_dx, c.side_by_side ? hw : 0, 1e-9) << what;
+    EXPECT_NEAR(g.place_dy, c.side_by_side ? 0 : -hh, 1e-9) << what;
+    // The first page's block, in the first half (the left, or the top).
+    const double half_bottom = c.side_by_side ? 0 : hh;
+    const double width = c.columns * g.cell, height = c.lines * g.leading;
+    EXPECT_GE(g.left, 18 - 1e-9) << what;
+    EXPECT_LE(g.left + width, hw - 18 + 1e-9) << what;
+    EXPECT_LE(g.top, half_bottom + hh - 18 + 1e-9) << what;
+    EXPECT_GE(g.top - height, half_bottom + 18 - 1e-9) << what;
+    const bool fills = std::fabs(width - (hw - 36)) < 1e-6 || std::fabs(height - (hh - 36)) < 1e-6;
+    EXPECT_TRUE(fills) << what;
   }
 }
 
