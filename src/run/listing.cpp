@@ -100,6 +100,9 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   // through every listing of the run.
   if (!st.opt.xref_global || listing_number == 1) {
     run.output.page.page_number = 1;
+    // A cross-reference left unlisted by the listing before goes with the
+    // reset: a device that linked its names hears that its entries never come.
+    drop_unlisted_entries(run);
     reset_xref_store(run);
   }
 
@@ -143,12 +146,19 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   st.list_source = !st.opt.opt_suppress_source;
   st.show_function = false;
   run.output.source_printed = false;
+  run.output.link_names = run.output.listing.wants_names() && st.opt.xref_mode > 0;
+  run.output.names.begin_listing();
   // A listing never opens with the announcement of a file that an earlier
   // listing left pending.
   run.output.announce_file = false;
 
   compose_header(run.output.head, run.set);
   std::fprintf(run.err, " Printing file %s\n", visible_text(run.output.head.file_name).c_str());
+  ++st.listings_begun;
+  // A store that begins empty begins a cross-reference, numbered for links
+  // by this listing; under -CG it goes on through the listings that follow.
+  if (st.xref.xref_head == kXrefNone) st.xref.number = st.listings_begun;
+  run.output.names.xref = st.xref.number;
   run.output.listing.device().listing_begins(run.output.head.file_name);
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
@@ -450,7 +460,8 @@ bool process_line(Run& run, FileLevel& level) {
   // without them has nothing for it.
   const bool pass_two = directive_pass(run, line, 1, &level.line_map, level.pass_map);
   // The identifier scan (functions, function page ends, the cross-reference)
-  // reads the line as read, with the map of the scan above.
+  // reads the line as read, with the map of the scan above. For a device
+  // that links names to their entries it notes where the listed names stand.
   scan_identifiers(run, line.text, line.len, file_line, &level.line_map);
   // Under UTF-8 a byte from 0x80 is a character's and cannot carry a mark:
   // the keywords' places are kept beside the line, which stays as read.
@@ -467,14 +478,23 @@ bool process_line(Run& run, FileLevel& level) {
   }
   if (st.opt.opt_highlight) mark_keywords(run, line, &level.line_map, marks);
   const int read_len = line.len;
-  expand_tabs(run.set, line, marks);
+  // (The steps that carry the uses are calls of their own, taken when the
+  // line has any: the printer's path passes nothing more.)
+  const bool link_names = run.output.link_names && run.output.names.of(st.lines_read);
+  if (link_names)
+    expand_tabs(run.set, line, marks, run.output.names);
+  else
+    expand_tabs(run.set, line, marks);
   if (level.has_unmarked) expand_tabs(run.set, level.unmarked);
   if (st.list_source) {
     // The line's references name the page on which it was printed; a line
     // that is not printed leaves them the page current when it was scanned.
     // A listing that collects nothing (mode 0 from its start) has none.
     const RenderedLine shown =
-        render_line(run.output, line, st.listing_line, file_line, st.line_start_brace_depth, st.brace_depth, marks);
+        link_names ? render_line(run.output, line, st.listing_line, file_line, st.line_start_brace_depth,
+                                 st.brace_depth, marks, run.output.names)
+                   : render_line(run.output, line, st.listing_line, file_line, st.line_start_brace_depth,
+                                 st.brace_depth, marks);
     if (!shown.written) {
       abandon_unwritten_line(run);
       return false;

@@ -123,6 +123,9 @@ struct ListingState {
   int macro_continues = 0;
   int macro_line = 0;
   int epoch_warned = 0;  // set for the run once SOURCE_DATE_EPOCH was found unusable
+  // Listings begun in the run (file arguments and copies that named a file):
+  // the number of the listing in progress, as devices count them.
+  std::uint32_t listings_begun = 0;
   // What tells the file apart from others of the same name in a global
   // cross-reference: the file argument whole, in upper case, or the
   // include name; "" stands for file_name.
