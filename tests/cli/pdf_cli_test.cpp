@@ -20,6 +20,7 @@
 
 #include "cli/common.h"
 #include "support/build_bounds.h"
+#include "support/pdf_check.h"
 #include "support/pdf_tools.h"
 #include "support/test_run.h"
 
@@ -105,6 +106,7 @@ TEST_P(PdfListing, IsTheTextListingDrawn) {
   // The messages are the text run's, word for word.
   EXPECT_EQ(l.pdf.err, l.text.err);
   ASSERT_TRUE(l.pdf.out.starts_with("%PDF-1.7\n"));
+  EXPECT_EQ(check_pdf_structure(l.pdf.out), "");
 
   const ToolResult check = run_tool("qpdf --check '" + l.pdf_path + "'");
   EXPECT_EQ(check.status, 0) << check.out;
@@ -260,6 +262,7 @@ TEST_P(PdfTwoUp, EachHalfHoldsAPageOfTheTextListing) {
   ASSERT_EQ(l.pdf.status, 0) << l.pdf.err;
   EXPECT_EQ(l.pdf.err, l.text.err);
   EXPECT_EQ(run_tool("qpdf --check '" + l.pdf_path + "'").status, 0);
+  EXPECT_EQ(check_pdf_structure(l.pdf.out), "");
   const std::vector<std::string> pages = text_pages(l.text.out);
 
   // Each text page goes into the next half, whatever listing it is of.
@@ -466,6 +469,7 @@ TEST_P(PdfBadInput, GivesAValidDocument) {
   const ToolResult check = run_tool("qpdf --check '" + path + "'");
   EXPECT_EQ(check.status, 0) << check.out.substr(0, 2000);
   EXPECT_EQ(check.out.find("WARNING"), std::string::npos);
+  EXPECT_EQ(check_pdf_structure(pdf.out), "");
   long pages = 0;
   for (char c : text.out) pages += c == '\f';
   const ToolResult info = run_tool("pdfinfo '" + path + "'");
