@@ -50,13 +50,8 @@ Outcome run(const std::vector<std::string>& args) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_dir = fuzz::make_private_directory("pdf");
-  // Nothing of the environment may find files for the run; the paper is
-  // fixed.
-  unsetenv("TRCONFIG");
-  unsetenv("INCLUDE");
-  unsetenv("EINCLUDE");
-  setenv("PAPERSIZE", "a4", 1);
-  setenv("SOURCE_DATE_EPOCH", "567993600", 1);
+  fuzz::isolate_runs();
+  setenv("PAPERSIZE", "a4", 1);  // the paper too
   return 0;
 }
 
@@ -65,13 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::WorkIn in_private(g_dir);
   const unsigned sw = data[0], more = data[1];
   const int width = 40 + data[2], length = data[3], depth = data[4] % 40;
-  std::string_view source(reinterpret_cast<const char*>(data) + 6, size - 6);
-  std::string_view include;
-  if (more & 8) {
-    const std::size_t n = data[5] < source.size() ? data[5] : source.size();
-    include = source.substr(source.size() - n);
-    source = source.substr(0, source.size() - n);
-  }
+  const auto [source, include] = fuzz::split_sources(data, size, 6, (more & 8) != 0, data[5]);
   char config[256];
   std::snprintf(config, sizeof config, "WIDTH = %d; LENGTH = %d; DEPTH = %d;\n%s%s%s", width, length, depth,
                 (more & 4) ? "DOUBLESTRIKE = yes;\n" : "", (more & 32) ? "ENCODING = \"BYTES\";\n" : "",

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <regex>
@@ -161,7 +162,9 @@ TEST_P(PdfListing, IsTheTextListingDrawn) {
     }
     return "";
   };
-  const std::vector<PdfLink> links = pdf_links(l.pdf_path);
+  // The links to named destinations are the names' (below).
+  std::vector<PdfLink> links = pdf_links(l.pdf_path);
+  std::erase_if(links, [](const PdfLink& k) { return !k.to_name.empty(); });
   ASSERT_EQ(links.size(), named.size());
   for (std::size_t i = 0; i < links.size(); ++i) {
     const std::size_t to = static_cast<std::size_t>(links[i].to_page);
@@ -292,7 +295,8 @@ TEST_P(PdfTwoUp, EachHalfHoldsAPageOfTheTextListing) {
   const std::regex reference("page ([0-9]+), line ([0-9]+)");
   for (std::sregex_iterator it(l.text.out.begin(), l.text.out.end(), reference), end; it != end; ++it)
     named.push_back({std::stoi((*it)[1]), std::stoi((*it)[2])});
-  const std::vector<PdfLink> links = pdf_links(l.pdf_path);
+  std::vector<PdfLink> links = pdf_links(l.pdf_path);
+  std::erase_if(links, [](const PdfLink& k) { return !k.to_name.empty(); });
   ASSERT_EQ(links.size(), named.size());
   ASSERT_FALSE(links.empty());
   for (std::size_t i = 0; i < links.size(); ++i) {
@@ -318,6 +322,83 @@ INSTANTIATE_TEST_SUITE_P(
                       TwoUp{"portrait_pages_by_configuration", "WIDTH = 80; PAGES = 2;\n",
                             {"-H", "-C", "zlib.h", "queue.c"}, {}, true}),
     [](const ::testing::TestParamInfo<TwoUp>& info) { return std::string(info.param.name); });
+
+// With a cross-reference every use of a name it lists is a link: the link
+// covers exactly the name on its row, and leads to the row of the name's
+// entry in the cross-reference that lists it (its page, and half of a
+// sheet).
+struct NameRun {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> pdf_args;
+  bool functions_only;
+  int at_least;  // name links
+};
+
+class PdfNameLinks : public ::testing::TestWithParam<NameRun> {};
+
+TEST_P(PdfNameLinks, LeadFromEachUseToItsEntry) {
+  ScratchDir dir;
+  put_sources(dir);
+  const Listed l = list_both(dir, GetParam().args, "names.pdf", GetParam().pdf_args);
+  ASSERT_EQ(l.pdf.status, 0) << l.pdf.err;
+  EXPECT_EQ(check_pdf_structure(l.pdf.out), "");
+  const std::vector<std::vector<PdfWord>> words = pdf_words(l.pdf_path);
+  double page_height = 0;
+  {
+    const ToolResult info = run_tool("pdfinfo '" + l.pdf_path + "'");
+    double w = 0;
+    std::sscanf(info.out.c_str() + info.out.find("Page size:"), "Page size: %lf x %lf", &w, &page_height);
+  }
+  int names = 0;
+  for (const PdfLink& k : pdf_links(l.pdf_path)) {
+    if (k.to_name.empty()) continue;
+    ++names;
+    // The destination's name: the cross-reference's number, f or v, the name.
+    const std::size_t letter = k.to_name.find_first_not_of("0123456789");
+    ASSERT_NE(letter, std::string::npos) << k.to_name;
+    const bool function = k.to_name[letter] == 'f';
+    const std::string name = k.to_name.substr(letter + 1);
+    if (GetParam().functions_only) {
+      EXPECT_TRUE(function) << k.to_name;
+    }
+
+    // The use: the word under the rectangle holds the name exactly there,
+    // and the rectangle is the band of the word's row.
+    const double top = page_height - k.rect[3], bottom = page_height - k.rect[1];
+    const std::vector<PdfWord>& on = words.at(static_cast<std::size_t>(k.on_page - 1));
+    const PdfWord* under = nullptr;
+    for (const PdfWord& w : on)
+      if (w.x0 <= k.rect[0] + 0.05 && w.x1 >= k.rect[2] - 0.05 && w.y0 >= top - 0.05 && w.y1 <= bottom + 0.05)
+        under = &w;
+    ASSERT_NE(under, nullptr) << k.to_name << " on page " << k.on_page;
+    const double cell = (under->x1 - under->x0) / static_cast<double>(under->text.size());
+    const auto from = static_cast<std::size_t>(std::lround((k.rect[0] - under->x0) / cell));
+    const auto length = static_cast<std::size_t>(std::lround((k.rect[2] - k.rect[0]) / cell));
+    EXPECT_EQ(under->text.substr(from, length), name) << "in " << under->text << " on page " << k.on_page;
+
+    // The entry: on the row just below the destination's top, within its
+    // half, the name field.
+    ASSERT_GE(k.to_page, 1) << k.to_name;
+    const std::string field = name + (function ? "():" : ":");
+    bool found = false;
+    for (const PdfWord& w : words.at(static_cast<std::size_t>(k.to_page - 1))) {
+      const double below = w.y0 - (page_height - k.to_y);
+      if (w.text == field && below >= -0.05 && below < bottom - top && w.x0 >= k.to_x) found = true;
+    }
+    EXPECT_TRUE(found) << k.to_name << " from page " << k.on_page << " leads to page " << k.to_page << " at "
+                       << k.to_y;
+  }
+  EXPECT_GE(names, GetParam().at_least);
+  std::printf("[ names    ] %s: %d name links, %zu bytes\n", GetParam().name, names, l.pdf.out.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PdfNameLinks,
+    ::testing::Values(NameRun{"each_listing", {"-H", "-G", "-C", "queue.c", "wordfreq.c"}, {}, false, 200},
+                      NameRun{"global_two_up", {"-CG", "queue.c", "wordfreq.c", "zlib.h"}, {"--2up"}, false, 1000},
+                      NameRun{"functions", {"-CF", "-2", "queue.c"}, {}, true, 40}),
+    [](const ::testing::TestParamInfo<NameRun>& info) { return std::string(info.param.name); });
 
 // Without --pdf, --2up changes nothing but a warning: it is not taken for
 // the switches it holds (-2, two copies).

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -267,6 +268,7 @@ class Checker {
     const Value* pages = catalog.get("Pages");
     if (!pages || pages->kind != Value::kRef) return "the catalog names no /Pages";
     if (!walk_pages(pages->ref, 0, nullptr, 0)) return error_;
+    if (const Value* n = catalog.get("Names"); n && !read_dests(deref(*n))) return error_;
     for (std::uint32_t p : page_list_)
       if (!check_page(p)) return error_;
     if (const Value* o = catalog.get("Outlines"); o && !check_outline(*o)) return error_;
@@ -275,6 +277,7 @@ class Checker {
     facts.links = links_;
     facts.outline = outline_entries_;
     facts.labels = labels_;
+    facts.named = static_cast<int>(named_.size());
     facts.objects = static_cast<int>(objects_.size());
     return "";
   }
@@ -467,7 +470,12 @@ class Checker {
         if (!(x0 < x1 && y0 < y1 && x0 >= -0.01 && y0 >= -0.01 && x1 <= w + 0.01 && y1 <= h + 0.01))
           return fail(where + ": a link's rectangle is empty or off the paper");
         const Value* dest = l.get("Dest");
-        if (!dest || !check_dest(*dest, where + ", link")) return fail(where + ": a link without a destination");
+        if (!dest) return fail(where + ": a link without a destination");
+        if (dest->kind == Value::kString) {
+          if (!named_.count(dest->text)) return fail(where + ": a link to (" + dest->text + "), which no destination names");
+        } else if (!check_dest(*dest, where + ", link")) {
+          return false;
+        }
         ++links_;
       }
     }
@@ -595,58 +603,88 @@ class Checker {
     return true;
   }
 
-  // The page labels: a number tree whose keys rise from 0 and name pages.
-  bool check_labels(const Value& ref) {
-    std::int64_t last = -1, first = -1;
-    if (!label_node(deref(ref), true, first, last, 0)) return false;
-    if (labels_ == 0) return fail("page labels without entries");
+  // A number or name tree: its keys rising (numbers, or strings in byte
+  // order), each node's /Limits those of the keys below it, each value
+  // handed to visit with its key.
+  using Visit = std::function<bool(const Value& key, const Value& value)>;
+  bool walk_tree(const Value& root, bool names, const std::string& what, const Visit& visit) {
+    const Value* last = nullptr;
+    int count = 0;
+    if (!tree_node(root, true, names, what, last, count, visit, 0)) return false;
+    if (count == 0) return fail(what + " without entries");
     return true;
   }
 
-  // The entries below node, in order; first and last are the keys met so
-  // far in the whole tree (-1 none), the node's own limits checked against
-  // those it holds.
-  bool label_node(const Value& node, bool root, std::int64_t& first, std::int64_t& last, int depth) {
-    if (depth > 32) return fail("the page labels' tree is too deep");
+  static bool key_before(const Value& a, const Value& b, bool names) {
+    return names ? a.text < b.text : a.number < b.number;
+  }
+
+  bool tree_node(const Value& node, bool root, bool names, const std::string& what, const Value*& last, int& count,
+                 const Visit& visit, int depth) {
+    if (depth > 32) return fail(what + ": the tree is too deep");
     const Value* limits = node.get("Limits");
-    if (root == (limits != nullptr))
-      return fail(root ? "the page labels' root has /Limits" : "a page labels node without /Limits");
-    std::int64_t own_first = -1;
+    if (root == (limits != nullptr)) return fail(what + (root ? ": the root has /Limits" : ": a node without /Limits"));
+    const Value* own_first = nullptr;
     if (const Value* kids = node.get("Kids")) {
-      if (kids->kind != Value::kArray || kids->items.empty()) return fail("page labels' /Kids that are empty");
+      if (kids->kind != Value::kArray || kids->items.empty()) return fail(what + ": /Kids that are empty");
       for (const Value& k : kids->items) {
-        std::int64_t kid_first = -1;
-        if (k.kind != Value::kRef) return fail("a page labels kid that is no reference");
-        if (!label_node(deref(k), false, kid_first, last, depth + 1)) return false;
-        if (own_first < 0) own_first = kid_first;
+        if (k.kind != Value::kRef) return fail(what + ": a kid that is no reference");
+        const Value* before = last;
+        if (!tree_node(deref(k), false, names, what, last, count, visit, depth + 1)) return false;
+        if (!own_first && last != before) own_first = first_of_last_node_;
       }
-    } else if (const Value* nums = node.get("Nums")) {
-      if (nums->kind != Value::kArray || nums->items.empty() || nums->items.size() % 2)
-        return fail("page labels' /Nums not of key and value pairs");
-      for (std::size_t i = 0; i < nums->items.size(); i += 2) {
-        const Value& key = nums->items[i];
-        const Value& label = deref(nums->items[i + 1]);
-        if (!is_number(&key)) return fail("a page label's key that is no number");
-        const auto k = static_cast<std::int64_t>(key.number);
-        if (last < 0 ? k != 0 : k <= last) return fail("page label keys that do not rise from 0");
-        if (k >= static_cast<std::int64_t>(page_list_.size())) return fail("a page label for a page that is not there");
-        if (label.kind != Value::kDict) return fail("a page label that is no dictionary");
-        if (const Value* st = label.get("S"); st && !is_name(st, "D")) return fail("a page label of a style other than /D");
-        if (const Value* st = label.get("St"); st && (!is_number(st) || st->number < 1))
-          return fail("a page label starting below 1");
-        if (own_first < 0) own_first = k;
-        last = k;
-        ++labels_;
+    } else if (const Value* items = node.get(names ? "Names" : "Nums")) {
+      if (items->kind != Value::kArray || items->items.empty() || items->items.size() % 2)
+        return fail(what + ": entries not in key and value pairs");
+      for (std::size_t i = 0; i < items->items.size(); i += 2) {
+        const Value& key = items->items[i];
+        if (key.kind != (names ? Value::kString : Value::kNumber)) return fail(what + ": a key of the wrong kind");
+        if (last && !key_before(*last, key, names)) return fail(what + ": keys that do not rise");
+        if (!visit(key, deref(items->items[i + 1]))) return false;
+        if (!own_first) own_first = &key;
+        last = &key;
+        ++count;
       }
     } else {
-      return fail("a page labels node with neither /Kids nor /Nums");
+      return fail(what + ": a node with neither /Kids nor its entries");
     }
-    if (limits && (limits->kind != Value::kArray || limits->items.size() != 2 ||
-                   static_cast<std::int64_t>(limits->items[0].number) != own_first ||
-                   static_cast<std::int64_t>(limits->items[1].number) != last))
-      return fail("page labels' /Limits that are not the keys below them");
-    if (first < 0) first = own_first;
+    first_of_last_node_ = own_first;
+    if (limits) {
+      if (limits->kind != Value::kArray || limits->items.size() != 2 || !own_first || !last ||
+          key_before(limits->items[0], *own_first, names) || key_before(*own_first, limits->items[0], names) ||
+          key_before(limits->items[1], *last, names) || key_before(*last, limits->items[1], names))
+        return fail(what + ": /Limits that are not the keys below them");
+    }
     return true;
+  }
+
+  // The page labels: keys from 0 that name pages, labels of decimal
+  // numbers from 1.
+  bool check_labels(const Value& ref) {
+    bool first = true;
+    return walk_tree(deref(ref), false, "the page labels", [&](const Value& key, const Value& label) {
+      if (first && key.number != 0) return fail("the page labels do not begin at page 0");
+      first = false;
+      if (key.number < 0 || key.number >= static_cast<double>(page_list_.size()))
+        return fail("a page label for a page that is not there");
+      if (label.kind != Value::kDict) return fail("a page label that is no dictionary");
+      if (const Value* st = label.get("S"); st && !is_name(st, "D")) return fail("a page label of a style other than /D");
+      if (const Value* st = label.get("St"); st && (!is_number(st) || st->number < 1))
+        return fail("a page label starting below 1");
+      ++labels_;
+      return true;
+    });
+  }
+
+  // The named destinations: each a destination on a page.
+  bool read_dests(const Value& names) {
+    const Value* dests = names.get("Dests");
+    if (!dests) return true;
+    return walk_tree(deref(*dests), true, "the named destinations", [&](const Value& key, const Value& dest) {
+      if (!check_dest(dest, "named destination (" + key.text + ")")) return false;
+      named_.insert(key.text);
+      return true;
+    });
   }
 
   std::string_view pdf_;
@@ -661,6 +699,8 @@ class Checker {
   std::vector<std::uint32_t> page_list_;
   std::map<std::uint32_t, int> page_index_;
   int links_ = 0, outline_entries_ = 0, labels_ = 0;
+  std::set<std::string> named_;
+  const Value* first_of_last_node_ = nullptr;
 };
 
 }  // namespace

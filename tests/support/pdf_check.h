@@ -3,7 +3,8 @@
 // the cross-reference table and every object at its offset, every
 // reference naming an object that exists, the page tree (parents, counts,
 // no page twice), the links and outline entries leading to pages of the
-// tree within their paper, the page labels' number tree, and each page's
+// tree within their paper (or to named destinations that do), the page
+// labels' number tree, the named destinations' name tree, and each page's
 // content stream decompressed and read operator by operator (known
 // operators with their operands, text only between BT and ET, q and Q
 // balanced, fonts the resources name).
@@ -18,6 +19,7 @@ struct PdfFacts {
   int links = 0;         // link annotations
   int outline = 0;       // outline entries
   int labels = 0;        // entries of the page labels' number tree
+  int named = 0;         // named destinations
   int objects = 0;       // objects in use
 };
 

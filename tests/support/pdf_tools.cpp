@@ -57,6 +57,37 @@ std::vector<std::string> pdf_page_dots(const std::string& pdf, int page) {
   return rows;
 }
 
+std::vector<std::vector<PdfWord>> pdf_words(const std::string& pdf) {
+  const ToolResult r = run_tool("pdftotext -q -bbox '" + pdf + "' -");
+  std::vector<std::vector<PdfWord>> pages;
+  std::istringstream in(r.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find("<page ") != std::string::npos) pages.emplace_back();
+    const std::size_t w = line.find("<word ");
+    if (w == std::string::npos || pages.empty()) continue;
+    PdfWord word{};
+    if (std::sscanf(line.c_str() + w, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &word.x0, &word.y0,
+                    &word.x1, &word.y1) != 4)
+      continue;
+    const std::size_t open = line.find('>', w) + 1, close = line.rfind("</word>");
+    // The text, its entities read back.
+    const std::string raw = line.substr(open, close - open);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '&') {
+        const std::size_t semi = raw.find(';', i);
+        const std::string e = raw.substr(i, semi - i + 1);
+        word.text += e == "&amp;" ? "&" : e == "&lt;" ? "<" : e == "&gt;" ? ">" : e == "&quot;" ? "\"" : e == "&apos;" ? "'" : e;
+        i = semi;
+      } else {
+        word.text += raw[i];
+      }
+    }
+    pages.back().push_back(word);
+  }
+  return pages;
+}
+
 std::vector<std::string> words_of(const std::string& s) {
   std::istringstream in(s);
   std::vector<std::string> w;
@@ -73,11 +104,13 @@ std::vector<PdfLink> pdf_links(const std::string& pdf) {
   std::vector<std::pair<int, std::string>> annotations;      // page, annotation object
   std::map<std::string, std::vector<std::string>> dest_of;   // annotation -> its /Dest items
   std::map<std::string, std::vector<double>> rect_of;        // annotation -> its /Rect
+  std::map<std::string, std::string> name_of;                // annotation -> the destination it names
+  std::map<std::string, std::vector<std::string>> named;     // "(name)" -> its destination's items
   std::istringstream in(r.out);
-  std::string line, object;
+  std::string line, object, key;
   int page = 0;
   bool next_is_page = false;
-  enum { kNone, kAnnots, kDest, kRect } list = kNone;
+  enum { kNone, kAnnots, kDest, kRect, kNames, kNamedDest } list = kNone;
   while (std::getline(in, line)) {
     if (line.rfind("%% Page ", 0) == 0) {
       page = std::stoi(line.substr(8));
@@ -94,7 +127,23 @@ std::vector<PdfLink> pdf_links(const std::string& pdf) {
     }
     const std::size_t lead = line.find_first_not_of(' ');
     const std::string item = lead == std::string::npos ? "" : line.substr(lead);
-    if (item == "/Annots [" && page > 0) {
+    if (list == kNames) {
+      // A name tree's leaf: a key, then its destination's items.
+      if (item == "]") {
+        list = kNone;
+      } else if (item == "[") {
+        list = kNamedDest;
+      } else {
+        key = item;
+      }
+    } else if (list == kNamedDest) {
+      if (item == "]") list = kNames;
+      else named[key].push_back(item);
+    } else if (item == "/Names [") {
+      list = kNames;
+    } else if (item.rfind("/Dest (", 0) == 0) {
+      name_of[object] = item.substr(6);
+    } else if (item == "/Annots [" && page > 0) {
       list = kAnnots;
     } else if (item == "/Dest [") {
       list = kDest;
@@ -112,14 +161,21 @@ std::vector<PdfLink> pdf_links(const std::string& pdf) {
   }
   std::vector<PdfLink> links;
   for (const auto& [on, annot] : annotations) {
-    PdfLink l{on, 0};
-    auto d = dest_of.find(annot);
-    if (d != dest_of.end() && !d->second.empty()) {
-      l.to_page = page_of_object[d->second[0]];
+    PdfLink l;
+    l.on_page = on;
+    l.to_page = 0;
+    const std::vector<std::string>* dest = nullptr;
+    if (auto d = dest_of.find(annot); d != dest_of.end()) dest = &d->second;
+    if (auto n = name_of.find(annot); n != name_of.end()) {
+      l.to_name = n->second.substr(1, n->second.size() - 2);
+      if (auto t = named.find(n->second); t != named.end()) dest = &t->second;
+    }
+    if (dest && !dest->empty()) {
+      l.to_page = page_of_object[(*dest)[0]];
       // [page /XYZ left top zoom]
-      if (d->second.size() >= 4) {
-        l.to_x = std::atof(d->second[2].c_str());
-        l.to_y = std::atof(d->second[3].c_str());
+      if (dest->size() >= 4) {
+        l.to_x = std::atof((*dest)[2].c_str());
+        l.to_y = std::atof((*dest)[3].c_str());
       }
     }
     auto rect = rect_of.find(annot);

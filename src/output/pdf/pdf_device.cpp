@@ -141,6 +141,8 @@ void PdfDevice::open_page() {
   last_vertical_.clear();
   underlines_.clear();
   links_.clear();
+  name_links_.clear();
+  page_has_targets_ = false;
   row_ = col_ = max_cols_ = rows_used_ = 0;
   row_begun_ = false;
   pending_skip_ = 0;
@@ -192,6 +194,7 @@ void PdfDevice::begin_row() {
 void PdfDevice::end_row() {
   close_array();
   close_link();
+  close_name();
   flush_pending();
   if (col_ > 0 || row_begun_) rows_used_ = row_ + 1;
   max_cols_ = std::max(max_cols_, col_);
@@ -539,6 +542,7 @@ void PdfDevice::source_line_named() {
   });
   if (at != targets_.begin() && (at - 1)->page == t.page && (at - 1)->line == t.line) return;
   targets_.insert(at, t);
+  if (t.page == pages_done_) page_has_targets_ = true;
   // A line that began on a page now finished (its rows ran on to the
   // next): that page's scale is known already.
   if (t.page < pages_done_ && last_source_scale_ < 1) {
@@ -563,6 +567,72 @@ void PdfDevice::close_link() {
   link_open_ = false;
   link_.last = std::max(col_, link_.first + 1);
   links_.push_back(link_);
+}
+
+namespace {
+
+// The destination name of an entry: its cross-reference's number, the
+// section's letter and the name, which cannot be read two ways (the
+// number's digits end at the letter).
+std::string entry_key(const XrefName& n) {
+  std::string key = std::to_string(n.xref);
+  key += n.function ? 'f' : 'v';
+  key += n.name;
+  return key;
+}
+
+}  // namespace
+
+void PdfDevice::name_begins(const XrefName& name) {
+  if (!opened_) return;
+  close_name();
+  begin_row();
+  name_ = {row_, col_, col_, entry_key(name)};
+  if (name_.key.size() > 0xFFFF) name_.key.resize(0xFFFF);
+  name_open_ = true;
+}
+
+void PdfDevice::name_ends() {
+  if (opened_) close_name();
+}
+
+void PdfDevice::close_name() {
+  if (!name_open_) return;
+  name_open_ = false;
+  if (col_ <= name_.first) return;  // nothing drawn: no place to click
+  name_.last = col_;
+  name_links_.push_back(std::move(name_));
+}
+
+void PdfDevice::add_entry(const XrefName& name, std::uint32_t page, int row) {
+  const std::string key = entry_key(name);
+  // A name longer than a key's count holds (no C name is) keeps its first
+  // 65535 bytes: its uses' links are made from the same key, cut alike.
+  const std::size_t length = std::min<std::size_t>(key.size(), 0xFFFF);
+  entries_.push_back({page, static_cast<std::uint32_t>(entry_keys_.size()), static_cast<std::uint16_t>(length),
+                      static_cast<std::uint16_t>(std::min(row, 0xFFFF))});
+  entry_keys_.append(key, 0, length);
+}
+
+void PdfDevice::entry(const XrefName& name) {
+  if (!opened_) return;
+  if (!page_open_) open_page();
+  add_entry(name, pages_done_, row_);
+  page_has_targets_ = true;
+}
+
+void PdfDevice::entry_dropped(const XrefName& name) {
+  // The uses lead to the top of the page being drawn (or the next one
+  // drawn): somewhere that exists, as the entry never will.
+  if (opened_) add_entry(name, pages_done_, 0);
+}
+
+std::string PdfDevice::destination(std::uint32_t page, int row, double scale) {
+  std::uint32_t sheet = 0, place = 0;
+  place_of(page, sheet, place);
+  const double x = place * geo_.place_dx;
+  const double y = place * geo_.place_dy + geo_.top * (1 - scale) + row_top(row) * scale;
+  return "[" + std::to_string(sheet_id(sheet)) + " 0 R /XYZ " + pdf_number(x) + ' ' + pdf_number(y) + " null]";
 }
 
 namespace {
@@ -702,6 +772,7 @@ void PdfDevice::page_end(std::int32_t page_number) {
 void PdfDevice::finish_page(std::int32_t page_number) {
   close_array();
   close_link();
+  close_name();
   // A page whose rows are wider or more than the paper was sized for is
   // drawn smaller, about its top left corner, so that nothing is cut.
   double scale = 1;
@@ -747,11 +818,24 @@ void PdfDevice::finish_page(std::int32_t page_number) {
   // reference to a line of the same page finds it.
   record_page(page_number);
   const std::uint32_t page = pages_done_;
-  if (scale < 1 && !targets_.empty() && targets_.back().page == page) target_scales_.push_back({page, scale});
+  if (scale < 1 && page_has_targets_) target_scales_.push_back({page, scale});
   if (has_last_source_ && last_source_.page == page) last_source_scale_ = scale;
   // The page's place on its sheet.
   const double dx = place_ * geo_.place_dx, dy = place_ * geo_.place_dy;
 
+  // A link's rectangle is its columns on its row's band, where the page
+  // stands on the sheet.
+  auto link_annotation = [&](int row, int first, int last, const std::string& dest) {
+    const double x0 = dx + tx + (geo_.left + first * geo_.cell) * scale;
+    const double x1 = dx + tx + (geo_.left + last * geo_.cell) * scale;
+    const double y1 = dy + ty + row_top(row) * scale;
+    const double y0 = dy + ty + (row_top(row) - geo_.leading) * scale;
+    const std::uint32_t id = writer_.reserve();
+    writer_.object(id, "<< /Type /Annot /Subtype /Link /Rect [" + pdf_number(x0) + ' ' + pdf_number(y0) + ' ' +
+                           pdf_number(x1) + ' ' + pdf_number(y1) + "] /Border [0 0 0] /Dest " + dest + " >>");
+    sheet_annots_ += std::to_string(id);
+    sheet_annots_ += " 0 R ";
+  };
   for (const Link& l : links_) {
     std::uint32_t target = 0;
     // A reference to a page that does not exist leads to the page being
@@ -767,22 +851,10 @@ void PdfDevice::finish_page(std::int32_t page_number) {
       target_row = t->row;
       ts = target_scale(target);
     }
-    std::uint32_t sheet = 0, place = 0;
-    place_of(target, sheet, place);
-    const double dest_x = place * geo_.place_dx;
-    const double dest_y = place * geo_.place_dy + geo_.top * (1 - ts) + row_top(target_row) * ts;
-    const double x0 = dx + tx + (geo_.left + l.first * geo_.cell) * scale;
-    const double x1 = dx + tx + (geo_.left + l.last * geo_.cell) * scale;
-    const double y1 = dy + ty + row_top(l.row) * scale;
-    const double y0 = dy + ty + (row_top(l.row) - geo_.leading) * scale;
-    const std::uint32_t id = writer_.reserve();
-    writer_.object(id, "<< /Type /Annot /Subtype /Link /Rect [" + pdf_number(x0) + ' ' + pdf_number(y0) + ' ' +
-                           pdf_number(x1) + ' ' + pdf_number(y1) + "] /Border [0 0 0] /Dest [" +
-                           std::to_string(sheet_id(sheet)) + " 0 R /XYZ " + pdf_number(dest_x) + ' ' +
-                           pdf_number(dest_y) + " null] >>");
-    sheet_annots_ += std::to_string(id);
-    sheet_annots_ += " 0 R ";
+    link_annotation(l.row, l.first, l.last, destination(target, target_row, ts));
   }
+  // A use of a name leads to its entry's named destination.
+  for (const NameLink& n : name_links_) link_annotation(n.row, n.first, n.last, "(" + n.key + ")");
 
   // The page goes into its place: alone on its sheet, or the sheet's first
   // page, drawn in its own graphics state so that the second starts from
@@ -808,6 +880,7 @@ void PdfDevice::finish_page(std::int32_t page_number) {
   strokes_.clear();
   underlines_.clear();
   links_.clear();
+  name_links_.clear();
   if (++place_ == static_cast<std::uint32_t>(geo_.places)) write_sheet();
 }
 
@@ -967,6 +1040,7 @@ bool PdfDevice::finish() {
                                     std::to_string(ids[last]) + " 0 R /Count " + std::to_string(top) + " >>");
   }
   const std::uint32_t labels_id = write_page_labels();
+  const std::uint32_t dests_id = write_entries();
 
   char date[32];
   std::snprintf(date, sizeof date, "D:%04d%02d%02d000000Z", opt_.year, opt_.month, opt_.day);
@@ -977,6 +1051,7 @@ bool PdfDevice::finish() {
   const std::uint32_t catalog_id = writer_.reserve();
   std::string catalog = "<< /Type /Catalog /Pages " + std::to_string(pages_id) + " 0 R";
   if (labels_id != 0) catalog += " /PageLabels " + std::to_string(labels_id) + " 0 R";
+  if (dests_id != 0) catalog += " /Names << /Dests " + std::to_string(dests_id) + " 0 R >>";
   if (outlines_id != 0) catalog += " /Outlines " + std::to_string(outlines_id) + " 0 R /PageMode /UseOutlines";
   catalog += " >>";
   writer_.object(catalog_id, catalog);
@@ -1019,4 +1094,26 @@ std::uint32_t PdfDevice::write_page_labels() {
     }
   }
   return labels.finish();
+}
+
+std::uint32_t PdfDevice::write_entries() {
+  // A name tree lists its keys in byte order; the entries come in the
+  // cross-reference's order, which is near it but not the same. Of two
+  // entries of one name (not expected) the first holds.
+  const auto key = [&](const Entry& e) { return std::string_view(entry_keys_).substr(e.key_at, e.key_length); };
+  std::stable_sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) { return key(a) < key(b); });
+  PdfTree dests(writer_, PdfTree::Kind::kNames);
+  const Entry* last = nullptr;
+  std::string name;
+  for (const Entry& e : entries_) {
+    if (last && key(*last) == key(e)) continue;
+    last = &e;
+    // A dropped entry's page may never have been drawn: the last one.
+    const std::uint32_t page = std::min(e.page, pages_done_ - 1);
+    name = "(";
+    name += key(e);
+    name += ')';
+    dests.add_name(name, destination(page, e.row, target_scale(page)));
+  }
+  return dests.finish();
 }

@@ -97,6 +97,14 @@ class PdfDevice : public ListingDevice {
   void source_line_named() override;
   void xref_begins(std::string_view heading) override;
   void reference(std::int32_t page, std::uint16_t listing_line) override;
+  // Every use of a listed name is a link to its entry, through a named
+  // destination: the entry comes pages later, and the destinations are
+  // written at the end, one for each entry.
+  bool wants_names() const override { return true; }
+  void name_begins(const XrefName& name) override;
+  void name_ends() override;
+  void entry(const XrefName& name) override;
+  void entry_dropped(const XrefName& name) override;
 
   bool flush() override;
   bool failed() const override { return writer_.failed(); }
@@ -129,6 +137,20 @@ class PdfDevice : public ListingDevice {
     std::int32_t page;     // the printed page it names
     std::uint16_t line;
     int listing;           // the listing it was written in
+  };
+  // A use of a name on a row of the open page, leading to its entry.
+  struct NameLink {
+    int row, first, last;
+    std::string key;  // the entry's destination name
+  };
+  // Where an entry stands: the destination its name's uses lead to. Its
+  // name is entry_keys_[key_at..key_at+key_length): the entries of a run
+  // are many and their names short.
+  struct Entry {
+    std::uint32_t page;
+    std::uint32_t key_at;
+    std::uint16_t key_length;
+    std::uint16_t row;
   };
   // A vertical graph stroke in a column, from top down to bottom.
   struct Vertical {
@@ -163,6 +185,13 @@ class PdfDevice : public ListingDevice {
   void flush_pending();
   void cell_drawn(int cells);
   void close_link();
+  void close_name();
+  void add_entry(const XrefName& name, std::uint32_t page, int row);
+  // The destination of a point of a page: "[sheet 0 R /XYZ x y null]".
+  std::string destination(std::uint32_t page, int row, double scale);
+  // Writes the named destinations of the entries (a name tree); gives its
+  // number, 0 when there are none.
+  std::uint32_t write_entries();
   int add_outline(std::string_view title, int parent);
   double row_top(int row) const { return geo_.top - row * geo_.leading; }
 
@@ -221,6 +250,8 @@ class PdfDevice : public ListingDevice {
   std::vector<Vertical> verticals_;
   std::vector<int> last_vertical_;  // per column, the index of its lowest piece, -1 none
   std::vector<Link> links_;
+  std::vector<NameLink> name_links_;
+  bool page_has_targets_ = false;  // a named line or an entry is on the open page
   int row_ = 0, col_ = 0, max_cols_ = 0, rows_used_ = 0;
   bool row_begun_ = false;
   int text_row_ = -1;        // the row the text line matrix stands at, -1 none yet
@@ -256,6 +287,12 @@ class PdfDevice : public ListingDevice {
   Target last_source_{};
   bool has_last_source_ = false;
   double last_source_scale_ = 1;
+
+  // Names: the use being drawn, and every entry met.
+  bool name_open_ = false;
+  NameLink name_{};
+  std::vector<Entry> entries_;
+  std::string entry_keys_;
 
   // Outline.
   std::vector<OutlineEntry> outline_;

@@ -11,12 +11,16 @@ std::uint32_t PdfTree::next_leaf() {
 
 void PdfTree::add_page(std::uint32_t page_id) {
   make_room(0);
-  append(0, std::to_string(page_id) + " 0 R", 1, 0, 0);
+  append(0, std::to_string(page_id) + " 0 R", 1, {}, {});
 }
 
-void PdfTree::add_number(std::int64_t key, std::string_view value) {
+void PdfTree::add_number(std::int64_t key, std::string_view value) { add_pair(std::to_string(key), value); }
+
+void PdfTree::add_name(std::string_view key, std::string_view value) { add_pair(key, value); }
+
+void PdfTree::add_pair(std::string_view key, std::string_view value) {
   make_room(0);
-  std::string item = std::to_string(key);
+  std::string item(key);
   item += ' ';
   item += value;
   append(0, item, 0, key, key);
@@ -37,23 +41,23 @@ void PdfTree::close(std::size_t i) {
     body = "<< /Type /Pages /Parent " + std::to_string(levels_[i + 1].id) + " 0 R /Kids [" + node.items +
            "] /Count " + std::to_string(node.pages) + " >>";
   } else {
-    body = "<< /Limits [" + std::to_string(node.first) + ' ' + std::to_string(node.last) + "] " +
-           (i == 0 ? "/Nums [" : "/Kids [") + node.items + "] >>";
+    body = "<< /Limits [" + node.first + ' ' + node.last + "] " + (i > 0 ? "/Kids [" : leaf_key()) + node.items +
+           "] >>";
   }
   w_.object(node.id, body);
   append(i + 1, std::to_string(node.id) + " 0 R", node.pages, node.first, node.last);
 }
 
-void PdfTree::append(std::size_t i, std::string_view item, std::uint64_t pages, std::int64_t first,
-                     std::int64_t last) {
+void PdfTree::append(std::size_t i, std::string_view item, std::uint64_t pages, std::string_view first,
+                     std::string_view last) {
   Node& node = levels_[i];
   if (node.n == 0) {
-    node.first = first;
+    node.first.assign(first);
   } else {
     node.items += ' ';
   }
   node.items += item;
-  node.last = last;
+  node.last.assign(last);
   node.pages += pages;
   ++node.n;
 }
@@ -71,7 +75,7 @@ std::uint32_t PdfTree::finish(std::string_view root_entries) {
     body += root_entries;
     body += " >>";
   } else {
-    body = std::string(levels_.size() == 1 ? "<< /Nums [" : "<< /Kids [") + root.items + "]";
+    body = std::string("<< ") + (levels_.size() == 1 ? leaf_key() : "/Kids [") + root.items + "]";
     body += root_entries;
     body += " >>";
   }

@@ -1,6 +1,7 @@
 // A balanced tree of a PDF document written in pieces as its items come:
-// the page tree (pages under /Pages nodes) or a number tree (key and value
-// pairs under /Nums, /Kids and /Limits, as /PageLabels is). Only the node
+// the page tree (pages under /Pages nodes), a number tree (key and value
+// pairs under /Nums, /Kids and /Limits, as /PageLabels is) or a name tree
+// (the same with string keys under /Names, as named destinations are). Only the node
 // being filled at each level is held; a node is written once it is full and
 // a later item needs room, so memory stays that of a few nodes whatever the
 // number of items, and a tree of at most kFanOut items is a single node.
@@ -19,7 +20,7 @@ class PdfWriter;
 // item once an item has been added; items are added in rising key order.
 class PdfTree {
  public:
-  enum class Kind { kPages, kNumbers };
+  enum class Kind { kPages, kNumbers, kNames };
   // Items per node: a viewer finds any of a million pages four nodes down.
   static constexpr std::size_t kFanOut = 64;
 
@@ -32,6 +33,9 @@ class PdfTree {
   void add_page(std::uint32_t page_id);
   // A key and its value (a number tree); keys rise from call to call.
   void add_number(std::int64_t key, std::string_view value);
+  // A key, as a PDF string ("(name)"), and its value (a name tree); keys
+  // rise in byte order from call to call.
+  void add_name(std::string_view key, std::string_view value);
 
   // Writes the open nodes, the top one as the root with root_entries (for
   // the page tree: the attributes every page inherits) and gives the
@@ -43,15 +47,19 @@ class PdfTree {
     std::uint32_t id = 0;
     std::string items;
     std::size_t n = 0;
-    std::uint64_t pages = 0;          // the page tree: the pages below
-    std::int64_t first = 0, last = 0;  // a number tree: the keys below
+    std::uint64_t pages = 0;    // the page tree: the pages below
+    std::string first, last;    // a number or name tree: the keys below
   };
   // Makes room at level i: writes its node when full (opening the node
   // above to hold it) and opens a fresh one.
   void make_room(std::size_t i);
   // Writes level i's node under the node of level i + 1.
   void close(std::size_t i);
-  void append(std::size_t i, std::string_view item, std::uint64_t pages, std::int64_t first, std::int64_t last);
+  void append(std::size_t i, std::string_view item, std::uint64_t pages, std::string_view first,
+              std::string_view last);
+  void add_pair(std::string_view key, std::string_view value);
+  // The key of a leaf's items: "/Nums [" or "/Names [".
+  const char* leaf_key() const { return kind_ == Kind::kNames ? "/Names [" : "/Nums ["; }
 
   PdfWriter& w_;
   Kind kind_;

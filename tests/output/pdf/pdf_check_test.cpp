@@ -91,13 +91,17 @@ TEST(PdfCheck, TheDevicesDocumentsHoldAndEachFaultIsFound) {
     d.listing_begins("A.C");
     for (int p = 1; p <= 70; ++p) {  // two levels of the page tree
       d.source_line(static_cast<std::uint16_t>(p));
-      const std::string s = "int line" + std::to_string(p) + ";";
+      d.text("int ", 4);
+      const std::string s = "line" + std::to_string(p);
+      d.name_begins(XrefName{s, false, 1});
       d.text(s.data(), s.size());
+      d.name_ends();
       d.line_end();
       d.source_line_named();
       d.page_end(p);
     }
     d.xref_begins("Variables");
+    for (int p = 1; p <= 70; ++p) d.entry(XrefName{"line" + std::to_string(p), false, 1});
     for (int p : {1, 35, 70}) {
       d.reference(p, static_cast<std::uint16_t>(p));
       d.text("page", 4);
@@ -109,7 +113,8 @@ TEST(PdfCheck, TheDevicesDocumentsHoldAndEachFaultIsFound) {
   PdfFacts facts;
   ASSERT_EQ(check_pdf_structure(pdf, &facts), "");
   EXPECT_EQ(facts.pages, 71);
-  EXPECT_EQ(facts.links, 3);
+  EXPECT_EQ(facts.links, 73);
+  EXPECT_EQ(facts.named, 70);
   EXPECT_EQ(facts.outline, 2);
   EXPECT_EQ(facts.labels, 1);
 
@@ -145,6 +150,10 @@ TEST(PdfCheck, TheDevicesDocumentsHoldAndEachFaultIsFound) {
          return s.replace(dest, s.find(' ', dest) - dest, "1");
        },
        "no page of the tree"},
+      {"a link to a name no destination names",
+       [&](std::string s) { return replace_first(s, "/Dest (1", "/Dest (9"); }, "which no destination names"},
+      {"named destinations out of order",
+       [&](std::string s) { return replace_first(s, "(1vline10) [", "(1vline99) ["); }, "keys that do not rise"},
       {"a cut file", [&](std::string s) { return s.substr(0, s.size() - 10); }, "%%EOF"},
       {"a table that is not where startxref says",
        [&](std::string s) { return replace_first(s, "startxref\n", "startxref\n1"); }, "startxref does not lead"},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pdf_check.h"
 #include "support/pdf_tools.h"
 
 namespace {
@@ -29,6 +30,16 @@ std::string make_pdf(const std::string& name, const std::function<void(PdfDevice
 }
 
 void put(PdfDevice& d, const std::string& s) { d.text(s.data(), s.size()); }
+
+std::string read_whole(const std::string& path) {
+  std::string s;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+    std::fclose(f);
+  }
+  return s;
+}
 void row(PdfDevice& d, const std::string& s) {
   put(d, s);
   d.line_end();
@@ -272,6 +283,76 @@ TEST(PdfDevice, PagesAreLabelledWithTheirFooterNumbers) {
   // Nothing listed: one blank page, and no labels.
   const std::string blank = make_pdf("blank", [](PdfDevice&) {});
   EXPECT_EQ(pdf_page_labels(blank), std::vector<std::string>{});
+}
+
+// A use of a name leads to its entry, through the named destination the
+// entry makes; a use that a wrap parts is two links, each on its own row;
+// the uses of an entry that never comes still lead somewhere.
+TEST(PdfDevice, NamesLinkToTheirEntries) {
+  const XrefName count{"count", false, 1}, gone{"gone", false, 1}, main_fn{"main", true, 1};
+  const std::string pdf = make_pdf("names", [&](PdfDevice& d) {
+    d.listing_begins("A.C");
+    put(d, "int ");
+    d.name_begins(count);
+    put(d, "count");
+    d.name_ends();
+    row(d, ";");
+    put(d, "x = ");
+    d.name_begins(count);
+    put(d, "coun");
+    d.name_ends();
+    d.line_end();
+    put(d, "    ");
+    d.name_begins(count);
+    put(d, "t");
+    d.name_ends();
+    put(d, " + ");
+    d.name_begins(gone);
+    put(d, "gone");
+    d.name_ends();
+    put(d, " + ");
+    d.name_begins(main_fn);
+    put(d, "main");
+    d.name_ends();
+    row(d, "();");
+    d.page_end(1);
+    d.entry_dropped(gone);
+    d.xref_begins("Functions");
+    d.entry(main_fn);
+    row(d, "main():  page 1, line 3");
+    d.page_end(2);
+    d.xref_begins("Variables and Constants");
+    row(d, "");
+    d.entry(count);
+    row(d, "count:  page 1, line 1");
+    d.page_end(3);
+  });
+  PdfFacts facts;
+  ASSERT_EQ(check_pdf_structure(read_whole(pdf), &facts), "");
+  EXPECT_EQ(facts.named, 3);
+  const PdfGeometry g = pdf_geometry(PdfOptions{}, 602);
+  const std::vector<PdfLink> links = pdf_links(pdf);
+  ASSERT_EQ(links.size(), 5u);
+  struct Want {
+    const char* name;
+    int row, first, last;  // the use's columns
+    int to_page, to_row;
+  };
+  const Want want[] = {{"1vcount", 0, 4, 9, 3, 1}, {"1vcount", 1, 4, 8, 3, 1}, {"1vcount", 2, 4, 5, 3, 1},
+                       {"1vgone", 2, 8, 12, 2, 0}, {"1fmain", 2, 15, 19, 2, 0}};
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const PdfLink& l = links[i];
+    const Want& w = want[i];
+    EXPECT_EQ(l.on_page, 1) << i;
+    EXPECT_EQ(l.to_name, w.name) << i;
+    EXPECT_EQ(l.to_page, w.to_page) << w.name;
+    EXPECT_NEAR(l.to_y, g.top - w.to_row * g.leading, 0.001) << w.name;
+    // The rectangle: the use's columns on its row's band.
+    EXPECT_NEAR(l.rect[0], g.left + w.first * g.cell, 0.001) << i;
+    EXPECT_NEAR(l.rect[2], g.left + w.last * g.cell, 0.001) << i;
+    EXPECT_NEAR(l.rect[3], g.top - w.row * g.leading, 0.001) << i;
+    EXPECT_NEAR(l.rect[1], g.top - (w.row + 1) * g.leading, 0.001) << i;
+  }
 }
 
 TEST(PdfDevice, AWideOrLongPageIsDrawnSmallerNotCut) {
