@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <unistd.h>
 
 #include "config/settings.h"
 #include "output/page.h"
+#include "platform/visible_text.h"
 #include "platform/wildcard.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
@@ -39,11 +42,38 @@ bool has_option(const std::vector<CommandArgument>& args, const char* option) {
   return false;
 }
 
+// The arguments that are switches, as typed, in order: before any "--",
+// beginning with a '-', and neither "-" (standard input) nor a
+// whole-argument option; the argument walk below reads them so.
+std::vector<std::string> switch_arguments(const std::vector<CommandArgument>& args) {
+  std::vector<std::string> switches;
+  for (const CommandArgument& a : args) {
+    if (a.from_expansion) continue;
+    if (a.text == "--") break;
+    if (a.text == "-" || is_consumed_option(a.text)) continue;
+    if (a.text.starts_with('-')) switches.push_back(a.text);
+  }
+  return switches;
+}
+
+// The whole-argument option that carries a value, "--profile=NAME": the
+// value of the last one typed before any "--", or none.
+constexpr std::string_view kProfileOption = "--profile=";
+std::optional<std::string> profile_option(const std::vector<CommandArgument>& args) {
+  std::optional<std::string> value;
+  for (const CommandArgument& a : args) {
+    if (a.from_expansion) continue;
+    if (a.text == "--") break;
+    if (a.text.starts_with(kProfileOption)) value = a.text.substr(kProfileOption.size());
+  }
+  return value;
+}
+
 // Two conveniences, each only when it is a whole argument: the usage text
 // and the version. They end the run before anything else happens.
 bool answer_help_or_version(Run& run, const std::vector<CommandArgument>& args) {
   if (has_option(args, "--help")) {
-    print_usage(run);
+    print_help(run, installed_profile_directory());
     return true;
   }
   if (has_option(args, "--version")) {
@@ -58,8 +88,11 @@ bool answer_help_or_version(Run& run, const std::vector<CommandArgument>& args) 
 }  // namespace
 
 bool split_switches(Run& run, const std::string& arg) {
-  std::size_t dash = arg.find('-');
-  if (dash == std::string::npos) return true;
+  // On this host a name may hold a '-' anywhere but at its start
+  // (my-prog.c, linux-6.1/lib/bsearch.c): only an argument that begins with
+  // one is a group of switches.
+  if (arg.empty() || arg[0] != '-') return true;
+  std::size_t dash = 0;
   while (dash != std::string::npos) {
     std::size_t letter = dash + 1;
     int on = 1;
@@ -94,19 +127,24 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   const bool pdf = has_option(args, "--pdf");
   if (pdf && isatty(fileno(run.out))) {
     report(run, kWhat, "A PDF listing is not for a terminal: send standard output to a file or a pipe.");
-    finish_run(run, 1);
+    finish_run(run, kExitFatal);
     return run.exit_status;
   }
 
-  if (!has_option(args, "--quiet")) print_sign_on(run);
+  run.quiet = has_option(args, "--quiet");
+  if (!run.quiet) print_sign_on(run);
   // A PDF is for today's printers and today's C: its text is read as UTF-8
   // and in the modern dialect unless the configuration says otherwise.
   if (pdf) {
     run.set.ENCODING = kEncodingUtf8;
     std::snprintf(run.set.DIALECT, sizeof run.set.DIALECT, "%s", "MODERN");
     run.set.dialect = Dialect::kModern;
+    // Its dates, the pages' among them, have four digits for the year.
+    st.latest_year = kPdfLatestYear;
   }
+  run.profile = profile_option(args);
   prepare_run(run);
+  if (run.ended) return run.exit_status;
   if (FileId id; regular_file_identity(run.out, id)) run.listing_identity = id;
   std::unique_ptr<PdfDevice> pdf_device;
   // The printer device is put back before the PDF device goes, on every
@@ -121,17 +159,18 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   if (two_up && !pdf) report(run, kWarning, "--2up lays out the sheets of a PDF: without --pdf it changes nothing.\n");
   if (pdf) {
     std::string unknown_paper;
-    const PdfOptions options = pdf_options(run.set, two_up, &unknown_paper);
+    const PdfOptions options = pdf_options(run.set, two_up, switch_arguments(args), run.clock, &unknown_paper);
     if (!unknown_paper.empty()) {
-      const std::string text = "Unknown paper size " + unknown_paper + ", using A4.";
+      const std::string text = "Unknown paper size " + visible_text(unknown_paper) + ", using A4.";
       report(run, kWarning, text.c_str());
     }
     pdf_device = std::make_unique<PdfDevice>(run.out, options);
     const std::string failure = pdf_device->open();
     if (!failure.empty()) {
-      const std::string text = failure + ".";
+      // The text may carry a path the system gave.
+      const std::string text = visible_text(failure) + ".";
       report(run, kCant, text.c_str());
-      finish_run(run, 1);
+      finish_run(run, kExitFatal);
       return run.exit_status;
     }
     run.output.listing.use(*pdf_device);
@@ -155,7 +194,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
         switches_ended = true;
         continue;
       }
-      if (arg.text == "--quiet" || arg.text == "--pdf" || arg.text == "--2up") continue;
+      if (is_consumed_option(arg.text)) continue;
       buffer = arg.text;
       if (!split_switches(run, buffer)) {
         if (run.ended) return run.exit_status;
@@ -169,6 +208,9 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
       const int count = list_file(run, buffer, listing_number, kind);
       if (run.ended) return run.exit_status;
       result = count < 0 ? -count : count;
+      // An abandoned listing (a negative count) is a file argument not
+      // listed; errors of a listing that went through are not.
+      if (count < 0) ++run.arguments_not_listed;
       if (result != 0) break;
     }
     files_seen = true;
@@ -177,7 +219,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
 
   if (!files_seen) {
     report(run, kWhy, "No files specified to print.");
-    finish_run(run, 1);
+    finish_run(run, kExitFatal);
     return run.exit_status;
   }
   // A global cross-reference whose write fails says so itself, in the
@@ -197,10 +239,10 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   // A listing that could not be written must not end as a success.
   if (!run.output.listing.device().finish()) {
     if (!xref_reported_write_error) report(run, kUhOh, "Error on write, aborting.\n");
-    finish_run(run, 1);
+    finish_run(run, kExitFatal);
     return run.exit_status;
   }
-  finish_run(run, 0);
+  finish_run(run, kExitDone);
   return run.exit_status;
 }
 
@@ -246,5 +288,5 @@ int run_guarded(Run& run, const std::vector<CommandArgument>& args) {
 void report_out_of_memory(Run& run) {
   report(run, kUhOh, "Out of memory, listing line ");
   std::fprintf(run.err, "%u.\n", static_cast<unsigned>(run.st.listing_line));
-  finish_run(run, 3);
+  finish_run(run, kExitOutOfMemory);
 }

@@ -9,17 +9,22 @@
 
 struct Run;
 
-// Splits an argument into its switches and hands each to parse_switch. Gives
-// true when the argument is a file name (it holds no '-').
+// Splits an argument that begins with '-' into its switches (each starts at
+// a '-' of its own: "-H-G", "-CVF-I") and hands each to parse_switch. Gives
+// true when the argument is a file name: it does not begin with '-',
+// whatever else it holds.
 bool split_switches(Run& run, const std::string& arg);
 
 // Runs the program over the (already expanded) arguments, the program name
-// excluded. Gives the exit status. Besides switches and file names, four
-// typed arguments mean something only as whole arguments: "--" ends the
-// switches (every later argument is a file name), "-" lists standard
-// input, "--quiet" leaves out the sign-on notice, and "--help" and
-// "--version" (before any "--") answer and end the run. A name from the
-// wildcard expansion is always a file name.
+// excluded. Gives the exit status. Besides switches and file names, some
+// typed arguments mean something only as whole arguments (see the table of
+// the --help text in run/switches): "--" ends the switches (every later
+// argument is a file name), "-" lists standard input, and before any "--"
+// "--quiet" leaves only warnings and errors on the message stream,
+// "--pdf" makes the run one PDF, "--profile=NAME" reads the profile NAME in
+// place of the configuration search, and "--help" and "--version" answer
+// and end the run. A name from the wildcard expansion is always a file
+// name.
 int run_command_line(Run& run, const std::vector<CommandArgument>& args);
 
 // The same over typed arguments (none from a wildcard expansion).

@@ -30,36 +30,72 @@
 namespace {
 
 
+// How the lines of a listing are read: in pieces of kLinePiece characters,
+// or (the modern dialect) whole up to a bound of at least kLinePiece; and
+// whether the text is UTF-8, whose characters a piece never parts.
+struct LineReading {
+  bool whole = false;
+  bool utf8 = false;
+  std::size_t bound = kLongLinePiece;
+};
+
+// The rest of a line whose first piece filled its room (len characters in
+// line): read on while it is read whole, up to the bound, and under UTF-8
+// ended before a character that the cut would part. Gives the line's
+// length; sets cut as read_source_line does. Out of line: most lines are
+// shorter than a piece.
+[[gnu::noinline]] std::size_t read_long_line(TextFile& file, SourceLine& line, const LineReading& how,
+                                             std::size_t len, bool& cut) {
+  if (!how.whole) return how.utf8 ? file.end_piece_at_character(line.text, len) : len;
+  // Pieces of a few pages: a long line costs few reads and few copies.
+  constexpr std::size_t kMore = 4096;
+  std::size_t piece = len;
+  std::size_t room = len;
+  while (piece == room) {
+    if (len >= how.bound) {
+      cut = file.line_goes_on();
+      break;
+    }
+    room = how.bound - len < kMore ? how.bound - len : kMore;
+    line.text.reserve(len + room + 1, len);
+    if (!file.read_line(line.text.data() + len, room, piece)) break;
+    len += piece;
+  }
+  return cut && how.utf8 ? file.end_piece_at_character(line.text, len) : len;
+}
+
 // Reads the next line into `line`: a piece of at most kLinePiece characters,
-// or with `whole` the physical line whatever its length, in further pieces
-// as long as each fills its room. (A piece of exactly its room followed by
-// the line feed is followed by an empty piece, which ends the line too.)
-// False at the end of the file.
-bool read_source_line(TextFile& file, SourceLine& line, bool whole) {
+// or, reading whole, the physical line, in further pieces as long as each
+// fills its room, up to the bound. (A piece of exactly its room followed by
+// the line feed is followed by an empty piece, which ends the line too.) A
+// line that goes on past the bound gives its first `bound` characters and
+// sets `cut`: the next read goes on with the rest of it. Under UTF-8 a piece
+// cut before the line's end ends before a character that the cut would
+// part (up to three bytes short). False at the end of the file.
+bool read_source_line(TextFile& file, SourceLine& line, const LineReading& how, bool& cut) {
+  cut = false;
   std::size_t len = 0;
   if (!file.read_line(line.text, kLinePiece, len)) return false;
-  if (whole && len == static_cast<std::size_t>(kLinePiece)) {
-    // Pieces of a few pages: a long line costs few reads and few copies.
-    constexpr std::size_t kMore = 4096;
-    std::size_t piece = len;
-    std::size_t room = kLinePiece;
-    while (piece == room) {
-      room = kMore;
-      line.text.reserve(static_cast<int>(len + room + 1), static_cast<int>(len));
-      if (!file.read_line(line.text.data() + len, room, piece)) break;
-      len += piece;
-    }
-  }
+  if (len == static_cast<std::size_t>(kLinePiece)) [[unlikely]]
+    len = read_long_line(file, line, how, len, cut);
   line.len = static_cast<int>(len);
   line.text[len] = 0;
   return true;
+}
+
+// The first piece of a line longer than the modern bound: said once for the
+// line, which is listed as consecutive pieces, each a line of its own.
+[[gnu::cold, gnu::noinline]] void warn_long_line(Run& run, LineCount file_line) {
+  report(run, kWarning, "Line ");
+  std::fprintf(run.err, "%u of %s longer than %zu characters, listed in pieces.\n", static_cast<unsigned>(file_line),
+               visible_text(run.output.head.file_name).c_str(), run.st.long_line_piece);
 }
 
 }  // namespace
 
 void get_run_date(Run& run) {
   EpochUse use = EpochUse::kUnset;
-  const RunDate d = read_run_date(&use);
+  const RunDate d = read_run_date(&use, run.clock, run.st.latest_year);
   // A SOURCE_DATE_EPOCH that cannot be used is said once a run: every
   // listing reads the date again, and would say it again.
   if ((use == EpochUse::kMalformed || use == EpochUse::kOutOfRange) && !run.st.epoch_warned) {
@@ -69,9 +105,12 @@ void get_run_date(Run& run) {
                ? "SOURCE_DATE_EPOCH is not a whole number of seconds. Using the system clock.\n"
                : "SOURCE_DATE_EPOCH is out of range. Using the system clock.\n");
   }
-  if (d.year < 1985) {
+  // A clock before 1985 was never set; a reproducible date
+  // (SOURCE_DATE_EPOCH) is the user's choice and is shown as given, its
+  // year within the century as the header prints every year.
+  if (clock_not_set(d, use)) {
     report(run, kUhOh, "System clock not set - fix and try again.");
-    finish_run(run, 1);
+    finish_run(run, kExitFatal);
     return;
   }
   char text[16];
@@ -125,7 +164,9 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
     const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
     if (name_start == arg.size()) {
       report(run, kWhat, "Lots of path but no file to list! ");
-      count_error(run, false);
+      // Nothing of the argument can be listed: the listing is abandoned
+      // before it begins (the tally is the same one error).
+      count_error(run, true);
       return;
     }
     // A name found on disk is the file's own: nothing is appended to it.
@@ -153,13 +194,15 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   run.output.announce_file = false;
 
   compose_header(run.output.head, run.set);
-  std::fprintf(run.err, " Printing file %s\n", visible_text(run.output.head.file_name).c_str());
+  report_progress(run, " Printing file %s\n", run.output.head.file_name);
   ++st.listings_begun;
   // A store that begins empty begins a cross-reference, numbered for links
   // by this listing; under -CG it goes on through the listings that follow.
   if (st.xref.xref_head == kXrefNone) st.xref.number = st.listings_begun;
   run.output.names.xref = st.xref.number;
-  run.output.listing.device().listing_begins(run.output.head.file_name);
+  // A device names the file as the page header does (its outline, its
+  // title): with its control bytes made visible.
+  run.output.listing.device().listing_begins(visible_text(run.output.head.file_name));
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
   std::fflush(run.err);
@@ -171,6 +214,11 @@ void ensure_filter(Run& run) {
   load_filter(f);
   if (f.filter_dropped)
     report(run, kWarning, "Out of memory for the filter file. Cross-referencing every name.\n");
+  if (!f.unusable_path.empty()) {
+    report(run, kWarning, "Filter file ");
+    std::fprintf(run.err, "%s is not a regular file. Cross-referencing every name.\n",
+                 visible_text(f.unusable_path).c_str());
+  }
 }
 
 bool open_source(Run& run, TextFile& file, const std::string& name, std::string* host_path) {
@@ -182,15 +230,17 @@ bool open_source(Run& run, TextFile& file, const std::string& name, std::string*
     report_open_failure(run, name);
     return false;
   }
+  return !refuse_listing_output(run, file, name);
+}
+
+bool refuse_listing_output(Run& run, TextFile& file, const std::string& name) {
   // The listing's own output file, read while it is written, would never
   // end (a listing appended to its source lists itself): it is refused as
   // a file that does not open is.
   FileId id;
-  if (run.listing_identity && file.identity(id) && id == *run.listing_identity) {
-    file.close();
-    report_refusal(run, "Input file is output file: ", name);
-    return false;
-  }
+  if (!run.listing_identity || !file.identity(id) || !(id == *run.listing_identity)) return false;
+  file.close();
+  report_refusal(run, "Input file is output file: ", name);
   return true;
 }
 
@@ -226,10 +276,12 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
   if (st.levels_open == st.levels.size()) st.levels.push_back(std::make_unique<FileLevel>());
   FileLevel& level = *st.levels[st.levels_open];
   if (standard_input) {
+    // Standard input is named STDIN in messages, as in the headers.
     if (!level.file.open_standard_input()) {
-      report_open_failure(run, name);
+      report_open_failure(run, kStandardInputName);
       return false;
     }
+    if (refuse_listing_output(run, level.file, kStandardInputName)) return false;
   } else if (!open_source(run, level.file, name, nullptr)) {
     return false;
   }
@@ -247,6 +299,7 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
   }
   ++st.levels_open;
   level.file_line = 1;
+  level.line_goes_on = false;
   level.pass_two_due = false;
   level.has_unmarked = false;
   level.place = nullptr;
@@ -265,7 +318,7 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
       eject_page(run.output);
     else
       begin_section(run.output);
-    run.output.listing.device().include_begins(name);
+    run.output.listing.device().include_begins(visible_text(name));
   }
   ++st.include_depth;
   run.output.head.in_include = st.include_depth > 1;
@@ -279,7 +332,7 @@ void resume_includer(Run& run, std::string includer_name, std::string includer_p
   st.file_place = std::move(includer_place);
   renew_xref_file_name(run);
   run.output.announce_file = true;
-  if (!st.diag.abandoned) std::fprintf(run.err, " Resuming file %s\n", visible_text(run.output.head.file_name).c_str());
+  if (!st.diag.abandoned) report_progress(run, " Resuming file %s\n", run.output.head.file_name);
 }
 
 // Closes the innermost level; after an include, the break behind it and the
@@ -354,7 +407,7 @@ bool begin_include(Run& run, const char* text, int len) {
   run.output.head.file_name = std::move(name);
   // An include is told apart by its name as written, directory part and all.
   st.file_place.clear();
-  std::fprintf(run.err, "Including file %s\n", visible_text(run.output.head.file_name).c_str());
+  report_progress(run, "Including file %s\n", run.output.head.file_name);
   renew_xref_file_name(run);
   run.output.announce_file = true;
 
@@ -409,8 +462,11 @@ bool run_pass_two(Run& run, FileLevel& level) {
 void process_file(Run& run, const std::string& name, bool standard_input) {
   ListingState& st = run.st;
   if (!enter_file(run, name, standard_input)) return;
-  // The modern dialect reads a physical line whole, however long.
-  const bool whole_lines = run.set.dialect == Dialect::kModern;
+  // The modern dialect reads a physical line whole, up to its bound.
+  LineReading how;
+  how.whole = run.set.dialect == Dialect::kModern;
+  how.utf8 = run.set.ENCODING == kEncodingUtf8;
+  how.bound = st.long_line_piece;
   // The levels form an explicit stack: an include is entered by pushing a
   // level and left by popping it, so nesting depth costs heap, not stack.
   while (st.levels_open > 0) {
@@ -420,7 +476,8 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
       // Back from an include: the rest of the includer's line.
       entered = run_pass_two(run, level);
     } else {
-      if (!read_source_line(level.file, level.line, whole_lines)) {
+      bool cut = false;
+      if (!read_source_line(level.file, level.line, how, cut)) {
         // The reading stopped at a fault, not at the end: the rest of the
         // file is lost, and so is the listing (every level is left).
         if (level.file.failed() && !st.diag.abandoned && !run.ended) {
@@ -434,6 +491,8 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
       }
       ++st.listing_line;
       ++st.lines_read;
+      if (cut && !level.line_goes_on) warn_long_line(run, level.file_line);
+      level.line_goes_on = cut;
       entered = process_line(run, level);
     }
     if (entered) continue;
@@ -521,13 +580,13 @@ void end_listing(Run& run) {
   eject_page(run.output);
   // Nothing while xref_global is set: the global one comes after the last argument.
   if (run.st.opt.xref_mode != 0) list_cross_reference(run);
-  std::fprintf(run.err, "\a  Done listing %s\n\n", visible_text(run.output.head.file_name).c_str());
+  report_progress(run, "\a  Done listing %s\n\n", run.output.head.file_name);
 }
 
 void list_cross_reference(Run& run) {
   ListingState& st = run.st;
   if (st.opt.xref_global) return;
-  if (!list_xref(run.output, st.xref, st.opt.xref_mode, run.err)) {
+  if (!list_xref(run.output, st.xref, st.opt.xref_mode, run.quiet ? nullptr : run.err)) {
     report(run, kUhOh, "Error on write, aborting.\n");
     count_error(run, true);
   }

@@ -47,6 +47,11 @@ void process_file(Run& run, const std::string& name, bool standard_input = false
 // file that does not open.
 bool open_source(Run& run, TextFile& file, const std::string& name, std::string* host_path);
 
+// When the open file is the one the listing is written to (the same file
+// on disk as standard output), closes it, reports "Input file is output
+// file: NAME - line N." as a refusal, and gives true; false otherwise.
+bool refuse_listing_output(Run& run, TextFile& file, const std::string& name);
+
 // The report of a file that opens nowhere: "Unable to open include file "
 // (one error) or, for the main file, "Unable to open source file " (the
 // listing abandoned), then the name and the listing line.
@@ -87,5 +92,6 @@ void end_listing(Run& run);
 // abandons the listing (one error).
 void list_cross_reference(Run& run);
 
-// Puts the date into date_text; a year before 1985 ends the run.
+// Puts the date into date_text; a year before 1985 from the system clock
+// (not from SOURCE_DATE_EPOCH) ends the run.
 void get_run_date(Run& run);

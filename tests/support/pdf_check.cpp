@@ -495,7 +495,7 @@ class Checker {
     static const std::map<std::string, std::string> kOperands = {
         {"BT", ""},  {"ET", ""},   {"q", ""},     {"Q", ""},     {"cm", "nnnnnn"}, {"Tf", "Nn"}, {"Tm", "nnnnnn"},
         {"Td", "nn"}, {"T*", ""},  {"TL", "n"},   {"Tz", "n"},   {"TJ", "a"},      {"Tj", "s"},  {"rg", "nnn"},
-        {"RG", "nnn"}, {"w", "n"}, {"J", "n"},    {"m", "nn"},   {"l", "nn"},      {"S", ""},
+        {"RG", "nnn"}, {"w", "n"}, {"J", "n"},    {"m", "nn"},   {"l", "nn"},      {"re", "nnnn"}, {"S", ""},
     };
     static const std::set<std::string> kText = {"Tf", "Tm", "Td", "T*", "TL", "Tz", "TJ", "Tj"};
     const Value* fonts = resources_ ? resources_->get("Font") : nullptr;
@@ -534,7 +534,7 @@ class Checker {
         ++saves;
       } else if (o == "Q") {
         if (--saves < 0) return fail(where + ", content: Q without q");
-      } else if (o == "m" || o == "l") {
+      } else if (o == "m" || o == "l" || o == "re") {
         if (in_text) return fail(where + ", content: a path inside BT .. ET");
         if (o == "l" && !path) return fail(where + ", content: l before m");
         path = true;
@@ -547,7 +547,7 @@ class Checker {
         for (const Value& e : operands[0].items)
           if (e.kind != Value::kString && e.kind != Value::kNumber) return fail(where + ", content: a TJ item neither string nor number");
       }
-      if (path && o != "m" && o != "l") return fail(where + ", content: " + o + " inside a path");
+      if (path && o != "m" && o != "l" && o != "re") return fail(where + ", content: " + o + " inside a path");
       operands.clear();
     }
     if (!operands.empty()) return fail(where + ", content: operands without an operator at the end");

@@ -36,6 +36,9 @@ struct ProcessOptions {
   // then closed, as a shell pipeline gives it.
   bool stdin_pipe = false;
   std::string stdin_data;
+  // Standard input: this descriptor of the test (a socket, say), when not
+  // negative; it stays open in the test.
+  int stdin_fd = -1;
   // The program's stack limit in KB (as ulimit -s); 0 keeps this process's.
   long stack_kb = 0;
   // The program's address-space limit in KB (as ulimit -v); 0 keeps this
@@ -44,7 +47,9 @@ struct ProcessOptions {
 };
 
 // Runs the tarvo binary of this build with args (argv[0] excluded).
-// SOURCE_DATE_EPOCH is 567993600 (1988-01-01) unless options set it.
+// SOURCE_DATE_EPOCH is 567993600 (1988-01-01) unless options set it, and
+// FONTCONFIG_FILE a configuration of the fonts under /usr/share/fonts whose
+// cache stays in the run's own temporary directory.
 ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptions& options = {});
 
 // Writes the whole of data to the descriptor (a pipe or a FIFO); stops

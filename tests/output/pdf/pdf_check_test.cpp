@@ -70,7 +70,9 @@ TEST(PdfCheck, ContentStreamsAreReadOperatorByOperator) {
       {"BT [(a] TJ ET", "an unclosed string"},
       {"BT [(a) /F1] TJ ET", "a TJ item neither string nor number"},
       {"1 0 0 RG 2", "operands without an operator"},
-      {"0 0 1 1 re f", "an unknown operator re"},
+      {"0 0 1 1 re S", ""},
+      {"0 0 1 re S", "re without its operands"},
+      {"0 0 1 1 re f", "an unknown operator f"},
   };
   for (const Case& c : cases) {
     const std::string why = check_pdf_structure(one_page(c.content));
