@@ -191,10 +191,11 @@ void PdfDevice::begin_row() {
   }
   text_row_ = row_;
   for (int i : unplaced_) {
-    outline_[i].page_id = page_id_;
-    outline_[i].x = place_ * geo_.place_dx;
-    outline_[i].y = place_ * geo_.place_dy + row_top(row_);
+    outline_[i].page = pages_done_;
+    outline_[i].row = row_;
     outline_[i].placed = true;
+    // Its place on the paper waits for the page's scale.
+    page_has_targets_ = true;
   }
   unplaced_.clear();
 }
@@ -1194,16 +1195,10 @@ bool PdfDevice::finish() {
       last = static_cast<int>(i);
       top += 1 + outline_[i].descendants;
     }
-    // An entry that no row followed leads to the top of the last page.
-    std::uint32_t last_sheet = 0, last_place = 0;
-    place_of(pages_done_ - 1, last_sheet, last_place);
     for (std::size_t i = 0; i < outline_.size(); ++i) {
       OutlineEntry& e = outline_[i];
-      if (!e.placed) {
-        e.page_id = sheet_id(last_sheet);
-        e.x = last_place * geo_.place_dx;
-        e.y = last_place * geo_.place_dy + geo_.top;
-      }
+      // An entry that no row followed leads to the top of the last page.
+      if (!e.placed) e.page = pages_done_ - 1, e.row = 0;
       std::string o = "<< /Title " + pdf_text_string(e.title) + " /Parent " +
                       std::to_string(e.parent < 0 ? outlines_id : ids[e.parent]) + " 0 R";
       if (e.prev >= 0) o += " /Prev " + std::to_string(ids[e.prev]) + " 0 R";
@@ -1212,8 +1207,7 @@ bool PdfDevice::finish() {
         o += " /First " + std::to_string(ids[e.first_child]) + " 0 R /Last " + std::to_string(ids[e.last_child]) +
              " 0 R /Count " + std::to_string(e.descendants);
       }
-      o += " /Dest [" + std::to_string(e.page_id) + " 0 R /XYZ " + pdf_number(e.x) + ' ' + pdf_number(e.y) +
-           " null] >>";
+      o += " /Dest " + destination(e.page, e.row, target_scale(e.page)) + " >>";
       writer_.object(ids[i], o);
     }
     writer_.object(outlines_id, "<< /Type /Outlines /First " + std::to_string(ids[first]) + " 0 R /Last " +

@@ -169,8 +169,9 @@ class PdfDevice : public ListingDevice {
   struct OutlineEntry {
     std::string title;
     int parent;  // -1 for the top level
-    std::uint32_t page_id = 0;
-    double x = 0, y = 0;
+    // The page and row it leads to, once a row has followed it.
+    std::uint32_t page = 0;
+    int row = 0;
     bool placed = false;
     int first_child = -1, last_child = -1, next = -1, prev = -1;
     int descendants = 0;

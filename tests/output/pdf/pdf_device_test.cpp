@@ -619,6 +619,43 @@ TEST(PdfDevice, ALinkToAPageDrawnSmallerLeadsToItsLine) {
   EXPECT_LT(links[0].to_y - word_top, g.leading * 10 / 30);
 }
 
+// An outline entry whose row lies past the rows the paper was sized for,
+// on a page drawn smaller, leads to that row where it is drawn, on the
+// paper.
+TEST(PdfDevice, AnOutlineEntryOnAPageDrawnSmallerLeadsToItsRow) {
+  PdfOptions o;
+  o.columns = 40;
+  o.lines = 10;
+  const std::string pdf = make_pdf("smaller-outline", [&](PdfDevice& d) {
+    d.listing_begins("A.C");
+    for (int r = 0; r < 25; ++r) row(d, "row" + std::to_string(r));
+    d.include_begins("B.H");
+    row(d, "included");
+    for (int r = 0; r < 4; ++r) row(d, "more" + std::to_string(r));
+    d.include_ends();
+    d.page_end(1);
+  }, o);
+  EXPECT_EQ(check_pdf_structure(read_whole(pdf)), "");
+  // The entry's top, from qpdf's form of the outline: "dest": [page, "/XYZ", x, y, null].
+  const ToolResult json = run_tool("qpdf --json=2 --json-key=outlines '" + pdf + "'");
+  const std::size_t at = json.out.find("\"title\": \"B.H\"");
+  ASSERT_NE(at, std::string::npos) << json.out;
+  const std::size_t dest = json.out.rfind("\"/XYZ\",", at);
+  ASSERT_NE(dest, std::string::npos);
+  double x = -1, y = -1;
+  ASSERT_EQ(std::sscanf(json.out.c_str() + dest, "\"/XYZ\", %lf, %lf", &x, &y), 2);
+  // Where the row's word stands: the entry's top is above it by less than
+  // one of the page's smaller rows (10 rows sized, 30 drawn).
+  const ToolResult bbox = run_tool("pdftotext -bbox '" + pdf + "' -");
+  const std::size_t w = bbox.out.rfind("<word ", bbox.out.find(">included<"));
+  double x0 = 0, y0 = 0;
+  ASSERT_EQ(std::sscanf(bbox.out.c_str() + w, "<word xMin=\"%lf\" yMin=\"%lf\"", &x0, &y0), 2);
+  const PdfGeometry g = pdf_geometry(o, 602);
+  const double word_top = g.page_height - y0;
+  EXPECT_GE(y, word_top - 0.01);
+  EXPECT_LT(y - word_top, g.leading * 10 / 30);
+}
+
 TEST(PdfDevice, AFailedWriteIsReported) {
   std::FILE* full = std::fopen("/dev/full", "wb");
   ASSERT_NE(full, nullptr);
