@@ -77,8 +77,9 @@ PdfGeometry pdf_geometry(const PdfOptions& o, double advance);
 
 // Invariants: between open() and finish() every finished sheet has been
 // written whole (content, annotations, page object); of the pages only the
-// runs of printed numbers (runs_), the named lines (targets_) and the
-// open sheet's first page, when it waits for its second, are kept; sheet s
+// runs of printed numbers (runs_), the named lines (targets_), the
+// entries' places (entries_), the outline's and the open sheet's first
+// page, when it waits for its second, are kept; sheet s
 // has the object number sheet_id(s); text_ and strokes_ hold only the open
 // page's drawing; an open TJ array in text_ is closed before any other
 // operator is added.
