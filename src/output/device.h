@@ -70,6 +70,11 @@ class ListingDevice {
   // continuation row, after a page end and a header when the page is
   // full). To every device but the printer.
   virtual void line_wraps() {}
+  // The source line begun last has been printed whole, and entries of the
+  // cross-reference name it: a later reference() leads to it. A line no
+  // entry names is never the target of a link, so a device need keep only
+  // the places of these lines.
+  virtual void source_line_named() {}
   virtual void xref_begins(std::string_view /*heading*/) {}        // each cross-reference section
   // A .title directive gave the listing this title (as its pages show it,
   // without the alignment).

@@ -89,7 +89,7 @@ bool answer_help_or_version(Run& run, const std::vector<CommandArgument>& args) 
 // The paper of the system's setting, when its name is not known.
 void warn_unknown_paper(Run& run, const std::string& unknown_paper) {
   if (unknown_paper.empty()) return;
-  const std::string text = "Unknown paper size " + visible_text(unknown_paper) + ", using A4.";
+  const std::string text = "Unknown paper size " + visible_text(unknown_paper) + ", using A4.\n";
   report(run, kWarning, text.c_str());
 }
 
@@ -170,9 +170,13 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     Run& run;
     ~PrinterDeviceBack() { run.output.listing.use(run.output.text_device); }
   } printer_device_back{run};
+  // Two pages a sheet is a way of drawing a PDF; the printer bytes have no
+  // sheets, and the argument says so rather than be taken for switches.
+  const bool two_up = has_option(args, "--2up");
+  if (two_up && !pdf) report(run, kWarning, "--2up lays out the sheets of a PDF: without --pdf it changes nothing.\n");
   if (pdf) {
     std::string unknown_paper;
-    const PdfOptions options = pdf_options(run.set, switch_arguments(args), run.clock, &unknown_paper);
+    const PdfOptions options = pdf_options(run.set, two_up, switch_arguments(args), run.clock, &unknown_paper);
     warn_unknown_paper(run, unknown_paper);
     pdf_device = std::make_unique<PdfDevice>(run.out, options);
     const std::string failure = pdf_device->open();

@@ -29,6 +29,14 @@
 
 namespace {
 
+// The line just printed gives its references the page of its first row;
+// a line that has references is one a link may lead to, and the device
+// keeps its place. Out of the line pipeline, which most lines pass through
+// without a cross-reference.
+[[gnu::noinline]] void settle_line_references(Run& run, std::int32_t page) {
+  if (xref_settle_line_page(run.st.xref, run.st.lines_read, page)) run.output.listing.device().source_line_named();
+}
+
 
 // How the lines of a listing are read: in pieces of kLinePiece characters,
 // or (the modern dialect) whole up to a bound of at least kLinePiece; and
@@ -577,7 +585,7 @@ bool process_line(Run& run, FileLevel& level) {
       abandon_unwritten_line(run);
       return false;
     }
-    if (st.opt.xref_mode != 0) xref_settle_line_page(st.xref, st.lines_read, shown.page);
+    if (st.opt.xref_mode != 0) settle_line_references(run, shown.page);
     // An include file's place is that of its first printed line.
     if (level.place) {
       level.place->page = shown.page;

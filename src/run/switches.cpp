@@ -133,6 +133,7 @@ void print_usage(Run& run) {
 const WholeArgumentOption kWholeArgumentOptions[] = {
     {"--pdf", "", true, {"Write the run as one PDF document on standard output.", nullptr}},
     {"--html", "", true, {"Write the run as one HTML document on standard output.", nullptr}},
+    {"--2up", "", true, {"With --pdf, two listing pages on each sheet of paper.", nullptr}},
     {"--quiet", "", true, {"Only warnings and errors on standard error.", nullptr}},
     {"--profile=", "NAME", true,
      {"Read the profile NAME (a file when NAME holds a /)", "in place of TR.CNF, TRCONFIG and the user's file."}},
