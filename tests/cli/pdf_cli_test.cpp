@@ -514,7 +514,11 @@ TEST(PdfRun, AnUnknownPaperIsA4WithAWarning) {
   o.env.back().second = "napkin";
   const ProcessResult napkin = run_tarvo({"--pdf", "queue.c"}, o);
   EXPECT_EQ(napkin.status, 0);
-  EXPECT_NE(napkin.err.find("\n** Warning! Unknown paper size napkin, using A4."), std::string::npos) << napkin.err;
+  // The warning is a line of its own: the progress line after it starts
+  // on the next.
+  EXPECT_NE(napkin.err.find("\n** Warning! Unknown paper size napkin, using A4.\n Printing file QUEUE.C"),
+            std::string::npos)
+      << napkin.err;
   EXPECT_NE(napkin.out.find("/MediaBox [0 0 842 595]"), std::string::npos);
 }
 
