@@ -16,17 +16,18 @@ inline constexpr int kPrefixColumns = 11;
 // prefix (WIDTH - MARGIN - kPrefixColumns), so that no row is wider than WIDTH.
 int brace_graph_room(const Settings& set);
 
-// The graph's width in cells for a line that ends at depth end: DEPTH, or
-// PageState::graph_width as widened before, widened first, for good, when
-// the line ends as deep as the graph is wide; in the modern dialect never
-// wider than brace_graph_room.
-int brace_graph_width(ListingOutput& out, int end);
-
 // Writes the graph's cells for a line that starts at brace depth start and
-// ends at depth end: brace_graph_width cells (more when the line starts
-// deeper, in the classic dialect), count cells for the indentation, and a
-// blank. In the modern dialect a line deeper than the graph shows its
-// innermost levels: the outer ones are left out from the left, so that a
-// cell stays right of its deepest corner. Gives the graph's width in cells
-// as drawn.
+// ends at depth end: the graph's width in cells (PageState::graph_width)
+// (more when the line starts deeper), count cells for the indentation, and a
+// blank. Widens the graph first, for good, when the line ends as deep as the
+// graph is wide. Gives the graph's width in cells as drawn.
 int draw_brace_graph(ListingOutput& out, int start, int end, int count);
+
+// The modern dialect's graph: as draw_brace_graph, but never wider than
+// brace_graph_room (nor is a configured DEPTH); a line deeper than the
+// graph shows its innermost levels, the outer ones left out from the left,
+// so that a cell stays right of its deepest corner. With drawn, count is
+// the line's indentation, drawn as deep as it leaves a quarter of the
+// row's width for text, and *drawn receives the cells it took. Gives the
+// graph's width in cells as drawn.
+int draw_modern_graph(ListingOutput& out, int start, int end, int count, int* drawn = nullptr);

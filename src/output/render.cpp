@@ -153,15 +153,16 @@ void write_prefix(ListingWriter& out, std::uint16_t listing_line, std::uint16_t 
 }
 
 // The walk over the text of one line, with the column count and the keyword
-// flag that a wrap has to know about. kNames: the line's uses of listed
-// names are announced to the device as the text goes out (a use ends
-// before a wrap and begins again behind it, and a keyword inside it ends
-// with it); without them the walk is the printer's, with nothing of that.
-// A row wraps when it is full (the column count reaches WIDTH); with kRows
-// (the modern dialect's rows) the caller ends each row where row_end says,
-// and the walk never wraps by itself, so that the classic walk carries
-// nothing of the rows.
-template <bool kNames, bool kRows = false>
+// flag that a wrap has to know about. kDevice: the walk for a device other
+// than the printer, which hears where each row's source text begins and,
+// when the line has any, the uses of listed names as the text goes out (a
+// use ends before a wrap and begins again behind it, and a keyword inside
+// it ends with it); without it the walk is the printer's, with nothing of
+// that. A row wraps when it is full (the column count reaches WIDTH); with
+// kRows (the modern dialect's rows) the caller ends each row where row_end
+// says, and the walk never wraps by itself, so that the classic walk
+// carries nothing of the rows.
+template <bool kDevice, bool kRows = false>
 struct LineWriter {
   ListingOutput& o;
   ListingWriter& out;
@@ -208,7 +209,7 @@ struct LineWriter {
     }
   }
 
-  // kNames: the uses (in_name: uses->uses[use] is open, else it is the next
+  // kDevice: the uses (in_name: uses->uses[use] is open, else it is the next
   // to open) and the place in the text where the next change comes: where
   // the open use ends, or where the next begins. base is the line's place
   // of the text's first byte. Held apart, and empty without names, so that
@@ -219,12 +220,14 @@ struct LineWriter {
     std::size_t use = 0;
     int boundary = INT_MAX;
     bool in_name = false;
-    int next_start() const { return use < uses->uses.size() ? uses->uses[use].at - base : INT_MAX; }
+    int next_start() const { return uses && use < uses->uses.size() ? uses->uses[use].at - base : INT_MAX; }
   };
   struct NoNames {};
-  [[no_unique_address]] std::conditional_t<kNames, NameState, NoNames> names_{};
+  [[no_unique_address]] std::conditional_t<kDevice, NameState, NoNames> names_{};
 
+  // names: the line's uses of listed names, or null.
   void begin_names(const NameUses* names, int at) {
+    if (!names) return;
     names_.uses = names;
     names_.base = at;
     names_.boundary = names_.next_start();
@@ -260,7 +263,7 @@ struct LineWriter {
   // The bytes a plain run may take from place i, at most max: not beyond
   // the next change of use.
   int run_limit(int i, int max) const {
-    if constexpr (kNames) {
+    if constexpr (kDevice) {
       const int to = names_.boundary - i;
       if (to >= 1 && to < max) return to;
     }
@@ -281,8 +284,9 @@ struct LineWriter {
   void wrap() {
     const Settings& set = o.set;
     if (keyword) out.sequence(Sequence::EndDark);
-    if constexpr (kNames) {
+    if constexpr (kDevice) {
       if (names_.in_name) out.device().name_ends();
+      out.device().line_wraps();
     }
     new_line(o);
     print_margin(o);
@@ -290,13 +294,16 @@ struct LineWriter {
     column = set.MARGIN + kPrefixColumns;
     const int indent = kRows ? continuation_indent : 0;
     if (o.brace_graph) {
-      column += draw_brace_graph(o, end_depth, end_depth, indent) + 1 + indent;
+      const int cells = kRows ? draw_modern_graph(o, end_depth, end_depth, indent)
+                              : draw_brace_graph(o, end_depth, end_depth, indent);
+      column += cells + 1 + indent;
     } else if (indent > 0) {
       out.blanks(indent);
       column += indent;
     }
     row_start = column;
-    if constexpr (kNames) {
+    if constexpr (kDevice) {
+      out.device().source_text(0);
       if (names_.in_name) out.device().name_begins(names_.uses->name(names_.uses->uses[names_.use]));
     }
     if (keyword) out.sequence(Sequence::BeginDark);
@@ -308,7 +315,7 @@ struct LineWriter {
   // The text up to place i is out: the column moves on (a use that ends
   // there ended first, so that a wrap never parts it from its last letter).
   void advance_to(int i) {
-    if constexpr (kNames) name_to(i);
+    if constexpr (kDevice) name_to(i);
     advance();
   }
 
@@ -319,7 +326,7 @@ struct LineWriter {
     const Settings& set = o.set;
     const int stop = stop_of(len);
     while (i < stop) {
-      if constexpr (kNames) name_at(i);
+      if constexpr (kDevice) name_at(i);
       const unsigned char b = text[i];
       switch (kBytes.cls[b]) {
         case kPlain:
@@ -374,7 +381,7 @@ struct LineWriter {
   // behind the piece (combining marks) go onto the full row first, so that
   // a mark never parts from its base. Gives the place after them.
   int advance_utf8(const unsigned char* text, int i, int len) {
-    if constexpr (kNames) name_to(i);
+    if constexpr (kDevice) name_to(i);
     if (++column < limit()) return i;
     while (i < len && text[i] >= 0x80) {
       const TextPiece next = text_piece(text + i, len - i);
@@ -407,7 +414,7 @@ struct LineWriter {
     while (m < mark_count && marks->at[m] < base + i) ++m;
     int next_mark = m < mark_count ? marks->at[m] - base : len;
     while (i < stop) {
-      if constexpr (kNames) name_at(i);
+      if constexpr (kDevice) name_at(i);
       const unsigned char b = text[i];
       if (i == next_mark) {
         // The first letter of a keyword.
@@ -491,10 +498,14 @@ struct LineWriter {
   writer.write_text_utf8(text, 0, len, marks, base);
 }
 
-// The text of a line that holds uses of listed names, under either
-// encoding, for a device that links them. Out of line, as above.
-[[gnu::noinline]] void write_named_text(ListingOutput& o, std::int32_t column, int end_depth, const unsigned char* text,
-                                        int len, const KeywordMarks* marks, int base, const NameUses* names) {
+// The text of a line under either encoding for a device other than the
+// printer: where its source text begins (indent: the columns of leading
+// blanks the graph was drawn over), and its uses of listed names (names,
+// or null). Out of line, as above.
+[[gnu::noinline]] void write_device_text(ListingOutput& o, std::int32_t column, int end_depth,
+                                         const unsigned char* text, int len, const KeywordMarks* marks, int base,
+                                         const NameUses* names, int indent) {
+  o.listing.device().source_text(indent);
   LineWriter<true> writer{o, o.listing, column, end_depth};
   writer.whole_identifiers = o.set.dialect == Dialect::kModern;
   writer.begin_names(names, base);
@@ -520,6 +531,27 @@ int line_indent(const Settings& set, const unsigned char* text, int len, int* st
   return indent;
 }
 
+// Whether a modern line's text (rest bytes behind an indentation of indent
+// columns drawn by the graph) comes out as the classic walk draws it: in
+// one row that it does not fill (a byte takes a column under BYTES, a unit
+// at most two under UTF-8), behind a prefix of eleven columns and a graph
+// that needs neither its room's bound nor a shorter indentation.
+[[gnu::noinline]] bool one_plain_row(const ListingOutput& o, int rest, std::uint16_t file_line, int start_depth, int end_depth,
+                          int indent) {
+  const Settings& set = o.set;
+  if (file_line >= 10000) return false;
+  std::int32_t column = set.MARGIN + kPrefixColumns;
+  if (o.brace_graph) {
+    std::int32_t width = o.page.graph_width < set.DEPTH ? set.DEPTH : o.page.graph_width;
+    if (end_depth >= width) width = end_depth + 1;
+    if (width > brace_graph_room(set) || start_depth >= width) return false;
+    const int text_width = set.WIDTH - set.MARGIN - kPrefixColumns - width - 1;
+    if (indent > text_width - text_width / 4) return false;
+    column += width + 1 + indent;
+  }
+  return (set.ENCODING == kEncodingUtf8 ? 2 * rest : rest) < set.WIDTH - column;
+}
+
 // The modern dialect's graph and text of a line whose prefix is written: no
 // row wider than WIDTH. The column count takes the prefix as printed (a
 // fifth digit of the file line widens it by one); with the graph, the
@@ -528,9 +560,11 @@ int line_indent(const Settings& set, const unsigned char* text, int len, int* st
 // word's end when one lies in its last quarter), and none follows the last
 // of the text. A continuation row begins under the line's own indentation
 // when that leaves it at least half of the row's width for text (what
-// follows the prefix and the graph). kNames: the line's uses of names go
-// to the device as in write_named_text. Out of line, as the UTF-8 walk is.
-template <bool kNames>
+// follows the prefix and the graph). kDevice: for a device other than the
+// printer, as write_device_text (each row's source text begins behind its
+// graph and indentation; the line's uses of names, names, or null). Out of
+// line, as the UTF-8 walk is.
+template <bool kDevice>
 [[gnu::noinline]] void render_modern_text(ListingOutput& o, const unsigned char* line_text, int line_len,
                                           std::uint16_t file_line, int start_depth, int end_depth,
                                           const KeywordMarks* marks, const NameUses* names) {
@@ -538,19 +572,20 @@ template <bool kNames>
   std::int32_t column = set.MARGIN + kPrefixColumns + (file_line >= 10000 ? 1 : 0);
   int start = 0;
   int indent = -1;  // counted when a line wraps, unless the graph needs it first
+  int drawn = 0;    // the indentation's columns the graph was drawn over
   if (o.brace_graph) {
     indent = line_indent(set, line_text, line_len, &start);
-    const int width = brace_graph_width(o, end_depth);
-    const int text_width = set.WIDTH - set.MARGIN - kPrefixColumns - width - 1;
-    const int deepest = text_width - text_width / 4;
-    const int drawn = indent < deepest ? indent : deepest;
-    column += draw_brace_graph(o, start_depth, end_depth, drawn) + 1 + drawn;
+    column += draw_modern_graph(o, start_depth, end_depth, indent, &drawn) + 1;
+    column += drawn;
   }
   const unsigned char* const text = line_text + start;
   const int len = line_len - start;
-  LineWriter<kNames, true> writer{o, o.listing, column, end_depth};
+  LineWriter<kDevice, true> writer{o, o.listing, column, end_depth};
   writer.whole_identifiers = true;
-  if constexpr (kNames) writer.begin_names(names, start);
+  if constexpr (kDevice) {
+    o.listing.device().source_text(drawn);
+    writer.begin_names(names, start);
+  }
   const bool utf8 = set.ENCODING == kEncodingUtf8;
   int i = 0;
   for (;;) {
@@ -577,7 +612,7 @@ template <bool kNames>
     writer.close_keyword_at(text, end);
     i = end;
   }
-  if constexpr (kNames) {
+  if constexpr (kDevice) {
     // Uses stand inside the text, so the last one ended with it.
     if (writer.names_.in_name) o.listing.device().name_ends();
   }
@@ -637,7 +672,7 @@ template <bool kNames>
     std::memcpy(line.text + out, tail + i, static_cast<std::size_t>(n));
     column += text_columns(std::string_view(tail + i, static_cast<std::size_t>(n)), encoding);
     for (; m < mark_count && marks->at[m] < start + end; ++m)
-      marks->at[m] = static_cast<std::uint16_t>(marks->at[m] - (start + i) + out);
+      marks->at[m] += out - (start + i);
     if constexpr (kNames)
       for (; u < use_count && names->uses[u].at < start + end; ++u) names->uses[u].at += out - (start + i);
     out += n;
@@ -738,6 +773,13 @@ inline const char* first_tab_of(const SourceLine& line) {
                                               : static_cast<const char*>(std::memchr(line.text, '\t', line.len));
 }
 
+// The graph of a row that is no source line, in the dialect's form: the
+// vertical lines of depth. Gives its width in cells.
+int graph_in_dialect(ListingOutput& o, int depth) {
+  return o.set.dialect == Dialect::kModern ? draw_modern_graph(o, depth, depth, 0)
+                                           : draw_brace_graph(o, depth, depth, 0);
+}
+
 // The continuation of a row that is no source line: the margin, blanks
 // under the prefix and, with the graph, the vertical lines of depth, as a
 // wrapped source line's continuation has them. Gives the column behind it.
@@ -746,7 +788,7 @@ std::int32_t plain_continuation(ListingOutput& o, int depth) {
   print_margin(o);
   o.listing.blanks(kPrefixColumns);
   std::int32_t column = o.set.MARGIN + kPrefixColumns;
-  if (o.brace_graph) column += draw_brace_graph(o, depth, depth, 0) + 1;
+  if (o.brace_graph) column += graph_in_dialect(o, depth) + 1;
   return column;
 }
 
@@ -760,7 +802,7 @@ void write_plain_rows(ListingOutput& o, std::string_view text, int lead, int dep
   print_margin(o);
   o.listing.blanks(lead);
   std::int32_t column = set.MARGIN + lead;
-  if (lead > 0 && o.brace_graph) column += draw_brace_graph(o, depth, depth, 0) + 1;
+  if (lead > 0 && o.brace_graph) column += graph_in_dialect(o, depth) + 1;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const int len = static_cast<int>(text.size());
   const bool word_ends = set.dialect == Dialect::kModern;
@@ -789,8 +831,8 @@ void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks) {
   expand_piece_tabs(line, first_tab, set.TABSTOPS);
 }
 
-// (The calls that carry names are kept out of line: inlined into the
-// line pipeline beside the printer's, they would crowd out its inlining.)
+// (The calls that carry names are kept out of line: inlined into the line
+// pipeline beside the printer's, they would crowd out its inlining.)
 [[gnu::noinline]] void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks, NameUses& names) {
   if (const char* const first_tab = first_tab_of(line))
     expand_tabs_counted<true>(set, line, first_tab, marks, &names);
@@ -804,8 +846,8 @@ void render_note(ListingOutput& o, std::string_view text, int depth) {
 
 namespace {
 
-// render_line, with (kNames) or without the uses of names.
-template <bool kNames>
+// render_line for the printer, or (kDevice) for another device.
+template <bool kDevice>
 [[gnu::always_inline]] inline RenderedLine render(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
                                                   std::uint16_t file_line, int start_depth, int end_depth,
                                                   const KeywordMarks* marks, const NameUses* names) {
@@ -836,23 +878,25 @@ template <bool kNames>
   if (!out.flush()) return RenderedLine{false, 0};
 
   const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text.data());
-  if (set.dialect == Dialect::kModern) {
-    render_modern_text<kNames>(o, text, line.len, file_line, start_depth, end_depth, marks, names);
+  int start = 0;
+  const int indent = o.brace_graph ? line_indent(set, text, line.len, &start) : 0;
+  const bool modern = set.dialect == Dialect::kModern;
+  // A modern line that takes one row and needs nothing of the modern rows'
+  // layout takes the classic walk, which then draws it alike.
+  if (modern && !one_plain_row(o, line.len - start, file_line, start_depth, end_depth, indent)) {
+    render_modern_text<kDevice>(o, text, line.len, file_line, start_depth, end_depth, marks, names);
   } else {
     std::int32_t column = set.MARGIN + kPrefixColumns;
-    int start = 0;
-    if (o.brace_graph) {
-      const int indent = line_indent(set, text, line.len, &start);
-      column += draw_brace_graph(o, start_depth, end_depth, indent) + 1 + indent;
-    }
-    // (A line without uses takes the named walk too: the printer's walk below
-    // then has one caller, and is compiled into it.)
-    if constexpr (kNames) {
-      write_named_text(o, column, end_depth, text + start, line.len - start, marks, start, names);
+    if (o.brace_graph) column += draw_brace_graph(o, start_depth, end_depth, indent) + 1 + indent;
+    // A device other than the printer has a walk of its own: the printer's
+    // below then has one caller, and is compiled into it.
+    if constexpr (kDevice) {
+      write_device_text(o, column, end_depth, text + start, line.len - start, marks, start, names, indent);
     } else if (set.ENCODING == kEncodingUtf8) {
       write_utf8_text(o, column, end_depth, text + start, line.len - start, marks, start);
     } else {
       LineWriter<false> writer{o, out, column, end_depth};
+      writer.whole_identifiers = modern;
       writer.write_text(text + start, 0, line.len - start);
     }
   }
@@ -870,8 +914,8 @@ RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t
   return render<false>(o, line, listing_line, file_line, start_depth, end_depth, marks, nullptr);
 }
 
-[[gnu::noinline]] RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
-                                           std::uint16_t file_line, int start_depth, int end_depth,
-                                           const KeywordMarks* marks, const NameUses& names) {
-  return render<true>(o, line, listing_line, file_line, start_depth, end_depth, marks, &names);
+[[gnu::noinline]] RenderedLine render_device_line(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
+                                                  std::uint16_t file_line, int start_depth, int end_depth,
+                                                  const KeywordMarks* marks, const NameUses* names) {
+  return render<true>(o, line, listing_line, file_line, start_depth, end_depth, marks, names);
 }

@@ -132,10 +132,18 @@ struct ListingState {
   std::int16_t brace_depth = 0;
   std::int16_t line_start_comment_depth = 0;
   std::int16_t line_start_brace_depth = 0;
-  // Modern dialect: the last line was a "#define" line (or one continuing
-  // it) that ends in a backslash, and this line continues that macro.
-  int macro_continues = 0;
-  int macro_line = 0;
+  // Modern dialect: what the line carries into the next across its
+  // backslash-newline (a LineCarry: a "//" comment, a string), and what the
+  // current line began with.
+  std::int16_t carry = 0;
+  std::int16_t line_start_carry = 0;
+  // Modern dialect: preprocessor lines. The current line is one (its first
+  // character but blanks is a '#', or it goes on with the one before); it
+  // goes on with the one before (continued); the next line goes on with
+  // this one (a backslash ends it, or a comment opened in it is still open).
+  bool directive_line = false;
+  bool directive_continued = false;
+  bool directive_continues = false;
   // Modern dialect: the most characters of a line read whole; a longer
   // line is listed in pieces of this size. A test sets a smaller one (at
   // least kLinePiece).

@@ -88,10 +88,22 @@ TEST(BraceGraph, ModernGraphStaysWithinItsRoomAndShowsTheInnermostLevels) {
     t.run.set.WIDTH = 40;
     t.run.set.MARGIN = 2;
     t.run.set.DEPTH = c.depth;
-    const int width = draw_brace_graph(t.run.output, c.s, c.e, 0);
+    const int width = draw_modern_graph(t.run.output, c.s, c.e, 0);
     EXPECT_EQ(t.out(), c.expected) << c.s << "->" << c.e;
     EXPECT_LE(width, 12);
   }
+  // The indentation drawn as deep as leaves a quarter of the row: 27 - 13
+  // columns behind a graph of 12 cells and its blank, three quarters of
+  // them 11.
+  TestRun t;
+  t.run.set.dialect = Dialect::kModern;
+  t.run.set.WIDTH = 40;
+  t.run.set.MARGIN = 2;
+  t.run.set.DEPTH = 30;
+  int drawn = 0;
+  draw_modern_graph(t.run.output, 0, 1, 20, &drawn);
+  EXPECT_EQ(drawn, 11);
+  EXPECT_EQ(t.out(), "," + cells(11 + 11, '-') + " ");
 }
 
 // The graph in rendered lines: held width 30, margin 2, DEPTH 5.
