@@ -386,6 +386,13 @@ struct LineWriter {
     while (i < len && text[i] >= 0x80) {
       const TextPiece next = text_piece(text + i, len - i);
       if (!next.as_text || next.columns != 0) break;
+      // A keyword ends before the mark, which is no letter, as it does on a
+      // row that is not full (else the wrap would carry it on to the
+      // letters behind the mark).
+      if (keyword) {
+        out.sequence(Sequence::EndDark);
+        keyword = false;
+      }
       out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(next.length));
       i += next.length;
     }

@@ -495,9 +495,7 @@ class TextMatcher {
       if (!sync(next_columns(w + 1))) return why_;
       const bool letter_follows = w + 1 < want_.size() && goes_on(static_cast<unsigned char>(want_[w + 1]));
       if (!letter_follows) {
-        if (!take(f_.edark) && !take_marks_then_edark(w)) {
-          return "a bold run not closed by EDARK at source byte " + std::to_string(w);
-        }
+        if (!take(f_.edark)) return "a bold run not closed by EDARK at source byte " + std::to_string(w);
       } else {
         // A letter goes on with the run, unless it is itself marked: a
         // keyword that follows a marked byte directly opens a run of its own.
@@ -569,30 +567,6 @@ class TextMatcher {
       seg_bytes_ = 0;
     }
     return true;
-  }
-
-  // A full row takes the characters of no columns behind its last one
-  // before it wraps (they stay with their base), so a bold run that ends
-  // there closes behind them: takes them and EDARK, and moves w onto the
-  // last of them. False, with nothing taken, when that is not what stands.
-  bool take_marks_then_edark(std::size_t& w) {
-    if (!f_.utf8 || seg_bytes_ != room(seg_)) return false;
-    const std::size_t saved = p_;
-    std::size_t k = w + 1;
-    while (k < want_.size() && static_cast<unsigned char>(want_[k]) >= 0x80) {
-      const Utf8Unit u = utf8_unit(want_, k);
-      if (u.hex || u.columns != 0 || !take(want_.substr(k, u.bytes))) break;
-      k += u.bytes;
-    }
-    // The wrap stands between them and EDARK (the pair around the wrap is
-    // no part of the text).
-    w_ = k;
-    if (k > w + 1 && sync() && take(f_.edark)) {
-      w = k - 1;
-      return true;
-    }
-    p_ = saved;
-    return false;
   }
 
   // The modern rule's end of a row that begins at source byte from with
