@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace fuzz {
 
@@ -92,6 +93,27 @@ inline void write_file(const char* name, std::string_view content) {
     std::perror(name);
     abort();
   }
+}
+
+// The switches of a listing run, taken from two bytes of the input: the
+// listing and the HTML targets read them alike, so that one input means the
+// same run in both. The last arguments are main.c and, when asked, inc.h as
+// a second file argument.
+inline std::vector<std::string> listing_arguments(unsigned sw, unsigned more) {
+  std::vector<std::string> args;
+  if (sw & 1) args.push_back("-H");
+  if (sw & 2) args.push_back("-G");
+  if (sw & 4) args.push_back("-!I");
+  if (sw & 8) args.push_back("-S");
+  if (sw & 16) args.push_back((more & 32) ? "-CG" : "-C");
+  if (sw & 32) args.push_back("-PBF");
+  if (sw & 64) args.push_back("-PAF");
+  if (sw & 128) args.push_back("-2");
+  if (more & 1) args.push_back("-PBI");
+  if (more & 2) args.push_back("-PAI");
+  args.push_back("main.c");
+  if (more & 16) args.push_back("inc.h");
+  return args;
 }
 
 // A stream that collects what is written to it, readable at any time.

@@ -103,19 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_file("main.c", source);
   fuzz::write_file("inc.h", include);
 
-  std::vector<std::string> args;
-  if (sw & 1) args.push_back("-H");
-  if (sw & 2) args.push_back("-G");
-  if (sw & 4) args.push_back("-!I");
-  if (sw & 8) args.push_back("-S");
-  if (sw & 16) args.push_back((more & 32) ? "-CG" : "-C");
-  if (sw & 32) args.push_back("-PBF");
-  if (sw & 64) args.push_back("-PAF");
-  if (sw & 128) args.push_back("-2");
-  if (more & 1) args.push_back("-PBI");
-  if (more & 2) args.push_back("-PAI");
-  args.push_back("main.c");
-  if (more & 16) args.push_back("inc.h");
+  const std::vector<std::string> args = fuzz::listing_arguments(sw, more);
   std::vector<std::string> html_args = args;
   html_args.insert(html_args.begin(), "--html");
 

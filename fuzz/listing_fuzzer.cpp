@@ -107,20 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_file("main.c", source);
   fuzz::write_file("inc.h", include);
 
-  std::vector<std::string> args;
-  if (sw & 1) args.push_back("-H");
-  if (sw & 2) args.push_back("-G");
-  if (sw & 4) args.push_back("-!I");
-  if (sw & 8) args.push_back("-S");
-  if (sw & 16) args.push_back((more & 32) ? "-CG" : "-C");
-  if (sw & 32) args.push_back("-PBF");
-  if (sw & 64) args.push_back("-PAF");
-  if (sw & 128) args.push_back("-2");
-  if (more & 1) args.push_back("-PBI");
-  if (more & 2) args.push_back("-PAI");
-  args.push_back("main.c");
+  const std::vector<std::string> args = fuzz::listing_arguments(sw, more);
   const bool second = (more & 16) != 0;
-  if (second) args.push_back("inc.h");
 
   auto run = std::make_unique<Run>();
   fuzz::MemoryStream out, err;
