@@ -51,4 +51,14 @@ inline std::string one_page(const std::string& file, const std::vector<std::stri
   return page(g, {header_line(g, kTestDate, file)}, numbered_lines(g, lines), page_number);
 }
 
+// Every control sequence empty and every graph cell a blank: the text
+// listing then holds exactly the characters a PDF or an HTML page shows
+// (those devices draw the graph and mark the styles, writing none of these).
+// Text is UTF-8 and C the modern dialect, as by default under --pdf and
+// --html.
+inline constexpr const char* kPlainConfig =
+    "ENCODING = \"UTF-8\"; DIALECT = \"MODERN\";\n"
+    "INITIALIZE; NORMAL; BDARK; EDARK; BCNTL; ECNTL;\n"
+    "VLINE = 32; TCRNR = 32; BCRNR = 32; HLINE = 32;\n";
+
 }  // namespace cli

@@ -27,15 +27,6 @@ namespace {
 using namespace cli;
 using namespace std::string_literals;
 
-// Every control sequence empty and every graph cell a blank: the text
-// listing then holds exactly the characters an HTML page shows (the device
-// draws the graph and marks the styles, writing none of these). Text is
-// UTF-8 and C the modern dialect in both, as by default under --html.
-const char* const kPlainConfig =
-    "ENCODING = \"UTF-8\"; DIALECT = \"MODERN\";\n"
-    "INITIALIZE; NORMAL; BDARK; EDARK; BCNTL; ECNTL;\n"
-    "VLINE = 32; TCRNR = 32; BCRNR = 32; HLINE = 32;\n";
-
 void put_sources(const ScratchDir& dir) {
   for (const char* name : {"queue.c", "queue.h", "wordfreq.c"})
     dir.write(name, read_file(std::string(TARVO_SOURCE_DIR) + "/examples/" + name));

@@ -30,15 +30,6 @@ namespace {
 using namespace cli;
 using namespace std::string_literals;
 
-// Every control sequence empty and every graph cell a blank: the text
-// listing then holds exactly the words a PDF page shows (the PDF device
-// draws the graph as strokes and marks the styles, writing none of these).
-// Text is UTF-8 and C the modern dialect in both, as by default in a PDF.
-const char* const kPlainConfig =
-    "ENCODING = \"UTF-8\"; DIALECT = \"MODERN\";\n"
-    "INITIALIZE; NORMAL; BDARK; EDARK; BCNTL; ECNTL;\n"
-    "VLINE = 32; TCRNR = 32; BCRNR = 32; HLINE = 32;\n";
-
 struct Listed {
   ProcessResult text, pdf;
   std::string pdf_path;

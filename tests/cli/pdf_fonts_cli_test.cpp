@@ -28,12 +28,6 @@ const std::string kDejaVuDir = "/usr/share/fonts/truetype/dejavu";
 const std::string kDroidDir = "/usr/share/fonts/truetype/droid";
 const std::string kDroid = kDroidDir + "/DroidSansFallbackFull.ttf";
 
-// Text read as UTF-8, C as MODERN, every control sequence empty: the text
-// listing then holds the words a PDF page shows.
-const char* const kPlainConfig =
-    "ENCODING = \"UTF-8\"; DIALECT = \"MODERN\";\n"
-    "INITIALIZE; NORMAL; BDARK; EDARK; BCNTL; ECNTL;\n";
-
 // A comment in Japanese, an author's name in Chinese, an emoji that DejaVu
 // Sans draws in one colour and one that no installed face draws.
 const char* const kSource =
