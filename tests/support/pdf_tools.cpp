@@ -1,5 +1,7 @@
 #include "support/pdf_tools.h"
 
+#include "support/page_model.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -30,19 +32,8 @@ std::string save_pdf(const std::string& dir, const std::string& name, const std:
 }
 
 std::vector<std::string> pdf_page_texts(const std::string& pdf) {
-  const ToolResult r = run_tool("pdftotext -q -layout '" + pdf + "' -");
-  std::vector<std::string> pages;
-  std::string page;
-  for (char c : r.out) {
-    if (c == '\f') {
-      pages.push_back(page);
-      page.clear();
-    } else {
-      page += c;
-    }
-  }
-  if (!page.empty()) pages.push_back(page);
-  return pages;
+  // pdftotext ends every page with a form feed, as a listing does.
+  return pages_of(run_tool("pdftotext -q -layout '" + pdf + "' -").out);
 }
 
 std::string pdf_region_text(const std::string& pdf, int page, double x, double y, double w, double h) {
