@@ -523,6 +523,13 @@ void render_note(ListingOutput& o, std::string_view text) {
   new_line(o);
 }
 
+void render_note(ListingOutput& o, std::string_view text, const PageNumberAt& where) {
+  print_margin(o);
+  o.listing.blanks(kPrefixColumns);
+  o.listing.text_with_page(text.data(), text.size(), where);
+  new_line(o);
+}
+
 RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
                          std::uint16_t file_line, int start_depth, int end_depth, const KeywordMarks* marks) {
   PageState& page = o.page;
