@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "analysis/directives.h"
 #include "analysis/includes.h"
@@ -152,7 +153,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   run.output.listing.device().listing_begins(run.output.head.file_name);
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
-  std::fflush(run.err);
+  flush_messages(run);
 }
 
 void ensure_filter(Run& run) {
@@ -319,10 +320,18 @@ bool note_listed_include(Run& run, const std::string& name) {
   const auto it = st.listed_files.find(id);
   if (it == st.listed_files.end()) return false;
   if (!st.list_source) return true;
-  char place[64];
-  std::snprintf(place, sizeof place, ": listed before, page %03d, line %u",
-                static_cast<int>(it->second.page), static_cast<unsigned>(it->second.line));
-  render_note(run.output, name + place);
+  // NAME: listed before, page %03d, line %u
+  std::string note = name + ": listed before, page ";
+  PageNumberAt where;
+  where.at = note.size();
+  where.number = it->second.page;
+  where.style = PageNumberStyle::kZeros;
+  char digits[16];
+  where.length = static_cast<std::size_t>(format_page_number(digits, where.number, where.style));
+  note.append(digits, where.length);
+  note += ", line ";
+  note += std::to_string(static_cast<unsigned>(it->second.line));
+  render_note(run.output, note, where);
   return true;
 }
 

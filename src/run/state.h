@@ -84,6 +84,8 @@ struct RunOptions {
   bool page_after_include = false;
   bool page_before_function = false;
   bool page_after_function = false;
+
+  bool operator==(const RunOptions&) const = default;
 };
 
 // The errors of the listing in progress. Invariants: errors counts every
@@ -150,6 +152,10 @@ struct ListingState {
 
   // --- the filter file ---
   FilterState filter;
+  // A listing made ahead of its turn reads the run's filter, loaded once for
+  // all of them, instead of its own (null: filter is the one in force).
+  const FilterState* shared_filter = nullptr;
+  const FilterState& filter_in_force() const { return shared_filter ? *shared_filter : filter; }
 
   // --- the directories that file lookups have searched (for the run) ---
   DirectoryCache directories;

@@ -1,0 +1,767 @@
+#include "run/listing_pool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "output/page.h"
+#include "output/recording.h"
+#include "platform/clock.h"
+#include "platform/text_file.h"
+#include "run/context.h"
+#include "run/driver.h"
+#include "run/xref_entries.h"
+#include "xref/store.h"
+
+namespace {
+
+// What the run holds of listings made ahead: their recordings within
+// kHeldPerThread for each thread (kHeldPerThreadEvents for recorded events,
+// whose device, drawing on the run's own thread, is what the run waits for:
+// more held ahead would only wait longer), one listing's within
+// kHeldPerListing; a listing over either waits for its turn, when it goes
+// out as it is made. Recordings are handed on in segments of kSegment
+// bytes, which bounds what each thread holds while it makes one.
+constexpr std::size_t kHeldPerThread = std::size_t{4} << 20;
+constexpr std::size_t kHeldPerThreadEvents = std::size_t{1} << 20;
+constexpr std::size_t kHeldPerListing = std::size_t{64} << 20;
+constexpr std::size_t kSegment = std::size_t{256} << 10;
+
+// Thrown into a worker's listing that is no longer wanted (a copy the walk
+// does not make, a listing made again in its turn, the end of the run).
+struct ListingDropped {};
+
+// A message stream of the C library over a function of ours: every write
+// (the stream is unbuffered, so one per formatted piece) goes to write.
+// Nothing may be thrown through the library: a failure is kept and told
+// by rethrow.
+class CookieStream {
+ public:
+  CookieStream() {
+    cookie_io_functions_t io{};
+    io.write = &CookieStream::write_piece;
+    stream_ = fopencookie(this, "w", io);
+    if (!stream_) throw std::bad_alloc();
+    std::setvbuf(stream_, nullptr, _IONBF, 0);
+  }
+  virtual ~CookieStream() {
+    if (stream_) std::fclose(stream_);
+  }
+  CookieStream(const CookieStream&) = delete;
+  CookieStream& operator=(const CookieStream&) = delete;
+
+  std::FILE* stream() const { return stream_; }
+  // What a write threw, thrown now.
+  void rethrow() {
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+
+ protected:
+  virtual void take(const char* p, std::size_t n) = 0;
+
+ private:
+  static ssize_t write_piece(void* cookie, const char* p, std::size_t n) {
+    auto* self = static_cast<CookieStream*>(cookie);
+    try {
+      self->take(p, n);
+    } catch (...) {
+      if (!self->failure_) self->failure_ = std::current_exception();
+    }
+    return static_cast<ssize_t>(n);
+  }
+
+  std::FILE* stream_ = nullptr;
+  std::exception_ptr failure_;
+};
+
+// The messages of a listing made ahead, into its recording at their places
+// among its bytes (what the printer device holds goes in first).
+class RecordedMessages final : public CookieStream, public MessageFlushes {
+ public:
+  RecordedMessages(OutputRecorder& recorder, TextDevice& device) : recorder_(recorder), device_(device) {}
+  void flushed() override {
+    device_.spill();
+    recorder_.messages_flushed();
+  }
+
+ private:
+  void take(const char* p, std::size_t n) override {
+    device_.spill();
+    recorder_.message(p, n);
+  }
+  OutputRecorder& recorder_;
+  TextDevice& device_;
+};
+
+// The messages of a listing made again after the first `skip` bytes of
+// them were written: those are dropped, the rest go to the stream.
+class SkippedMessages final : public CookieStream, public MessageFlushes {
+ public:
+  SkippedMessages(std::FILE* to, std::uint64_t skip) : to_(to), skip_(skip) {}
+  void flushed() override { std::fflush(to_); }
+
+ private:
+  void take(const char* p, std::size_t n) override {
+    const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(skip_, n));
+    skip_ -= k;
+    if (n > k) std::fwrite(p + k, 1, n - k, to_);
+  }
+  std::FILE* to_;
+  std::uint64_t skip_;
+};
+
+// Nothing at all (the messages of the walk that plans the listings).
+class NoMessages final : public CookieStream {
+  void take(const char*, std::size_t) override {}
+};
+
+// The device of a listing made again after its first `skip` events reached
+// the device: those are dropped, and each check among them gives what it
+// gave then (success, but for the last one when that failed).
+class SkippingDevice final : public ListingDevice {
+ public:
+  SkippingDevice(ListingDevice& to, std::uint64_t skip, bool last_failed)
+      : to_(to), skip_(skip), last_failed_(last_failed) {}
+
+  void text(const char* p, std::size_t n) override {
+    if (!skipped()) to_.text(p, n);
+  }
+  void text_with_page(const char* p, std::size_t n, const PageNumberAt& where) override {
+    if (!skipped()) to_.text_with_page(p, n, where);
+  }
+  void sequence(Sequence s) override {
+    if (!skipped()) to_.sequence(s);
+  }
+  void overstrike(char c) override {
+    if (!skipped()) to_.overstrike(c);
+  }
+  void line_end() override {
+    if (!skipped()) to_.line_end();
+  }
+  void page_end(std::int32_t n) override {
+    if (!skipped()) to_.page_end(n);
+  }
+  void listing_begins(std::string_view name) override {
+    if (!skipped()) to_.listing_begins(name);
+  }
+  void include_begins(std::string_view name) override {
+    if (!skipped()) to_.include_begins(name);
+  }
+  void include_ends() override {
+    if (!skipped()) to_.include_ends();
+  }
+  void source_line(std::uint16_t line) override {
+    if (!skipped()) to_.source_line(line);
+  }
+  void xref_begins(std::string_view heading) override {
+    if (!skipped()) to_.xref_begins(heading);
+  }
+  void reference(std::int32_t page, std::uint16_t line) override {
+    if (!skipped()) to_.reference(page, line);
+  }
+  bool flush() override {
+    if (skip_ == 0) return to_.flush();
+    --skip_;
+    return !(skip_ == 0 && last_failed_);
+  }
+  bool failed() const override { return to_.failed(); }
+  bool finish() override { return to_.finish(); }
+
+ private:
+  bool skipped() {
+    if (skip_ == 0) return false;
+    --skip_;
+    return true;
+  }
+  ListingDevice& to_;
+  std::uint64_t skip_;
+  bool last_failed_;
+};
+
+// One listing as the walk of the arguments will make it.
+struct PlannedListing {
+  std::size_t index = 0;  // the argument's place on the command line
+  int copy = 0;
+  std::string text;
+  FileArgument kind = FileArgument::kTyped;
+  RunOptions opt;          // as the switches before it leave them
+  int listing_number = 0;  // as it comes when every copy is made
+  bool filter_read = false;  // a listing before it cross-references: the filter file is read
+};
+
+// Whether a listing's pages (and cross-reference store) run on from the
+// listing before: a global cross-reference, after the run's first listing.
+bool runs_on(const RunOptions& opt, int listing_number) { return opt.xref_global && listing_number != 1; }
+
+// The run takes on the state the listing made ahead left, as if it had been
+// made on the run itself: the output side (pages counted on by
+// page_offset, the headings, the print switches), the listing's counts and
+// flags, the options (the cross-reference mode may have gone negative), the
+// filter when it was read, the store (merged when it runs on), the end of
+// the run when the listing ended it.
+void adopt(Run& run, Run& made, std::int32_t page_offset, bool store_runs_on) {
+  ListingOutput& o = run.output;
+  ListingOutput& m = made.output;
+  o.page = m.page;
+  o.page.page_number += page_offset;
+  o.head = std::move(m.head);
+  o.lzero = m.lzero;
+  o.suppress_pages = m.suppress_pages;
+  o.brace_graph = m.brace_graph;
+  o.announce_file = m.announce_file;
+  o.source_printed = m.source_printed;
+
+  ListingState& st = run.st;
+  ListingState& ms = made.st;
+  st.opt = ms.opt;
+  st.diag = ms.diag;
+  st.listing_line = ms.listing_line;
+  st.lines_read = ms.lines_read;
+  st.include_depth = ms.include_depth;
+  st.comment_depth = ms.comment_depth;
+  st.brace_depth = ms.brace_depth;
+  st.line_start_comment_depth = ms.line_start_comment_depth;
+  st.line_start_brace_depth = ms.line_start_brace_depth;
+  st.macro_continues = ms.macro_continues;
+  st.macro_line = ms.macro_line;
+  st.epoch_warned = ms.epoch_warned;
+  st.file_place = std::move(ms.file_place);
+  st.list_includes = ms.list_includes;
+  st.list_source = ms.list_source;
+  st.show_function = ms.show_function;
+  if (!st.filter.filter_read && ms.filter.filter_read && !ms.shared_filter) st.filter = std::move(ms.filter);
+  if (store_runs_on) {
+    merge_xref_store(st.xref, ms.xref, page_offset);
+    // Memory that ran out in the merge is told as the listing would have
+    // told it, at its last line.
+    report_xref_exhaustion(run);
+  } else {
+    st.xref = std::move(ms.xref);
+  }
+  if (made.ended) {
+    run.ended = true;
+    run.exit_status = made.exit_status;
+  }
+}
+
+}  // namespace
+
+// A listing of the plan and, once a worker took it, what became of it.
+struct Job final : SegmentSink {
+  enum class State {
+    kPending,  // not taken
+    kMaking,   // a worker makes it
+    kMade,     // made: run, count and error hold what it left
+    kInTurn,   // to be made in its turn (not a regular file, or not taken)
+  };
+
+  PlannedListing plan;
+  std::size_t number = 0;  // its place in the plan
+  ListingPool::Impl* pool = nullptr;
+
+  // What its worker assumed of the run before it.
+  std::int32_t graph_width = 0;
+  int epoch_warned = 0;
+
+  // Guarded by the pool's lock.
+  State state = State::kPending;
+  bool dropped = false;
+  std::vector<RecordedSegment> segments;  // sealed, not yet written (no heap while none)
+  std::size_t held = 0;                  // their footprint
+
+  // What its worker made, in this order, so that the run goes first (its
+  // devices write into the others).
+  struct Made {
+    std::unique_ptr<OutputRecorder> recorder;
+    std::unique_ptr<RecordingDevice> events;
+    std::unique_ptr<Run> run;
+    void clear() {
+      run.reset();
+      events.reset();
+      recorder.reset();
+    }
+  };
+  Made made;  // once kMade
+  int count = 0;
+  std::exception_ptr error;
+
+  void sealed(RecordedSegment&& segment) override;
+};
+
+struct ListingPool::Impl {
+  Impl(Run& run, bool events) : main(run), events(events) {}
+
+  Run& main;
+  const bool events;  // the listing's device is not the printer
+  std::vector<std::unique_ptr<Job>> jobs;
+  std::unique_ptr<FilterState> filter;  // read once, for every worker
+  int epoch_bad = 0;     // SOURCE_DATE_EPOCH draws its warning
+  std::size_t window = 0;  // listings held at once
+  std::size_t budget = 0;  // bytes of recordings held at once
+
+  // Each wait is told only what it waits for: with many threads, waking all
+  // of them at every listing costs more than listing a small file.
+  std::mutex lock;
+  std::condition_variable work;  // workers waiting for a listing to take
+  std::condition_variable room;  // workers waiting for room, or for their turn
+  std::condition_variable turn;  // the writer waiting for the listing in turn
+  int waiting_for_room = 0;
+  std::size_t next = 0;          // the next listing to take
+  std::size_t released = 0;      // listings before it are written or dropped
+  std::size_t head = static_cast<std::size_t>(-1);  // the listing in turn
+  std::size_t held = 0;
+  std::int32_t known_width = 0;  // the brace graph's width as far as known
+  bool stopping = false;
+  bool in_turn_only = false;  // a write failed: every listing is made in its turn
+  std::vector<std::thread> threads;
+
+  void plan(const std::vector<CommandArgument>& args);
+  void work_loop();
+  Job* take();
+  void make(Job& job, DirectoryCache& cache);
+  void publish(Job& job, RecordedSegment&& segment);
+  void drop(Job& job);
+  bool assumption_holds(const Job& job, const Run& run, int listing_number, bool graph_counts) const;
+  bool replay(Run& run, const RecordedSegment& s, std::int32_t page_offset, std::uint64_t& handed,
+              std::uint64_t& said);
+  int in_turn(Run& run, std::string& arg, int listing_number, FileArgument kind, std::uint64_t handed,
+              std::uint64_t said, bool failed_check);
+  void stop();
+};
+
+void Job::sealed(RecordedSegment&& segment) { pool->publish(*this, std::move(segment)); }
+
+void ListingPool::Impl::plan(const std::vector<CommandArgument>& args) {
+  // The walk of the arguments over a run of its own, its messages dropped:
+  // the switches set its options as they will set the run's.
+  auto scratch = std::make_unique<Run>();
+  NoMessages quiet;
+  scratch->err = quiet.stream();
+  scratch->st.opt = main.st.opt;
+  bool switches_ended = false;
+  bool cross_referenced = false;
+  int listing_number = 0;
+  std::string buffer;
+  for (std::size_t index = 0; index < args.size(); ++index) {
+    FileArgument kind = FileArgument::kTyped;
+    const ArgumentRole role = argument_role(args[index], switches_ended, kind);
+    if (role == ArgumentRole::kNone) continue;
+    if (role == ArgumentRole::kMaybeSwitches) {
+      buffer = args[index].text;
+      if (!split_switches(*scratch, buffer)) {
+        if (scratch->ended) return;
+        continue;
+      }
+    }
+    for (int copy = 0; copy < scratch->st.opt.copies; ++copy) {
+      auto job = std::make_unique<Job>();
+      job->plan.index = index;
+      job->plan.copy = copy;
+      job->plan.text = args[index].text;
+      job->plan.kind = kind;
+      job->plan.opt = scratch->st.opt;
+      job->plan.listing_number = ++listing_number;
+      job->plan.filter_read = cross_referenced;
+      job->number = jobs.size();
+      job->pool = this;
+      // The first listing that cross-references reads the filter file.
+      if (scratch->st.opt.xref_mode > 0) cross_referenced = true;
+      jobs.push_back(std::move(job));
+    }
+  }
+}
+
+void ListingPool::Impl::work_loop() {
+  // A listing made ahead reads regular files only (see allow_irregular_files).
+  allow_irregular_files(false);
+  DirectoryCache cache;
+  while (Job* job = take()) make(*job, cache);
+}
+
+Job* ListingPool::Impl::take() {
+  std::unique_lock<std::mutex> hold(lock);
+  for (;;) {
+    work.wait(hold, [&] { return stopping || next >= jobs.size() || next < released + window; });
+    if (stopping || next >= jobs.size()) return nullptr;
+    Job& job = *jobs[next++];
+    if (job.dropped || job.state != Job::State::kPending) continue;
+    if (job.plan.kind == FileArgument::kStandardInput) {
+      // Read once, in its turn.
+      job.state = Job::State::kInTurn;
+      if (head == job.number) turn.notify_one();
+      continue;
+    }
+    job.state = Job::State::kMaking;
+    // The width as the listings before it have drawn it so far; only
+    // listings before this one have been taken, so no later one counts.
+    job.graph_width = known_width;
+    // The first listing of the run says what SOURCE_DATE_EPOCH draws, once.
+    job.epoch_warned = job.number == 0 ? 0 : epoch_bad;
+    return &job;
+  }
+}
+
+void ListingPool::Impl::make(Job& job, DirectoryCache& cache) {
+  Job::Made made;
+  std::exception_ptr error;
+  int count = 0;
+  bool dropped = false;
+  try {
+    made.run = std::make_unique<Run>();
+    Run& w = *made.run;
+    w.set = main.set;
+    w.listing_identity = main.listing_identity;
+    w.st.opt = job.plan.opt;
+    w.st.epoch_warned = job.epoch_warned;
+    if (job.plan.filter_read) {
+      w.st.filter.filter_read = 1;
+      w.st.shared_filter = filter.get();
+    }
+    // Pages counted from 1; a listing that runs them on gets its true
+    // numbers when it is written.
+    w.output.page.page_number = 1;
+    w.output.page.graph_width = job.graph_width;
+    std::swap(w.st.directories, cache);
+    made.recorder = std::make_unique<OutputRecorder>(job, kSegment);
+    made.recorder->record_events(events);
+    w.output.text_device.record_into(made.recorder.get());
+    if (events) {
+      made.events = std::make_unique<RecordingDevice>(*made.recorder);
+      w.output.listing.use(*made.events);
+    }
+    RecordedMessages messages(*made.recorder, w.output.text_device);
+    w.err = messages.stream();
+    w.flushes = &messages;
+    clear_irregular_file_refused();
+    std::string buffer = job.plan.text;
+    try {
+      count = list_file(w, buffer, job.plan.listing_number, job.plan.kind);
+    } catch (const ListingDropped&) {
+      throw;
+    } catch (...) {
+      // What was made before the failure is written, then it is thrown in
+      // the listing's turn, as it would have been thrown then.
+      error = std::current_exception();
+    }
+    try {
+      messages.rethrow();
+    } catch (const ListingDropped&) {
+      throw;
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+    w.output.text_device.spill();
+    made.recorder->seal();
+    w.err = nullptr;
+    w.flushes = nullptr;
+  } catch (const ListingDropped&) {
+    dropped = true;
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  if (made.run) {
+    std::swap(made.run->st.directories, cache);
+    // What a dropped listing still held goes with it; nothing of the run
+    // writes anywhere from now on.
+    made.run->output.text_device.abandon();
+  }
+
+  Job::Made discard;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (dropped || job.dropped) {
+      discard = std::move(made);
+    } else if (irregular_file_refused()) {
+      job.state = Job::State::kInTurn;
+      discard = std::move(made);
+    } else {
+      job.state = Job::State::kMade;
+      if (made.run && job.plan.opt.opt_brace_graph && made.run->output.source_printed)
+        known_width = std::max(known_width, made.run->output.page.graph_width);
+      job.made = std::move(made);
+      job.count = count;
+      job.error = error;
+    }
+    if (head == job.number) turn.notify_one();
+  }
+}
+
+void ListingPool::Impl::publish(Job& job, RecordedSegment&& segment) {
+  std::unique_lock<std::mutex> hold(lock);
+  if (job.dropped) throw ListingDropped{};
+  const std::size_t size = segment.footprint();
+  job.segments.push_back(std::move(segment));
+  job.held += size;
+  held += size;
+  if (head == job.number) turn.notify_one();
+  // A listing whose turn has not come keeps what it made within the bounds;
+  // the one in turn goes out as it is made.
+  const auto may_go_on = [&] {
+    return job.dropped || stopping || head == job.number || (held <= budget && job.held <= kHeldPerListing);
+  };
+  if (!may_go_on()) {
+    ++waiting_for_room;
+    room.wait(hold, may_go_on);
+    --waiting_for_room;
+  }
+  if (job.dropped || stopping) throw ListingDropped{};
+}
+
+void ListingPool::Impl::drop(Job& job) {
+  job.dropped = true;
+  held -= job.held;
+  job.held = 0;
+  job.segments.clear();
+  if (waiting_for_room) room.notify_all();
+}
+
+bool ListingPool::Impl::assumption_holds(const Job& job, const Run& run, int listing_number,
+                                         bool graph_counts) const {
+  const ListingState& st = run.st;
+  if (!(job.plan.opt == st.opt)) return false;
+  if ((job.plan.listing_number == 1) != (listing_number == 1)) return false;
+  if (job.epoch_warned != st.epoch_warned) return false;
+  if (job.plan.filter_read != (st.filter.filter_read != 0)) return false;
+  if (graph_counts && job.graph_width != run.output.page.graph_width) return false;
+  // A store that runs on is taken as the listing found it only outside a
+  // function body (the listing's own began outside one).
+  if (runs_on(st.opt, listing_number) && st.xref.in_function) return false;
+  return true;
+}
+
+bool ListingPool::Impl::replay(Run& run, const RecordedSegment& s, std::int32_t page_offset, std::uint64_t& handed,
+                               std::uint64_t& said) {
+  if (events) return replay_events(s, run.output.listing.device(), page_offset, run.err, handed, said);
+  TextDevice& device = run.output.text_device;
+  const char* const bytes = s.bytes.data();
+  const auto pass = [&](const char* p, std::size_t n) {
+    const std::size_t k = device.pass(p, n);
+    handed += k;
+    return k == n;
+  };
+  std::size_t at = 0;
+  for (const RecordedMark& m : s.marks) {
+    if (m.pos > at) {
+      if (!pass(bytes + at, m.pos - at)) return false;
+      at = m.pos;
+    }
+    if (m.kind == RecordedMark::kPageNumber) {
+      char digits[16];
+      const int n = format_page_number(digits, m.page + page_offset, m.style);
+      if (!pass(digits, static_cast<std::size_t>(n))) return false;
+      at += m.length;
+    } else if (m.kind == RecordedMark::kMessage) {
+      std::fwrite(s.texts.data() + m.text_at, 1, m.length, run.err);
+      said += m.length;
+    } else if (m.kind == RecordedMark::kMessagesFlushed) {
+      std::fflush(run.err);
+    }
+  }
+  return at >= s.bytes.size() || pass(bytes + at, s.bytes.size() - at);
+}
+
+int ListingPool::Impl::in_turn(Run& run, std::string& arg, int listing_number, FileArgument kind,
+                               std::uint64_t handed, std::uint64_t said, bool failed_check) {
+  if (handed == 0 && said == 0 && !failed_check) return list_file(run, arg, listing_number, kind);
+  // The listing was partly written: it is made again, what was written of
+  // it dropped as it comes, the checks of those writes giving what they gave.
+  SkippedMessages messages(run.err, said);
+  std::FILE* const err = run.err;
+  ListingDevice& device = run.output.listing.device();
+  SkippingDevice skipping(device, handed, failed_check);
+  struct Restore {
+    Run& run;
+    std::FILE* err;
+    ListingDevice& device;
+    bool events;
+    ~Restore() {
+      run.err = err;
+      run.flushes = nullptr;
+      if (events)
+        run.output.listing.use(device);
+      else
+        run.output.text_device.skip(0);
+    }
+  } restore{run, err, device, events};
+  run.err = messages.stream();
+  run.flushes = &messages;
+  if (events)
+    run.output.listing.use(skipping);
+  else
+    run.output.text_device.skip(handed);
+  const int count = list_file(run, arg, listing_number, kind);
+  messages.rethrow();
+  return count;
+}
+
+void ListingPool::Impl::stop() {
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    stopping = true;
+    for (auto& job : jobs)
+      if (!job->dropped) drop(*job);
+  }
+  work.notify_all();
+  room.notify_all();
+  for (std::thread& t : threads) t.join();
+  threads.clear();
+}
+
+ListingPool::ListingPool(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+ListingPool::~ListingPool() { impl_->stop(); }
+
+std::unique_ptr<ListingPool> ListingPool::start(Run& run, const std::vector<CommandArgument>& args, bool events) {
+  if (run.jobs < 2) return nullptr;
+  // The writes of a recorded listing follow those of the listing made on
+  // the run's own thread only on a fully buffered stream (see
+  // TextDevice::pass).
+  if (!events && !run.output.text_device.fully_buffered()) return nullptr;
+  // A test's allocation limit counts the blocks of the run's own stores.
+  if (run.st.xref.alloc_budget.limited() || run.st.filter.alloc_budget.limited()) return nullptr;
+  auto impl = std::make_unique<Impl>(run, events);
+  impl->plan(args);
+  if (impl->jobs.size() < 2) return nullptr;
+
+  const std::size_t n = static_cast<std::size_t>(run.jobs);
+  impl->window = n + 2;
+  impl->budget = (events ? kHeldPerThreadEvents : kHeldPerThread) * n;
+  impl->known_width = run.output.page.graph_width;
+  EpochUse use = EpochUse::kUnset;
+  read_run_date(&use);
+  impl->epoch_bad = use == EpochUse::kMalformed || use == EpochUse::kOutOfRange;
+  if (std::any_of(impl->jobs.begin(), impl->jobs.end(), [](const auto& j) { return j->plan.opt.xref_mode > 0; })) {
+    impl->filter = std::make_unique<FilterState>();
+    load_filter(*impl->filter);
+  }
+  const std::size_t workers = std::min(n - 1, impl->jobs.size());
+  for (std::size_t i = 0; i < workers; ++i) {
+    try {
+      impl->threads.emplace_back(&Impl::work_loop, impl.get());
+    } catch (const std::system_error&) {
+      break;  // as many as the system gives
+    }
+  }
+  if (impl->threads.empty()) return nullptr;
+  return std::unique_ptr<ListingPool>(new ListingPool(std::move(impl)));
+}
+
+int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, int listing_number,
+                      FileArgument kind) {
+  Impl& p = *impl_;
+  std::unique_lock<std::mutex> hold(p.lock);
+  // The walk reaches the listings in the order of the plan, leaving out
+  // the copies it does not make.
+  std::size_t k = p.released;
+  while (k < p.jobs.size() && !(p.jobs[k]->plan.index == index && p.jobs[k]->plan.copy == copy)) ++k;
+  for (std::size_t i = p.released; i < k && i < p.jobs.size(); ++i)
+    if (!p.jobs[i]->dropped) p.drop(*p.jobs[i]);
+  if (k == p.jobs.size()) {
+    hold.unlock();
+    return list_file(run, arg, listing_number, kind);
+  }
+  Job& job = *p.jobs[k];
+  // Copies left out free their places in the window.
+  if (k > p.released) p.work.notify_all();
+  p.released = k;
+  p.head = k;
+  if (p.waiting_for_room) p.room.notify_all();
+
+  // What became of the listing: written from its recording, or made now.
+  std::uint64_t handed = 0;  // of its bytes (events) that reached the device
+  std::uint64_t said = 0;    // of its message bytes that were written
+  bool failed_check = false;
+  bool verified = false;
+  bool made_here = false;
+  std::int32_t page_offset = 0;
+  // A listing that could not be written (made in its turn, or a write that
+  // failed before): from here on, as on one thread.
+  if (!p.in_turn_only && run.output.listing.device().failed()) {
+    p.in_turn_only = true;
+    for (std::size_t i = k + 1; i < p.jobs.size(); ++i)
+      if (!p.jobs[i]->dropped) p.drop(*p.jobs[i]);
+  }
+  if (p.in_turn_only || job.state == Job::State::kPending) {
+    made_here = true;
+  } else {
+    for (;;) {
+      p.turn.wait(hold, [&] {
+        return job.state == Job::State::kMade || job.state == Job::State::kInTurn || !job.segments.empty();
+      });
+      if (job.state == Job::State::kInTurn) {
+        made_here = true;
+        break;
+      }
+      if (!verified) {
+        // The brace graph's width counts only when the listing drew it.
+        const bool graph_counts =
+            job.plan.opt.opt_brace_graph &&
+            (job.state != Job::State::kMade || !job.made.run || job.made.run->output.source_printed);
+        if (!p.assumption_holds(job, run, listing_number, graph_counts)) {
+          made_here = true;
+          break;
+        }
+        verified = true;
+        if (runs_on(run.st.opt, listing_number)) page_offset = run.output.page.page_number - 1;
+      }
+      std::vector<RecordedSegment> segments = std::move(job.segments);
+      job.segments.clear();
+      p.held -= job.held;
+      job.held = 0;
+      if (p.waiting_for_room) p.room.notify_all();
+      hold.unlock();
+      bool written = true;
+      for (const RecordedSegment& s : segments) {
+        if (!p.replay(run, s, page_offset, handed, said)) {
+          written = false;
+          break;
+        }
+      }
+      hold.lock();
+      if (!written) {
+        // The listing could not be written: from here on, as on one thread.
+        failed_check = p.events;
+        made_here = true;
+        p.in_turn_only = true;
+        for (std::size_t i = k + 1; i < p.jobs.size(); ++i)
+          if (!p.jobs[i]->dropped) p.drop(*p.jobs[i]);
+        break;
+      }
+      if (job.state == Job::State::kMade && job.segments.empty()) break;
+    }
+  }
+
+  int count = 0;
+  Job::Made made;
+  std::exception_ptr error;
+  if (made_here) {
+    if (!job.dropped) p.drop(job);
+    hold.unlock();
+    count = p.in_turn(run, arg, listing_number, kind, handed, said, failed_check);
+  } else {
+    made = std::move(job.made);
+    error = std::exchange(job.error, nullptr);
+    count = job.count;
+    hold.unlock();
+    if (made.run) {
+      adopt(run, *made.run, page_offset, runs_on(run.st.opt, listing_number));
+      count = run.st.diag.signed_count();
+    }
+  }
+  hold.lock();
+  p.released = k + 1;
+  p.head = static_cast<std::size_t>(-1);
+  p.known_width = std::max(p.known_width, run.output.page.graph_width);
+  hold.unlock();
+  // One more listing may be taken.
+  p.work.notify_one();
+  made.clear();
+  if (error) std::rethrow_exception(error);
+  return count;
+}
