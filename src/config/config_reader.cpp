@@ -101,7 +101,15 @@ void expect_semicolon(ConfigReader& r) {
 
 bool ConfigReader::open(const char* file_name) {
   pushback_ = -1;
-  return search_open(file_, file_name, "PATH");
+  if (!search_open(file_, file_name, "PATH")) return false;
+  // A file whose very first read fails gives nothing to read: it counts as
+  // no file, as it always has for the configuration (the reader takes a
+  // failed read for the end of its input).
+  if (file_.failed()) {
+    file_.close();
+    return false;
+  }
+  return true;
 }
 
 void ConfigReader::close() {
@@ -176,6 +184,7 @@ bool ConfigReader::word(std::string& word) {
   // of a statement is a word of its own that names no keyword.
   do {
     word.push_back(static_cast<char>(ascii::to_upper(c)));
+    if (word.size() > kKeywordShown) return true;  // names no keyword: the reading ends here
     c = next();
   } while (has_class(c, kWord));
   push_back(c);
@@ -358,9 +367,14 @@ void ConfigReader::report(std::FILE* err, const char* name, const char* rejected
   std::fputs("\nERROR - ", err);
   const char* what = nullptr;
   switch (error) {
-    case kConfigNoKeyword:
-      std::fprintf(err, "Unknown keyword %s encountered", visible_text(name).c_str());
+    case kConfigNoKeyword: {
+      const std::string_view word(name);
+      if (word.size() > kKeywordShown)
+        std::fprintf(err, "Unknown keyword %s... encountered", visible_text(word.substr(0, kKeywordShown)).c_str());
+      else
+        std::fprintf(err, "Unknown keyword %s encountered", visible_text(word).c_str());
       break;
+    }
     case kConfigNoFile:
       std::fprintf(err, "Cannot open configuration file %s", visible_text(name).c_str());
       break;

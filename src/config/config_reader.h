@@ -13,6 +13,11 @@
 
 struct ControlSequence;
 
+// An unknown keyword is shown in its error message up to this many
+// characters, and a longer one is cut there and followed by "...": a word
+// that runs on (a file of one letter) reaches standard error as one line.
+inline constexpr std::size_t kKeywordShown = 64;
+
 // error codes.
 enum ConfigErrorCode : std::int16_t {
   kConfigOk = 0,
@@ -57,8 +62,11 @@ class ConfigReader {
   // character literal. Records -2 (empty), -3 (limit) or -1 (end of input).
   void read_token(const char* delimiters, char* buf, int size);
 
-  // Reads a keyword word in upper case into word (held whole). False at the end
-  // of input, when there is no word.
+  // Reads a keyword word in upper case into word. A word is held up to one
+  // character more than an error message shows of it (kKeywordShown + 1):
+  // no keyword is that long, and the reading stops there, as a value's
+  // does at its buffer's end. False at the end of input, when there is no
+  // word.
   bool word(std::string& word);
 
 

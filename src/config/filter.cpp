@@ -79,8 +79,11 @@ int load_filter(FilterState& f) {
   f.filter_dropped = 0;
   f.filter_read = 1;
 
+  // Only a regular file ends: a device may give names for ever
+  // (/dev/urandom) or never a line end (/dev/zero), and a FIFO blocks the
+  // open until someone writes to it.
   TextFile file;
-  if (!search_open(file, "xfilter.tr", "PATH")) {
+  if (!search_open_regular(file, "xfilter.tr", "PATH", f.unusable_path)) {
     f.filter_loaded = 0;
     return 0;
   }

@@ -40,6 +40,9 @@ struct FilterState {
   int filter_loaded = 0;   // 1 when the list is in force
   int filter_dropped = 0;  // 1 when the last load ran out of memory and dropped the list
   int filter_read = 0;     // 1 once a run has read (or tried to read) the file
+  // The file found is no regular file (a device, a FIFO, a socket): it was
+  // not read, and this is the path it was found under; "" otherwise.
+  std::string unusable_path;
   // Index over filter_list: each name's answer is that of its first entry in
   // the list (its last line in the file). Gives the walk's answer at once.
   std::unordered_map<std::string, int, FilterNameHash, std::equal_to<>> index;
@@ -48,10 +51,11 @@ struct FilterState {
   AllocationBudget alloc_budget;
 };
 
-// Reads xfilter.tr (as given, else along PATH). Gives filter_loaded: 1 when
-// a filter file was read completely, 0 when none was found or memory ran out
-// (every name is then accepted; filter_dropped tells the two apart). Sets
-// filter_read. Reports nothing.
+// Reads xfilter.tr (as given, else along PATH) when it is a regular file.
+// Gives filter_loaded: 1 when a filter file was read completely, 0 when none
+// was found, the one found is no regular file, or memory ran out (every name
+// is then accepted; unusable_path and filter_dropped tell the last two).
+// Sets filter_read. Reports nothing.
 int load_filter(FilterState& filter);
 
 // 1 when the name (a function's name followed by "()", or a bare identifier)

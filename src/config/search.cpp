@@ -4,6 +4,7 @@
 
 #include "platform/ascii.h"
 #include "platform/dos_path.h"
+#include "platform/file_identity.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -68,6 +69,21 @@ bool search_along(TextFile& file, std::string_view name, std::string_view variab
   return search_candidates(name, variable, false, [&](const std::string& candidate) {
     return try_open(file, candidate, host_path, cache);
   });
+}
+
+bool search_open_regular(TextFile& file, std::string_view name, std::string_view variable,
+                         std::string& irregular) {
+  irregular.clear();
+  search_candidates(name, variable, true, [&](const std::string& candidate) {
+    std::string path;
+    if (!resolve_dos_path(candidate, path)) return false;
+    if (!is_regular_path(path)) {
+      irregular = path;
+      return true;
+    }
+    return file.open(path);
+  });
+  return file.is_open();
 }
 
 bool search_finds(std::string_view name, std::string_view variable, bool name_itself,

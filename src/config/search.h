@@ -27,6 +27,14 @@ bool search_open(TextFile& file, std::string_view name, std::string_view variabl
 bool search_along(TextFile& file, std::string_view name, std::string_view variable,
                   std::string* host_path = nullptr, DirectoryCache* cache = nullptr);
 
+// search_open for a file that is read only when it is a regular file: the
+// first candidate that names a file decides. When it is a device, a FIFO or
+// a socket, nothing is opened (a FIFO would wait for a writer, a device
+// may never end), the search stops, and `irregular` receives its host path.
+// False, as for search_open, when no file was opened.
+bool search_open_regular(TextFile& file, std::string_view name, std::string_view variable,
+                         std::string& irregular);
+
 // Whether the search would find a file for the name (as search_open with
 // name_itself, else as search_along), without opening it; host_path (when
 // given) receives the host path of the file found.

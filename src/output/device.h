@@ -33,6 +33,19 @@ struct PageNumberAt {
   PageNumberStyle style = PageNumberStyle::kZeros;
 };
 
+// A name that the cross-reference lists, as the seam names its entry: the
+// same name, section and number is the same entry wherever in the run the
+// name is used.
+struct XrefName {
+  std::string_view name;  // the identifier as written: ASCII letters, digits and '_'
+  bool function = false;  // in the functions' section; else in the variables and constants'
+  // The cross-reference that lists it: the number of the listing in which
+  // that cross-reference began (listings counted from 1 as they begin, each
+  // file argument and copy; every listing has its own under -C, the run one
+  // under -CG).
+  std::uint32_t xref = 0;
+};
+
 // A device receives the listing as a stream of events in the order the
 // listing writes them. It decides nothing about content: every choice of
 // what is listed, where lines wrap and where pages end is made before.
@@ -73,6 +86,30 @@ class ListingDevice {
   // page is the number as printed (in a global cross-reference, pages run
   // on through the listings, so the number is unique in the run).
   virtual void reference(std::int32_t /*page*/, std::uint16_t /*listing_line*/) {}
+
+  // Names and their entries, for links from a use of a name in the code to
+  // its entry in the cross-reference. The listing finds the uses only for
+  // a device that asks for them (asked once, when the device is put in
+  // place): the printer's path does none of that work.
+  virtual bool wants_names() const { return false; }
+  // The text written next, up to name_ends(), is a use of a name in a
+  // printed source row that the cross-reference will list (recorded under
+  // -C as the filter, -CF and -CV allow). A use never spans rows: where a
+  // wrap parts it, it ends before the line end and begins again on the
+  // continuation row, after the indentation. A keyword's BeginDark ..
+  // EndDark may lie inside a use, never across its ends.
+  virtual void name_begins(const XrefName& /*name*/) {}
+  virtual void name_ends() {}
+  // The cross-reference's entry of a name: the text written next is its
+  // name field, on the row of its first reference (on a page of its own
+  // section, after xref_begins). Sent to every device but the printer.
+  virtual void entry(const XrefName& /*name*/) {}
+  // The cross-reference that would hold this name's entry will not be
+  // listed (its listing was abandoned, or its writing failed): uses of it
+  // were announced and its entry never comes. Once for each name with an
+  // entry in that cross-reference, between listings or at the end of the
+  // run, to a device that wants names.
+  virtual void entry_dropped(const XrefName& /*name*/) {}
 
   // Hands everything on; false when writing failed (then the listing ends
   // as for any failed write: "Error on write", status 1).

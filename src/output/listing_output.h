@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "output/header.h"
 #include "output/listing_writer.h"
+#include "output/name_uses.h"
 #include "output/page.h"
 #include "output/text_device.h"
 
@@ -37,4 +38,10 @@ struct ListingOutput {
   // A source line has been printed in this listing: the cross-reference
   // then gives each reference's page and listing line.
   bool source_printed = false;
+  // The device links names to their entries and this listing keeps a
+  // cross-reference: the uses of listed names in its lines are noted, in
+  // names, one line at a time (a line's uses are printed with it, before an
+  // include it names is entered).
+  bool link_names = false;
+  NameUses names;
 };

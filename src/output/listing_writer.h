@@ -14,7 +14,8 @@
 #include "output/text_device.h"
 
 // Invariants: device_ is never null; text_ is device_ when the device is the
-// printer device, else null.
+// printer device, else null; names_ is what device_ answered to
+// wants_names() when it was put in place.
 class ListingWriter {
  public:
   explicit ListingWriter(TextDevice& device) : text_(&device), device_(&device) {}
@@ -27,11 +28,15 @@ class ListingWriter {
     device_->flush();
     device_ = &device;
     text_ = dynamic_cast<TextDevice*>(&device);
+    names_ = device.wants_names();
   }
   ListingDevice& device() const { return *device_; }
   // The printer device when it is the one in use, else null: a routine that
   // writes many small pieces may work on it directly (the brace graph).
   TextDevice* text_device() const { return text_; }
+  // Whether the device links names to their entries: the listing then finds
+  // the uses of names in the lines it prints (see ListingDevice::name_begins).
+  bool wants_names() const { return names_; }
 
   void text(const char* p, std::size_t n) {
     if (text_)
@@ -101,4 +106,5 @@ class ListingWriter {
 
   TextDevice* text_;
   ListingDevice* device_;
+  bool names_ = false;
 };

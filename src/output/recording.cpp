@@ -95,9 +95,18 @@ class EventReader {
 
 }  // namespace
 
-bool replay_events(const RecordedSegment& segment, ListingDevice& device, std::int32_t page_offset,
+bool replay_events(const RecordedSegment& segment, ListingDevice& device, const ReplayNumbers& numbers,
                    std::FILE* messages, std::uint64_t& events, std::uint64_t& said) {
+  const std::int32_t page_offset = numbers.page_offset;
   EventReader in(segment.bytes);
+  const auto name = [&] {
+    XrefName n;
+    n.name = in.text();
+    n.function = in.byte() != 0;
+    n.xref = static_cast<std::uint32_t>(in.number());
+    if (n.xref == numbers.own_xref) n.xref = numbers.run_xref;
+    return n;
+  };
   while (in.more()) {
     const RecordedEvent kind = in.kind();
     if (kind == RecordedEvent::kMessage) {
@@ -150,6 +159,10 @@ bool replay_events(const RecordedSegment& segment, ListingDevice& device, std::i
       case RecordedEvent::kCheck:
         if (!device.flush()) return false;
         break;
+      case RecordedEvent::kNameBegins: device.name_begins(name()); break;
+      case RecordedEvent::kNameEnds: device.name_ends(); break;
+      case RecordedEvent::kEntry: device.entry(name()); break;
+      case RecordedEvent::kEntryDropped: device.entry_dropped(name()); break;
       case RecordedEvent::kMessage:
       case RecordedEvent::kMessagesFlushed: break;
     }

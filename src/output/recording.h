@@ -61,6 +61,10 @@ enum class RecordedEvent : std::uint8_t {
   kCheck,           // flush(): the listing checked that its writes went out
   kMessage,         // text: a message
   kMessagesFlushed,
+  kNameBegins,      // an XrefName: text, a byte (function), number (its cross-reference)
+  kNameEnds,
+  kEntry,           // an XrefName
+  kEntryDropped,    // an XrefName
 };
 
 struct RecordedSegment {
@@ -125,6 +129,13 @@ class OutputRecorder {
     put_page(page);
     sealing_point();
   }
+  void name_event(RecordedEvent kind, const XrefName& name) {
+    put_kind(kind);
+    put_text(name.name.data(), name.name.size());
+    current_.bytes.push_back(name.function ? 1 : 0);
+    put_number(name.xref);
+    sealing_point();
+  }
   void reference_event(std::int32_t page, std::uint16_t listing_line) {
     put_kind(RecordedEvent::kReference);
     put_page(page);
@@ -174,10 +185,11 @@ class OutputRecorder {
 
 // A device that records every event into a recorder, for a listing made
 // ahead of its turn on another device than the printer (PDF). Its checks
-// always succeed: nothing is written yet.
+// always succeed: nothing is written yet. It wants the uses of names when
+// the device it records for does.
 class RecordingDevice final : public ListingDevice {
  public:
-  explicit RecordingDevice(OutputRecorder& recorder) : r_(&recorder) {}
+  RecordingDevice(OutputRecorder& recorder, bool wants_names) : r_(&recorder), wants_names_(wants_names) {}
 
   void text(const char* bytes, std::size_t n) override { r_->text_event(RecordedEvent::kText, bytes, n); }
   void text_with_page(const char* bytes, std::size_t n, const PageNumberAt& where) override {
@@ -204,6 +216,11 @@ class RecordingDevice final : public ListingDevice {
     r_->text_event(RecordedEvent::kXrefBegins, heading.data(), heading.size());
   }
   void reference(std::int32_t page, std::uint16_t listing_line) override { r_->reference_event(page, listing_line); }
+  bool wants_names() const override { return wants_names_; }
+  void name_begins(const XrefName& name) override { r_->name_event(RecordedEvent::kNameBegins, name); }
+  void name_ends() override { r_->event(RecordedEvent::kNameEnds); }
+  void entry(const XrefName& name) override { r_->name_event(RecordedEvent::kEntry, name); }
+  void entry_dropped(const XrefName& name) override { r_->name_event(RecordedEvent::kEntryDropped, name); }
   bool flush() override {
     r_->event(RecordedEvent::kCheck);
     return true;
@@ -212,11 +229,22 @@ class RecordingDevice final : public ListingDevice {
 
  private:
   OutputRecorder* r_;
+  bool wants_names_;
 };
 
-// Replays the coded events of a segment into a device, their page numbers
-// raised by page_offset, and its messages into messages. Counts each event
+// What a recorded listing's numbers become when it is replayed in its
+// turn: its page numbers are raised by page_offset (a listing counts its
+// pages from 1), and its cross-reference, numbered own_xref as it was
+// recorded, is numbered run_xref (under -CG the run's one).
+struct ReplayNumbers {
+  std::int32_t page_offset = 0;
+  std::uint32_t own_xref = 0;
+  std::uint32_t run_xref = 0;
+};
+
+// Replays the coded events of a segment into a device, with their numbers
+// as numbers gives them, and its messages into messages. Counts each event
 // replayed in events, each byte of message in said. Gives false, at once,
 // when the device failed a check (the check counted).
-bool replay_events(const RecordedSegment& segment, ListingDevice& device, std::int32_t page_offset,
+bool replay_events(const RecordedSegment& segment, ListingDevice& device, const ReplayNumbers& numbers,
                    std::FILE* messages, std::uint64_t& events, std::uint64_t& said);

@@ -1,10 +1,12 @@
 #include "output/render.h"
 
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -15,6 +17,7 @@
 #include "output/brace_graph.h"
 #include "output/decimal.h"
 #include "output/listing_output.h"
+#include "output/name_uses.h"
 #include "output/page.h"
 #include "output/text_width.h"
 #include "platform/ascii.h"
@@ -153,7 +156,11 @@ void write_prefix(ListingWriter& out, std::uint16_t listing_line, std::uint16_t 
 }
 
 // The walk over the text of one line, with the column count and the keyword
-// flag that a wrap has to know about.
+// flag that a wrap has to know about. kNames: the line's uses of listed
+// names are announced to the device as the text goes out (a use ends
+// before a wrap and begins again behind it, and a keyword inside it ends
+// with it); without them the walk is the printer's, with nothing of that.
+template <bool kNames>
 struct LineWriter {
   ListingOutput& o;
   ListingWriter& out;
@@ -162,6 +169,65 @@ struct LineWriter {
   bool keyword = false;
   // Modern dialect: a keyword is a whole identifier, digits and '_' too.
   bool whole_identifiers = false;
+
+  // kNames: the uses (in_name: uses->uses[use] is open, else it is the next
+  // to open) and the place in the text where the next change comes: where
+  // the open use ends, or where the next begins. base is the line's place
+  // of the text's first byte. Held apart, and empty without names, so that
+  // the printer's walk carries none of it.
+  struct NameState {
+    const NameUses* uses = nullptr;
+    int base = 0;
+    std::size_t use = 0;
+    int boundary = INT_MAX;
+    bool in_name = false;
+    int next_start() const { return use < uses->uses.size() ? uses->uses[use].at - base : INT_MAX; }
+  };
+  struct NoNames {};
+  [[no_unique_address]] std::conditional_t<kNames, NameState, NoNames> names_{};
+
+  void begin_names(const NameUses* names, int at) {
+    names_.uses = names;
+    names_.base = at;
+    names_.boundary = names_.next_start();
+  }
+  // At place i of the text, before its byte goes out: the use that begins
+  // there is announced (one the walk has passed, which well-formed uses
+  // never are, is let go).
+  void name_at(int i) {
+    if (names_.in_name) return;
+    while (names_.boundary < i) {
+      ++names_.use;
+      names_.boundary = names_.next_start();
+    }
+    if (names_.boundary != i) return;
+    const NameUses::Use& u = names_.uses->uses[names_.use];
+    out.device().name_begins(names_.uses->name(u));
+    names_.in_name = true;
+    names_.boundary = i + u.len;
+  }
+  // The text up to place i is out: the use that ends there ends, and a
+  // keyword inside it before it.
+  void name_to(int i) {
+    if (!names_.in_name || i != names_.boundary) return;
+    if (keyword) {
+      out.sequence(Sequence::EndDark);
+      keyword = false;
+    }
+    out.device().name_ends();
+    names_.in_name = false;
+    ++names_.use;
+    names_.boundary = names_.next_start();
+  }
+  // The bytes a plain run may take from place i, at most max: not beyond
+  // the next change of use.
+  int run_limit(int i, int max) const {
+    if constexpr (kNames) {
+      const int to = names_.boundary - i;
+      if (to >= 1 && to < max) return to;
+    }
+    return max;
+  }
 
   bool goes_on(char c) const {
     return whole_identifiers ? ascii::is_letter(c) || (c >= '0' && c <= '9') || c == '_' : ascii::is_letter(c);
@@ -177,23 +243,36 @@ struct LineWriter {
   void wrap() {
     const Settings& set = o.set;
     if (keyword) out.sequence(Sequence::EndDark);
+    if constexpr (kNames) {
+      if (names_.in_name) out.device().name_ends();
+    }
     new_line(o);
     print_margin(o);
     out.text("           ", kPrefixColumns);
     column = set.MARGIN + kPrefixColumns;
     if (o.brace_graph) column += draw_brace_graph(o, end_depth, end_depth, 0) + 1;
     row_start = column;
+    if constexpr (kNames) {
+      if (names_.in_name) out.device().name_begins(names_.uses->name(names_.uses->uses[names_.use]));
+    }
     if (keyword) out.sequence(Sequence::BeginDark);
   }
 
   void advance() {
     if (++column >= o.set.WIDTH) wrap();
   }
+  // The text up to place i is out: the column moves on (a use that ends
+  // there ended first, so that a wrap never parts it from its last letter).
+  void advance_to(int i) {
+    if constexpr (kNames) name_to(i);
+    advance();
+  }
 
   void write_text(const unsigned char* text, int len) {
     const Settings& set = o.set;
     int i = 0;
     while (i < len) {
+      if constexpr (kNames) name_at(i);
       const unsigned char b = text[i];
       switch (kBytes.cls[b]) {
         case kPlain:
@@ -201,11 +280,11 @@ struct LineWriter {
             // A run of plain bytes goes out at once, up to the last column.
             int room = set.WIDTH - column;
             if (room < 1) room = 1;
-            const int n = 1 + plain_run(text + i + 1, (room < len - i ? room : len - i) - 1);
+            const int n = 1 + plain_run(text + i + 1, run_limit(i, room < len - i ? room : len - i) - 1);
             out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(n));
             i += n;
             column += n - 1;
-            advance();
+            advance_to(i);
             continue;
           }
           if (set.DOUBLESTRIKE)
@@ -232,7 +311,7 @@ struct LineWriter {
           break;
       }
       ++i;
-      advance();
+      advance_to(i);
       // A keyword goes on while letters follow (in the modern dialect, the
       // characters of an identifier: _Static_assert, _Decimal32); anything
       // else closes it.
@@ -248,6 +327,7 @@ struct LineWriter {
   // behind the piece (combining marks) go onto the full row first, so that
   // a mark never parts from its base. Gives the place after them.
   int advance_utf8(const unsigned char* text, int i, int len) {
+    if constexpr (kNames) name_to(i);
     if (++column < o.set.WIDTH) return i;
     while (i < len && text[i] >= 0x80) {
       const TextPiece next = text_piece(text + i, len - i);
@@ -279,6 +359,7 @@ struct LineWriter {
     int next_mark = m < mark_count ? marks->at[m] - base : len;
     int i = 0;
     while (i < len) {
+      if constexpr (kNames) name_at(i);
       const unsigned char b = text[i];
       if (i == next_mark) {
         // The first letter of a keyword.
@@ -329,7 +410,7 @@ struct LineWriter {
         if (room < 1) room = 1;
         int max = room < len - i ? room : len - i;
         if (next_mark - i < max) max = next_mark - i;
-        const int n = 1 + plain_run(text + i + 1, max - 1);
+        const int n = 1 + plain_run(text + i + 1, run_limit(i, max) - 1);
         out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(n));
         column += n - 1;
         i = advance_utf8(text, i + n, len);
@@ -356,17 +437,35 @@ struct LineWriter {
 // compiled as it is alone (its writer held in registers).
 [[gnu::noinline]] void write_utf8_text(ListingOutput& o, std::int32_t column, int end_depth, const unsigned char* text,
                                        int len, const KeywordMarks* marks, int base) {
-  LineWriter writer{o, o.listing, column, end_depth};
+  LineWriter<false> writer{o, o.listing, column, end_depth};
   writer.whole_identifiers = o.set.dialect == Dialect::kModern;
   writer.write_text_utf8(text, len, marks, base);
+}
+
+// The text of a line that holds uses of listed names, under either
+// encoding, for a device that links them. Out of line, as above.
+[[gnu::noinline]] void write_named_text(ListingOutput& o, std::int32_t column, int end_depth, const unsigned char* text,
+                                        int len, const KeywordMarks* marks, int base, const NameUses* names) {
+  LineWriter<true> writer{o, o.listing, column, end_depth};
+  writer.whole_identifiers = o.set.dialect == Dialect::kModern;
+  writer.begin_names(names, base);
+  if (o.set.ENCODING == kEncodingUtf8)
+    writer.write_text_utf8(text, len, marks, base);
+  else
+    writer.write_text(text, len);
+  // Uses stand inside the text, so the last one ended with it.
+  if (writer.names_.in_name) o.listing.device().name_ends();
 }
 
 // Tab expansion that counts columns under UTF-8 and moves keyword marks
 // along: the text between tabs is copied in runs, and the columns of each
 // run are counted, from the start of the line.
 // Kept out of line, so that the bytes path keeps its own small frame.
+// kNames: names are moved too (one instance each, so that the printer's
+// carries nothing of them).
+template <bool kNames>
 [[gnu::noinline]] void expand_tabs_counted(const Settings& set, SourceLine& line, const char* first_tab,
-                                           KeywordMarks* marks) {
+                                           KeywordMarks* marks, NameUses* names) {
   const int stops = set.TABSTOPS;
   const int encoding = set.ENCODING;
   const int start = static_cast<int>(first_tab - line.text);
@@ -389,6 +488,11 @@ struct LineWriter {
   const int mark_count = marks ? marks->count : 0;
   int m = 0;
   while (m < mark_count && marks->at[m] < start) ++m;
+  // Names hold no tab: each moves whole with the run it stands in.
+  const std::size_t use_count = kNames ? names->uses.size() : 0;
+  std::size_t u = 0;
+  if constexpr (kNames)
+    while (u < use_count && names->uses[u].at < start) ++u;
   int out = start;
   int i = 0;
   while (i < tail_len) {
@@ -408,6 +512,8 @@ struct LineWriter {
     column += text_columns(std::string_view(tail + i, static_cast<std::size_t>(n)), encoding);
     for (; m < mark_count && marks->at[m] < start + end; ++m)
       marks->at[m] = static_cast<std::uint16_t>(marks->at[m] - (start + i) + out);
+    if constexpr (kNames)
+      for (; u < use_count && names->uses[u].at < start + end; ++u) names->uses[u].at += out - (start + i);
     out += n;
     i = end;
   }
@@ -499,21 +605,32 @@ void expand_piece_tabs(SourceLine& line, const char* first_tab, int stops) {
   text[out] = 0;
 }
 
+// The first tab of the line, or null.
+inline const char* first_tab_of(const SourceLine& line) {
+  // Most indented lines begin with their first tab: no search for those.
+  return line.len > 0 && line.text[0] == '\t' ? line.text.data()
+                                              : static_cast<const char*>(std::memchr(line.text, '\t', line.len));
+}
+
 }  // namespace
 
 void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks) {
-  // Most indented lines begin with their first tab: no search for those.
-  const char* first_tab = line.len > 0 && line.text[0] == '\t'
-                              ? line.text.data()
-                              : static_cast<const char*>(std::memchr(line.text, '\t', line.len));
+  const char* const first_tab = first_tab_of(line);
   if (!first_tab) return;
   // A line longer than a piece (the modern dialect reads lines whole) is
   // expanded there too, with room made for it.
   if (marks || set.ENCODING == kEncodingUtf8 || line.len > kLinePiece) {
-    expand_tabs_counted(set, line, first_tab, marks);
+    expand_tabs_counted<false>(set, line, first_tab, marks, nullptr);
     return;
   }
   expand_piece_tabs(line, first_tab, set.TABSTOPS);
+}
+
+// (The calls that carry names are kept out of line: inlined into the
+// line pipeline beside the printer's, they would crowd out its inlining.)
+[[gnu::noinline]] void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks, NameUses& names) {
+  if (const char* const first_tab = first_tab_of(line))
+    expand_tabs_counted<true>(set, line, first_tab, marks, &names);
 }
 
 void render_note(ListingOutput& o, std::string_view text) {
@@ -530,8 +647,13 @@ void render_note(ListingOutput& o, std::string_view text, const PageNumberAt& wh
   new_line(o);
 }
 
-RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
-                         std::uint16_t file_line, int start_depth, int end_depth, const KeywordMarks* marks) {
+namespace {
+
+// render_line, with (kNames) or without the uses of names.
+template <bool kNames>
+[[gnu::always_inline]] inline RenderedLine render(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
+                                                  std::uint16_t file_line, int start_depth, int end_depth,
+                                                  const KeywordMarks* marks, const NameUses* names) {
   PageState& page = o.page;
   const Settings& set = o.set;
   ListingWriter& out = o.listing;
@@ -572,10 +694,14 @@ RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t
     }
     column += draw_brace_graph(o, start_depth, end_depth, indent) + 1 + indent;
   }
-  if (set.ENCODING == kEncodingUtf8) {
+  // (A line without uses takes the named walk too: the printer's walk below
+  // then has one caller, and is compiled into it.)
+  if constexpr (kNames) {
+    write_named_text(o, column, end_depth, text + start, line.len - start, marks, start, names);
+  } else if (set.ENCODING == kEncodingUtf8) {
     write_utf8_text(o, column, end_depth, text + start, line.len - start, marks, start);
   } else {
-    LineWriter writer{o, out, column, end_depth};
+    LineWriter<false> writer{o, out, column, end_depth};
     writer.whole_identifiers = set.dialect == Dialect::kModern;
     writer.write_text(text + start, line.len - start);
   }
@@ -584,4 +710,17 @@ RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t
   if (page.page_after_pending) eject_page(o);
   o.source_printed = true;
   return RenderedLine{true, first_row_page};
+}
+
+}  // namespace
+
+RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
+                         std::uint16_t file_line, int start_depth, int end_depth, const KeywordMarks* marks) {
+  return render<false>(o, line, listing_line, file_line, start_depth, end_depth, marks, nullptr);
+}
+
+[[gnu::noinline]] RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
+                                           std::uint16_t file_line, int start_depth, int end_depth,
+                                           const KeywordMarks* marks, const NameUses& names) {
+  return render<true>(o, line, listing_line, file_line, start_depth, end_depth, marks, &names);
 }

@@ -12,12 +12,14 @@ struct ListingOutput;
 struct Settings;
 struct SourceLine;
 struct KeywordMarks;
+struct NameUses;
 
 // Replaces the tabs of the line by blanks, in place; tab stops lie every
 // TABSTOPS columns of the source text, columns counted under ENCODING.
-// marks, when given, are moved with the letters they stand on. The buffer
-// always has room.
+// marks, when given, are moved with the letters they stand on, and so are
+// names. The buffer always has room.
 void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks = nullptr);
+void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks, NameUses& names);
 
 // Prints a line of the listing that is no source line (the place of an
 // include file listed before): behind the margin, under the text of the
@@ -51,3 +53,10 @@ struct RenderedLine {
 RenderedLine render_line(ListingOutput& out, const SourceLine& line, std::uint16_t listing_line,
                          std::uint16_t file_line, int start_depth, int end_depth,
                          const KeywordMarks* marks = nullptr);
+// The same for a device that links names: names are the line's uses of
+// listed names, each announced to the device around its text (name_begins
+// .. name_ends), ended before a wrap and begun again on the continuation
+// row. (A call of its own, so that the printer's path passes nothing more.)
+RenderedLine render_line(ListingOutput& out, const SourceLine& line, std::uint16_t listing_line,
+                         std::uint16_t file_line, int start_depth, int end_depth, const KeywordMarks* marks,
+                         const NameUses& names);

@@ -88,7 +88,9 @@ class TextDevice final : public ListingDevice {
   }
 
   // A control sequence's bytes; an empty or negative-length one puts nothing.
-  void put(const ControlSequence& s) {
+  // Always inlined: the brace graph and the keywords put one for every cell
+  // and every keyword, and a call costs more than the copy.
+  [[gnu::always_inline]] void put(const ControlSequence& s) {
     if (s.length <= 0) return;
     const std::size_t n = static_cast<std::size_t>(s.length);
     if (n <= kShort && kSize - used_ >= kShort) {

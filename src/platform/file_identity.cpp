@@ -24,6 +24,11 @@ bool path_identity(const std::string& host_path, FileId& id) {
   return true;
 }
 
+bool is_regular_path(const std::string& host_path) {
+  struct stat sb;
+  return stat(host_path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
+}
+
 bool stream_identity(std::FILE* stream, FileId& id) {
   struct stat sb;
   if (!stat_stream(stream, sb)) return false;

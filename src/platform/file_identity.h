@@ -26,6 +26,10 @@ struct std::hash<FileId> {
 // it cannot be had.
 bool path_identity(const std::string& host_path, FileId& id);
 
+// Whether the host path names a regular file (following links); false for
+// a device, a FIFO, a socket, a directory, and a path that names nothing.
+bool is_regular_path(const std::string& host_path);
+
 // The identity of whatever stands behind the open stream; false when the
 // system cannot tell it (a closed or failing stream).
 bool stream_identity(std::FILE* stream, FileId& id);

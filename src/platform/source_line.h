@@ -2,6 +2,7 @@
 // 16-bit line counts of the listing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,13 @@ using LineCount = std::uint16_t;
 
 // A physical line arrives in pieces of at most this many characters.
 inline constexpr int kLinePiece = 197;
+
+// The modern dialect reads a physical line whole, up to this many
+// characters: a longer one is listed as consecutive pieces of this size, so
+// that a line's buffers (its text, its tab expansion, its copies and maps)
+// stay within a few hundred megabytes whatever the input. 16 MB is far
+// beyond any line a person or a generator writes on purpose.
+inline constexpr std::size_t kLongLinePiece = std::size_t{16} << 20;
 
 // Room for a piece after tab expansion: every character may be a tab, and a
 // tab yields at most TABSTOPS (10 at most) blanks. Nothing is ever cut.
@@ -32,7 +40,7 @@ class LineText {
   LineText& operator=(const LineText& other) {
     if (this != &other) {
       reserve(other.capacity_, 0);
-      std::memcpy(p_, other.p_, static_cast<std::size_t>(other.capacity_));
+      std::memcpy(p_, other.p_, other.capacity_);
     }
     return *this;
   }
@@ -41,16 +49,18 @@ class LineText {
   // ambiguous); a const line's text is read, never written, by the steps.
   operator char*() const { return p_; }
   char* data() const { return p_; }
-  int capacity() const { return capacity_; }
+  std::size_t capacity() const { return capacity_; }
 
-  // Makes room for at least n bytes, keeping the first `keep`. Doubles, so
-  // a line that grows piece by piece costs few copies.
-  void reserve(int n, int keep) {
+  // Makes room for at least n bytes, keeping the first `keep` (keep <= the
+  // capacity). Doubles, so a line that grows piece by piece costs few
+  // copies; sizes are size_t, so doubling never wraps before the heap gives
+  // out. Throws bad_alloc when the heap has no room.
+  void reserve(std::size_t n, std::size_t keep) {
     if (n <= capacity_) return;
-    int grown = capacity_ * 2;
+    std::size_t grown = capacity_ * 2;
     if (grown < n) grown = n;
-    std::unique_ptr<char[]> block(new char[static_cast<std::size_t>(grown)]);
-    std::memcpy(block.get(), p_, static_cast<std::size_t>(keep));
+    std::unique_ptr<char[]> block(new char[grown]);
+    std::memcpy(block.get(), p_, keep);
     heap_ = std::move(block);
     p_ = heap_.get();
     capacity_ = grown;
@@ -63,7 +73,7 @@ class LineText {
   // the text through it. Copying a line copies its text, so p_ never points
   // into another line.
   char* p_ = inline_;
-  int capacity_ = kLineBufferSize;
+  std::size_t capacity_ = kLineBufferSize;
 };
 
 // One source line as the pipeline carries it. The text is held with its

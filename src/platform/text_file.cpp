@@ -1,8 +1,12 @@
 #include "platform/text_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+
+#include "platform/utf8.h"
 
 namespace {
 // Reads go through one block of this size: large enough that a line costs a
@@ -12,6 +16,12 @@ constexpr std::size_t kBlock = 1 << 16;
 
 // The offset of the injected read fault for files opened from now on.
 long long g_read_fault_at = -1;
+
+// Whether the stream reads a directory.
+bool is_directory(std::FILE* stream) {
+  struct stat sb;
+  return fstat(fileno(stream), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
 }  // namespace
 
 void inject_read_fault(long long offset) { g_read_fault_at = offset < 0 ? -1 : offset; }
@@ -68,11 +78,13 @@ bool TextFile::start_reading() {
   failed_ = false;
   fault_at_ = g_read_fault_at;
   // The first block is read at once. fopen gives a stream for a directory
-  // too, whose first read fails: it must fail as a missing file does (and
-  // so does a file whose very first read fails). A stat would cost a
-  // system call for every file; the read is needed anyway.
+  // too, whose first read fails: it must fail as a missing file does. A
+  // stat would cost a system call for every file; the read is needed
+  // anyway, and only a failed one asks what the stream is. Any other file
+  // whose first read fails is open, and reads as a read error (the failure
+  // is a fault of the file, not its absence).
   fill(1);
-  if (failed_) {
+  if (failed_ && is_directory(file_)) {
     if (standard_input_)
       std::clearerr(file_);
     else
@@ -171,6 +183,46 @@ bool TextFile::read_line_whole_way(char* buf, std::size_t max, std::size_t& len)
   }
   std::memcpy(buf, start, len);
   return true;
+}
+
+bool TextFile::line_goes_on() {
+  if (!file_ || !fill(2)) return false;
+  if (buf_[pos_] == '\n') {
+    ++pos_;
+    return false;
+  }
+  if (buf_[pos_] == '\r' && pos_ + 1 < end_ && buf_[pos_ + 1] == '\n') {
+    pos_ += 2;
+    return false;
+  }
+  return true;
+}
+
+std::size_t TextFile::end_piece_at_character(const char* piece, std::size_t len) {
+  // The lead byte of the last character begun in the piece stands at most
+  // three bytes from its end, behind the continuation bytes (10xxxxxx).
+  std::size_t begun = 0;
+  for (std::size_t back = 1; back <= 3 && back <= len; ++back) {
+    const unsigned char c = static_cast<unsigned char>(piece[len - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (c >= 0xC2 && c <= 0xF4) begun = back;
+    break;
+  }
+  if (begun == 0) return len;
+  const unsigned char lead = static_cast<unsigned char>(piece[len - begun]);
+  const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  if (need <= begun) return len;  // the character ends within the piece
+  const long at = tell();
+  if (!seek(at - static_cast<long>(begun))) return len;
+  // The character is whole only when the bytes after the piece complete a
+  // valid sequence; otherwise its bytes belong to none, and the piece stays.
+  fill(need);
+  if (end_ - pos_ >= need) {
+    const Utf8Sequence s = decode_utf8(reinterpret_cast<const unsigned char*>(buf_ + pos_), static_cast<int>(need));
+    if (s.form == Utf8Form::kValid && static_cast<std::size_t>(s.length) == need) return len - begun;
+  }
+  seek(at);
+  return len;
 }
 
 bool TextFile::identity(FileId& id) const { return file_ && stream_identity(file_, id); }

@@ -15,8 +15,9 @@
 
 // For tests: a read fault, as a failing disk gives it. Every file opened
 // after the call reads normally up to that byte offset and then fails as a
-// read error does (the file's first read, at offset 0, makes its open
-// fail). Negative: no fault, which is how a run starts.
+// read error does (at offset 0 its very first read fails: the file opens,
+// and its first line is a read error). Negative: no fault, which is how a
+// run starts.
 void inject_read_fault(long long offset);
 
 // Whether files that are not regular files (a pipe, a FIFO, a device) may be
@@ -38,15 +39,17 @@ class TextFile {
 
   // Opens the host path for reading, closing any file open before, and
   // reads its first block. False when it does not open, when it is a
-  // directory (or its first read fails), or when no read block can be had.
+  // directory, or when no read block can be had. A file that opens and
+  // whose first read fails is open: its first read_line gives false, and
+  // failed() says it was a fault.
   bool open(const std::string& host_path);
   bool is_open() const { return file_ != nullptr; }
 
   // Reads standard input from where it stands, closing any file open
   // before. Standard input is never closed: close() only lets go of it, so
   // that a later open finds it where this reading left it (at its end).
-  // False when its first read fails (a directory) or no read block can be
-  // had.
+  // False when it is a directory or no read block can be had; a first read
+  // that fails otherwise is a read error, as for open().
   bool open_standard_input();
   // The identity of the open file into id. False when no file is open or
   // the system cannot say (id is then unchanged).
@@ -78,6 +81,22 @@ class TextFile {
     }
     return read_line_whole_way(buf, max, len);
   }
+
+  // After a piece that filled its room: whether the line goes on. A line
+  // feed (or CR LF) next ends the line, and is consumed: false. False too at
+  // the end of the file (or where a read failed); true when another byte of
+  // the line follows.
+  bool line_goes_on();
+
+  // After a piece of len bytes that filled its room and went on (no line end
+  // in it or after it), read as UTF-8: when its last bytes (one to three)
+  // begin a character that the bytes after the piece complete, gives them
+  // back to be read again, so that the next piece begins with the whole
+  // character and no piece ends inside one. Gives the piece's length then
+  // (len, or len less those bytes). The bytes are given back within the
+  // read block, or by a seek where the file has one; a stream that has
+  // neither keeps the piece as it is.
+  std::size_t end_piece_at_character(const char* piece, std::size_t len);
 
   // True once a read of the open file failed: what read_line and get_char
   // said was the end was a fault, not the end of the file.

@@ -20,6 +20,7 @@
 #include "run/pdf_listing.h"
 #include "run/startup.h"
 #include "run/switches.h"
+#include "run/xref_entries.h"
 #include "xref/xref_listing.h"
 
 namespace {
@@ -274,6 +275,9 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     list_cross_reference(run);
     xref_reported_write_error = st.diag.abandoned && st.diag.errors != errors_before;
   }
+  // A cross-reference still held was never listed (the last listing was
+  // abandoned, or writing it failed): its entries never come.
+  drop_unlisted_entries(run);
   run.output.listing.sequence(Sequence::Normal);
 
   // A listing that could not be written must not end as a success.

@@ -6,6 +6,8 @@
 #include "analysis/identifiers.h"
 #include "analysis/keywords.h"
 #include "output/header.h"
+#include "output/listing_output.h"
+#include "output/name_uses.h"
 #include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
@@ -66,8 +68,10 @@ class ListingIdentifiers final : public IdentifierSink {
  public:
   // The line's counts for the store are taken once: nothing in the scan of
   // a line changes them (a memory failure ends the recording for the line).
-  ListingIdentifiers(Run& run, std::uint16_t file_line)
-      : run_(run), file_line_(file_line), at_(xref_line(run)) {}
+  // When the listing links names, the output's names take the uses of the
+  // names the cross-reference will list, placed in text (the line scanned).
+  ListingIdentifiers(Run& run, std::uint16_t file_line, const char* text)
+      : run_(run), file_line_(file_line), at_(xref_line(run)), text_(text) {}
 
   void function_header(std::string_view name, bool declaration, bool after_hash) override {
     ListingState& st = run_.st;
@@ -84,17 +88,20 @@ class ListingIdentifiers final : public IdentifierSink {
   void identifier(std::string_view name, bool called, int depth) override {
     if (at_.mode <= 0) return;
     XrefStore& store = run_.st.xref;
-    record_reference(store, at_, name, called ? 1 : 0, file_line_, depth);
+    const bool listed = record_reference(store, at_, name, called ? 1 : 0, file_line_, depth);
     if (store.ran_out) {
       report_xref_exhaustion(run_);
       at_.mode = run_.st.opt.xref_mode;
     }
+    if (listed && run_.output.link_names)
+      run_.output.names.add(at_.lines_read, static_cast<int>(name.data() - text_), name, called);
   }
 
  private:
   Run& run_;
   std::uint16_t file_line_;
   XrefLine at_;
+  const char* text_;
 };
 
 }  // namespace
@@ -219,7 +226,7 @@ void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_li
   in.mode = st.opt.xref_mode;
   in.dialect = run.set.dialect;
   in.macro_line = st.macro_line != 0;
-  ListingIdentifiers sink(run, file_line);
+  ListingIdentifiers sink(run, file_line, text);
   if (!scan_identifiers(in, sink)) return;
 
   // The line began inside braces and ends outside all of them: whatever was

@@ -52,7 +52,10 @@ void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map = null
 // a function) and the cross-reference entries. file_line is the line's
 // number in its file; map, when given, is the line's lexical map from the
 // line-start snapshots in force. Nothing while memory for the
-// cross-reference has run out (until a later -C switch).
+// cross-reference has run out (until a later -C switch). When the listing
+// links names (run.output.link_names), run.output.names (emptied for the
+// line by the caller) takes the uses of the names whose entries the
+// cross-reference will list, placed in text.
 void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_line,
                       const LineLexMap* map = nullptr);
 

@@ -31,29 +31,65 @@
 namespace {
 
 
+// How the lines of a listing are read: in pieces of kLinePiece characters,
+// or (the modern dialect) whole up to a bound of at least kLinePiece; and
+// whether the text is UTF-8, whose characters a piece never parts.
+struct LineReading {
+  bool whole = false;
+  bool utf8 = false;
+  std::size_t bound = kLongLinePiece;
+};
+
+// The rest of a line whose first piece filled its room (len characters in
+// line): read on while it is read whole, up to the bound, and under UTF-8
+// ended before a character that the cut would part. Gives the line's
+// length; sets cut as read_source_line does. Out of line: most lines are
+// shorter than a piece.
+[[gnu::noinline]] std::size_t read_long_line(TextFile& file, SourceLine& line, const LineReading& how,
+                                             std::size_t len, bool& cut) {
+  if (!how.whole) return how.utf8 ? file.end_piece_at_character(line.text, len) : len;
+  // Pieces of a few pages: a long line costs few reads and few copies.
+  constexpr std::size_t kMore = 4096;
+  std::size_t piece = len;
+  std::size_t room = len;
+  while (piece == room) {
+    if (len >= how.bound) {
+      cut = file.line_goes_on();
+      break;
+    }
+    room = how.bound - len < kMore ? how.bound - len : kMore;
+    line.text.reserve(len + room + 1, len);
+    if (!file.read_line(line.text.data() + len, room, piece)) break;
+    len += piece;
+  }
+  return cut && how.utf8 ? file.end_piece_at_character(line.text, len) : len;
+}
+
 // Reads the next line into `line`: a piece of at most kLinePiece characters,
-// or with `whole` the physical line whatever its length, in further pieces
-// as long as each fills its room. (A piece of exactly its room followed by
-// the line feed is followed by an empty piece, which ends the line too.)
-// False at the end of the file.
-bool read_source_line(TextFile& file, SourceLine& line, bool whole) {
+// or, reading whole, the physical line, in further pieces as long as each
+// fills its room, up to the bound. (A piece of exactly its room followed by
+// the line feed is followed by an empty piece, which ends the line too.) A
+// line that goes on past the bound gives its first `bound` characters and
+// sets `cut`: the next read goes on with the rest of it. Under UTF-8 a piece
+// cut before the line's end ends before a character that the cut would
+// part (up to three bytes short). False at the end of the file.
+bool read_source_line(TextFile& file, SourceLine& line, const LineReading& how, bool& cut) {
+  cut = false;
   std::size_t len = 0;
   if (!file.read_line(line.text, kLinePiece, len)) return false;
-  if (whole && len == static_cast<std::size_t>(kLinePiece)) {
-    // Pieces of a few pages: a long line costs few reads and few copies.
-    constexpr std::size_t kMore = 4096;
-    std::size_t piece = len;
-    std::size_t room = kLinePiece;
-    while (piece == room) {
-      room = kMore;
-      line.text.reserve(static_cast<int>(len + room + 1), static_cast<int>(len));
-      if (!file.read_line(line.text.data() + len, room, piece)) break;
-      len += piece;
-    }
-  }
+  if (len == static_cast<std::size_t>(kLinePiece)) [[unlikely]]
+    len = read_long_line(file, line, how, len, cut);
   line.len = static_cast<int>(len);
   line.text[len] = 0;
   return true;
+}
+
+// The first piece of a line longer than the modern bound: said once for the
+// line, which is listed as consecutive pieces, each a line of its own.
+[[gnu::cold, gnu::noinline]] void warn_long_line(Run& run, LineCount file_line) {
+  report(run, kWarning, "Line ");
+  std::fprintf(run.err, "%u of %s longer than %zu characters, listed in pieces.\n", static_cast<unsigned>(file_line),
+               visible_text(run.output.head.file_name).c_str(), run.st.long_line_piece);
 }
 
 }  // namespace
@@ -101,6 +137,9 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   // through every listing of the run.
   if (!st.opt.xref_global || listing_number == 1) {
     run.output.page.page_number = 1;
+    // A cross-reference left unlisted by the listing before goes with the
+    // reset: a device that linked its names hears that its entries never come.
+    drop_unlisted_entries(run);
     reset_xref_store(run);
   }
 
@@ -144,12 +183,19 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   st.list_source = !st.opt.opt_suppress_source;
   st.show_function = false;
   run.output.source_printed = false;
+  run.output.link_names = run.output.listing.wants_names() && st.opt.xref_mode > 0;
+  run.output.names.begin_listing();
   // A listing never opens with the announcement of a file that an earlier
   // listing left pending.
   run.output.announce_file = false;
 
   compose_header(run.output.head, run.set);
   std::fprintf(run.err, " Printing file %s\n", visible_text(run.output.head.file_name).c_str());
+  ++st.listings_begun;
+  // A store that begins empty begins a cross-reference, numbered for links
+  // by this listing; under -CG it goes on through the listings that follow.
+  if (st.xref.xref_head == kXrefNone) st.xref.number = st.listings_begun;
+  run.output.names.xref = st.xref.number;
   run.output.listing.device().listing_begins(run.output.head.file_name);
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
@@ -162,6 +208,11 @@ void ensure_filter(Run& run) {
   load_filter(f);
   if (f.filter_dropped)
     report(run, kWarning, "Out of memory for the filter file. Cross-referencing every name.\n");
+  if (!f.unusable_path.empty()) {
+    report(run, kWarning, "Filter file ");
+    std::fprintf(run.err, "%s is not a regular file. Cross-referencing every name.\n",
+                 visible_text(f.unusable_path).c_str());
+  }
 }
 
 bool open_source(Run& run, TextFile& file, const std::string& name, std::string* host_path) {
@@ -173,15 +224,17 @@ bool open_source(Run& run, TextFile& file, const std::string& name, std::string*
     report_open_failure(run, name);
     return false;
   }
+  return !refuse_listing_output(run, file, name);
+}
+
+bool refuse_listing_output(Run& run, TextFile& file, const std::string& name) {
   // The listing's own output file, read while it is written, would never
   // end (a listing appended to its source lists itself): it is refused as
   // a file that does not open is.
   FileId id;
-  if (run.listing_identity && file.identity(id) && id == *run.listing_identity) {
-    file.close();
-    report_refusal(run, "Input file is output file: ", name);
-    return false;
-  }
+  if (!run.listing_identity || !file.identity(id) || !(id == *run.listing_identity)) return false;
+  file.close();
+  report_refusal(run, "Input file is output file: ", name);
   return true;
 }
 
@@ -217,10 +270,12 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
   if (st.levels_open == st.levels.size()) st.levels.push_back(std::make_unique<FileLevel>());
   FileLevel& level = *st.levels[st.levels_open];
   if (standard_input) {
+    // Standard input is named STDIN in messages, as in the headers.
     if (!level.file.open_standard_input()) {
-      report_open_failure(run, name);
+      report_open_failure(run, kStandardInputName);
       return false;
     }
+    if (refuse_listing_output(run, level.file, kStandardInputName)) return false;
   } else if (!open_source(run, level.file, name, nullptr)) {
     return false;
   }
@@ -238,6 +293,7 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
   }
   ++st.levels_open;
   level.file_line = 1;
+  level.line_goes_on = false;
   level.pass_two_due = false;
   level.has_unmarked = false;
   level.place = nullptr;
@@ -408,8 +464,11 @@ bool run_pass_two(Run& run, FileLevel& level) {
 void process_file(Run& run, const std::string& name, bool standard_input) {
   ListingState& st = run.st;
   if (!enter_file(run, name, standard_input)) return;
-  // The modern dialect reads a physical line whole, however long.
-  const bool whole_lines = run.set.dialect == Dialect::kModern;
+  // The modern dialect reads a physical line whole, up to its bound.
+  LineReading how;
+  how.whole = run.set.dialect == Dialect::kModern;
+  how.utf8 = run.set.ENCODING == kEncodingUtf8;
+  how.bound = st.long_line_piece;
   // The levels form an explicit stack: an include is entered by pushing a
   // level and left by popping it, so nesting depth costs heap, not stack.
   while (st.levels_open > 0) {
@@ -419,7 +478,8 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
       // Back from an include: the rest of the includer's line.
       entered = run_pass_two(run, level);
     } else {
-      if (!read_source_line(level.file, level.line, whole_lines)) {
+      bool cut = false;
+      if (!read_source_line(level.file, level.line, how, cut)) {
         // The reading stopped at a fault, not at the end: the rest of the
         // file is lost, and so is the listing (every level is left).
         if (level.file.failed() && !st.diag.abandoned && !run.ended) {
@@ -433,6 +493,8 @@ void process_file(Run& run, const std::string& name, bool standard_input) {
       }
       ++st.listing_line;
       ++st.lines_read;
+      if (cut && !level.line_goes_on) warn_long_line(run, level.file_line);
+      level.line_goes_on = cut;
       entered = process_line(run, level);
     }
     if (entered) continue;
@@ -459,7 +521,8 @@ bool process_line(Run& run, FileLevel& level) {
   // without them has nothing for it.
   const bool pass_two = directive_pass(run, line, 1, &level.line_map, level.pass_map);
   // The identifier scan (functions, function page ends, the cross-reference)
-  // reads the line as read, with the map of the scan above.
+  // reads the line as read, with the map of the scan above. For a device
+  // that links names to their entries it notes where the listed names stand.
   scan_identifiers(run, line.text, line.len, file_line, &level.line_map);
   // Under UTF-8 a byte from 0x80 is a character's and cannot carry a mark:
   // the keywords' places are kept beside the line, which stays as read.
@@ -476,14 +539,23 @@ bool process_line(Run& run, FileLevel& level) {
   }
   if (st.opt.opt_highlight) mark_keywords(run, line, &level.line_map, marks);
   const int read_len = line.len;
-  expand_tabs(run.set, line, marks);
+  // (The steps that carry the uses are calls of their own, taken when the
+  // line has any: the printer's path passes nothing more.)
+  const bool link_names = run.output.link_names && run.output.names.of(st.lines_read);
+  if (link_names)
+    expand_tabs(run.set, line, marks, run.output.names);
+  else
+    expand_tabs(run.set, line, marks);
   if (level.has_unmarked) expand_tabs(run.set, level.unmarked);
   if (st.list_source) {
     // The line's references name the page on which it was printed; a line
     // that is not printed leaves them the page current when it was scanned.
     // A listing that collects nothing (mode 0 from its start) has none.
     const RenderedLine shown =
-        render_line(run.output, line, st.listing_line, file_line, st.line_start_brace_depth, st.brace_depth, marks);
+        link_names ? render_line(run.output, line, st.listing_line, file_line, st.line_start_brace_depth,
+                                 st.brace_depth, marks, run.output.names)
+                   : render_line(run.output, line, st.listing_line, file_line, st.line_start_brace_depth,
+                                 st.brace_depth, marks);
     if (!shown.written) {
       abandon_unwritten_line(run);
       return false;

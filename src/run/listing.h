@@ -47,6 +47,11 @@ void process_file(Run& run, const std::string& name, bool standard_input = false
 // file that does not open.
 bool open_source(Run& run, TextFile& file, const std::string& name, std::string* host_path);
 
+// When the open file is the one the listing is written to (the same file
+// on disk as standard output), closes it, reports "Input file is output
+// file: NAME - line N." as a refusal, and gives true; false otherwise.
+bool refuse_listing_output(Run& run, TextFile& file, const std::string& name);
+
 // The report of a file that opens nowhere: "Unable to open include file "
 // (one error) or, for the main file, "Unable to open source file " (the
 // listing abandoned), then the name and the listing line.

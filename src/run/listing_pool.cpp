@@ -165,6 +165,19 @@ class SkippingDevice final : public ListingDevice {
   void reference(std::int32_t page, std::uint16_t line) override {
     if (!skipped()) to_.reference(page, line);
   }
+  bool wants_names() const override { return to_.wants_names(); }
+  void name_begins(const XrefName& name) override {
+    if (!skipped()) to_.name_begins(name);
+  }
+  void name_ends() override {
+    if (!skipped()) to_.name_ends();
+  }
+  void entry(const XrefName& name) override {
+    if (!skipped()) to_.entry(name);
+  }
+  void entry_dropped(const XrefName& name) override {
+    if (!skipped()) to_.entry_dropped(name);
+  }
   bool flush() override {
     if (skip_ == 0) return to_.flush();
     --skip_;
@@ -202,10 +215,13 @@ bool runs_on(const RunOptions& opt, int listing_number) { return opt.xref_global
 // The run takes on the state the listing made ahead left, as if it had been
 // made on the run itself: the output side (pages counted on by
 // page_offset, the headings, the print switches), the listing's counts and
-// flags, the options (the cross-reference mode may have gone negative), the
-// filter when it was read, the store (merged when it runs on), the end of
-// the run when the listing ended it.
-void adopt(Run& run, Run& made, std::int32_t page_offset, bool store_runs_on) {
+// flags (the listings begun counted on from begun_before, where the
+// listing counted from assumed_begun), the options (the cross-reference
+// mode may have gone negative), the filter when it was read, the store
+// (merged when it runs on; numbered run_xref when the listing began it),
+// the end of the run when the listing ended it.
+void adopt(Run& run, Run& made, std::int32_t page_offset, bool store_runs_on, std::uint32_t begun_before,
+           std::uint32_t assumed_begun, std::uint32_t run_xref) {
   ListingOutput& o = run.output;
   ListingOutput& m = made.output;
   o.page = m.page;
@@ -216,6 +232,8 @@ void adopt(Run& run, Run& made, std::int32_t page_offset, bool store_runs_on) {
   o.brace_graph = m.brace_graph;
   o.announce_file = m.announce_file;
   o.source_printed = m.source_printed;
+  o.link_names = m.link_names;
+  o.names = std::move(m.names);
 
   ListingState& st = run.st;
   ListingState& ms = made.st;
@@ -235,14 +253,19 @@ void adopt(Run& run, Run& made, std::int32_t page_offset, bool store_runs_on) {
   st.list_includes = ms.list_includes;
   st.list_source = ms.list_source;
   st.show_function = ms.show_function;
+  const bool began = ms.listings_begun != assumed_begun;
+  st.listings_begun = begun_before + (ms.listings_begun - assumed_begun);
   if (!st.filter.filter_read && ms.filter.filter_read && !ms.shared_filter) st.filter = std::move(ms.filter);
   if (store_runs_on) {
+    const bool began_store = st.xref.xref_head == kXrefNone;
     merge_xref_store(st.xref, ms.xref, page_offset);
+    if (began && began_store) st.xref.number = run_xref;
     // Memory that ran out in the merge is told as the listing would have
     // told it, at its last line.
     report_xref_exhaustion(run);
   } else {
     st.xref = std::move(ms.xref);
+    if (began) st.xref.number = run_xref;
   }
   if (made.ended) {
     run.ended = true;
@@ -299,6 +322,7 @@ struct ListingPool::Impl {
 
   Run& main;
   const bool events;  // the listing's device is not the printer
+  bool wants_names = false;  // and it links names to their entries
   std::vector<std::unique_ptr<Job>> jobs;
   std::unique_ptr<FilterState> filter;  // read once, for every worker
   int epoch_bad = 0;     // SOURCE_DATE_EPOCH draws its warning
@@ -328,7 +352,7 @@ struct ListingPool::Impl {
   void publish(Job& job, RecordedSegment&& segment);
   void drop(Job& job);
   bool assumption_holds(const Job& job, const Run& run, int listing_number, bool graph_counts) const;
-  bool replay(Run& run, const RecordedSegment& s, std::int32_t page_offset, std::uint64_t& handed,
+  bool replay(Run& run, const RecordedSegment& s, const ReplayNumbers& numbers, std::uint64_t& handed,
               std::uint64_t& said);
   int in_turn(Run& run, std::string& arg, int listing_number, FileArgument kind, std::uint64_t handed,
               std::uint64_t said, bool failed_check);
@@ -419,6 +443,9 @@ void ListingPool::Impl::make(Job& job, DirectoryCache& cache) {
     w.listing_identity = main.listing_identity;
     w.st.opt = job.plan.opt;
     w.st.epoch_warned = job.epoch_warned;
+    // Listings begun before it: every one the plan holds (a listing that
+    // names no file, or a copy not made, shifts the count; replay mends it).
+    w.st.listings_begun = static_cast<std::uint32_t>(job.plan.listing_number - 1);
     if (job.plan.filter_read) {
       w.st.filter.filter_read = 1;
       w.st.shared_filter = filter.get();
@@ -432,7 +459,7 @@ void ListingPool::Impl::make(Job& job, DirectoryCache& cache) {
     made.recorder->record_events(events);
     w.output.text_device.record_into(made.recorder.get());
     if (events) {
-      made.events = std::make_unique<RecordingDevice>(*made.recorder);
+      made.events = std::make_unique<RecordingDevice>(*made.recorder, wants_names);
       w.output.listing.use(*made.events);
     }
     RecordedMessages messages(*made.recorder, w.output.text_device);
@@ -532,12 +559,17 @@ bool ListingPool::Impl::assumption_holds(const Job& job, const Run& run, int lis
   // A store that runs on is taken as the listing found it only outside a
   // function body (the listing's own began outside one).
   if (runs_on(st.opt, listing_number) && st.xref.in_function) return false;
+  // A listing that resets a store the one before left unlisted tells a
+  // device that links names that its entries never come; the listing made
+  // ahead began with a store of its own and told nothing.
+  if (wants_names && !runs_on(st.opt, listing_number) && st.xref.xref_head != kXrefNone) return false;
   return true;
 }
 
-bool ListingPool::Impl::replay(Run& run, const RecordedSegment& s, std::int32_t page_offset, std::uint64_t& handed,
-                               std::uint64_t& said) {
-  if (events) return replay_events(s, run.output.listing.device(), page_offset, run.err, handed, said);
+bool ListingPool::Impl::replay(Run& run, const RecordedSegment& s, const ReplayNumbers& numbers,
+                               std::uint64_t& handed, std::uint64_t& said) {
+  if (events) return replay_events(s, run.output.listing.device(), numbers, run.err, handed, said);
+  const std::int32_t page_offset = numbers.page_offset;
   TextDevice& device = run.output.text_device;
   const char* const bytes = s.bytes.data();
   const auto pass = [&](const char* p, std::size_t n) {
@@ -626,6 +658,7 @@ std::unique_ptr<ListingPool> ListingPool::start(Run& run, const std::vector<Comm
   // A test's allocation limit counts the blocks of the run's own stores.
   if (run.st.xref.alloc_budget.limited() || run.st.filter.alloc_budget.limited()) return nullptr;
   auto impl = std::make_unique<Impl>(run, events);
+  impl->wants_names = run.output.listing.wants_names();
   impl->plan(args);
   if (impl->jobs.size() < 2) return nullptr;
 
@@ -679,7 +712,8 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
   bool failed_check = false;
   bool verified = false;
   bool made_here = false;
-  std::int32_t page_offset = 0;
+  ReplayNumbers numbers;
+  const std::uint32_t begun_before = run.st.listings_begun;
   // A listing that could not be written (made in its turn, or a write that
   // failed before): from here on, as on one thread.
   if (!p.in_turn_only && run.output.listing.device().failed()) {
@@ -708,7 +742,13 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
           break;
         }
         verified = true;
-        if (runs_on(run.st.opt, listing_number)) page_offset = run.output.page.page_number - 1;
+        const bool store_runs_on = runs_on(run.st.opt, listing_number);
+        if (store_runs_on) numbers.page_offset = run.output.page.page_number - 1;
+        // The listing numbered its cross-reference as the listing it would
+        // begin; it is the run's when it goes on from the listings before.
+        numbers.own_xref = static_cast<std::uint32_t>(job.plan.listing_number);
+        numbers.run_xref =
+            store_runs_on && run.st.xref.xref_head != kXrefNone ? run.st.xref.number : begun_before + 1;
       }
       std::vector<RecordedSegment> segments = std::move(job.segments);
       job.segments.clear();
@@ -718,7 +758,7 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
       hold.unlock();
       bool written = true;
       for (const RecordedSegment& s : segments) {
-        if (!p.replay(run, s, page_offset, handed, said)) {
+        if (!p.replay(run, s, numbers, handed, said)) {
           written = false;
           break;
         }
@@ -750,7 +790,8 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
     count = job.count;
     hold.unlock();
     if (made.run) {
-      adopt(run, *made.run, page_offset, runs_on(run.st.opt, listing_number));
+      adopt(run, *made.run, numbers.page_offset, runs_on(run.st.opt, listing_number), begun_before,
+            static_cast<std::uint32_t>(job.plan.listing_number - 1), numbers.run_xref);
       count = run.st.diag.signed_count();
     }
   }

@@ -56,6 +56,9 @@ struct FileLevel {
   LineLexMap line_map;  // the current line's, from its one lexical scan
   KeywordMarks marks;  // the line's keywords, when they are kept beside it (UTF-8)
   LineCount file_line = 1;
+  // Modern dialect: the line read last went on past the bound of a line
+  // (ListingState::long_line_piece), and the next piece is more of it.
+  bool line_goes_on = false;
   // Pass 2 of the current line: due (set after rendering, when the line
   // holds ".nolist" or "#include"), and the scan that resumes after an
   // include that it entered.
@@ -124,7 +127,14 @@ struct ListingState {
   // it) that ends in a backslash, and this line continues that macro.
   int macro_continues = 0;
   int macro_line = 0;
+  // Modern dialect: the most characters of a line read whole; a longer
+  // line is listed in pieces of this size. A test sets a smaller one (at
+  // least kLinePiece).
+  std::size_t long_line_piece = kLongLinePiece;
   int epoch_warned = 0;  // set for the run once SOURCE_DATE_EPOCH was found unusable
+  // Listings begun in the run (file arguments and copies that named a file):
+  // the number of the listing in progress, as devices count them.
+  std::uint32_t listings_begun = 0;
   // What tells the file apart from others of the same name in a global
   // cross-reference: the file argument whole, in upper case, or the
   // include name; "" stands for file_name.

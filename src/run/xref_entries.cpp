@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "output/listing_output.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 
@@ -53,10 +54,11 @@ void renew_xref_function_name(Run& run, std::string_view name) {
   report_xref_exhaustion(run);
 }
 
-void record_reference(Run& run, std::string_view name, int kind, std::uint16_t file_line,
+bool record_reference(Run& run, std::string_view name, int kind, std::uint16_t file_line,
                       int brace_depth_at_name) {
-  record_reference(run.st.xref, xref_line(run), name, kind, file_line, brace_depth_at_name);
+  const bool listed = record_reference(run.st.xref, xref_line(run), name, kind, file_line, brace_depth_at_name);
   report_xref_exhaustion(run);
+  return listed;
 }
 
 std::uint32_t find_or_add_symbol(Run& run, std::string_view name, int kind) {
@@ -69,4 +71,22 @@ std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_l
   const std::uint32_t r = add_reference(run.st.xref, xref_line(run), symbol, file_line);
   report_xref_exhaustion(run);
   return r;
+}
+
+void drop_unlisted_entries(Run& run) {
+  const XrefStore& store = run.st.xref;
+  ListingWriter& out = run.output.listing;
+  if (store.xref_head == kXrefNone || !out.wants_names()) return;
+  // The names in list order, each kind that holds a reference: those are
+  // the entries the listing would have printed.
+  const std::uint32_t names = xref_name_count(store);
+  for (std::uint32_t i = 0; i < names; ++i) {
+    // A name has a symbol of each kind at most: the first one made and its twin.
+    const std::uint32_t first = xref_name_symbol(store, i);
+    for (const std::uint32_t s : {first, xref_symbol(store, first).twin}) {
+      if (s == kXrefNone) continue;
+      const XrefSymbol& sym = xref_symbol(store, s);
+      if (sym.refs != kXrefNone) out.device().entry_dropped(XrefName{xref_name(sym), sym.kind == 1, store.number});
+    }
+  }
 }

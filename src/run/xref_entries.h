@@ -28,7 +28,13 @@ void release_xref_store(Run& run);
 // With run.output.head.file_name and run.st.file_place.
 void renew_xref_file_name(Run& run);
 void renew_xref_function_name(Run& run, std::string_view name);
-void record_reference(Run& run, std::string_view name, int kind, std::uint16_t file_line,
+bool record_reference(Run& run, std::string_view name, int kind, std::uint16_t file_line,
                       int brace_depth_at_name);
 std::uint32_t find_or_add_symbol(Run& run, std::string_view name, int kind);
 std::uint32_t add_reference(Run& run, std::uint32_t symbol, std::uint16_t file_line);
+
+// When the store holds a cross-reference that will never be listed (its
+// listing was abandoned, or writing it failed) and the device links names
+// to entries: tells the device, name by name, that those entries do not
+// come (ListingDevice::entry_dropped). The store is left as it is.
+void drop_unlisted_entries(Run& run);

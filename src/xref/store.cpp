@@ -805,43 +805,46 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
 // Called for every identifier of a cross-referenced listing: everything it
 // calls is compiled into it (flatten), whatever else calls the same
 // routines (the merge of stores does).
-[[gnu::flatten]] void record_reference(XrefStore& store, const XrefLine& at, std::string_view name, int kind,
+[[gnu::flatten]] bool record_reference(XrefStore& store, const XrefLine& at, std::string_view name, int kind,
                                        std::uint16_t file_line, int brace_depth_at_name) {
   const int mode = at.mode;
   // 0: nothing is cross-referenced; negative: memory ran out, and the store
   // stays as it is until a later -C switch.
-  if (mode <= 0) return;
-  if (name.size() == 1 && name[0] == '_') return;
+  if (mode <= 0) return false;
+  if (name.size() == 1 && name[0] == '_') return false;
   XrefTables& t = *store.tables;
   kind = kind ? 1 : 0;
   if (kind == 1) {
-    if (mode == 1) return;
+    if (mode == 1) return false;
     // A function is named in the filter with "()" behind it (and without a
     // filter every name is taken: the text is not made).
     if (at.filter->filter_loaded) {
       t.filter_text.assign(name);
       t.filter_text += "()";
-      if (!filter_accepts(*at.filter, t.filter_text)) return;
+      if (!filter_accepts(*at.filter, t.filter_text)) return false;
     }
   } else {
-    if (mode == 2) return;
-    if (!filter_accepts(*at.filter, name)) return;
+    if (mode == 2) return false;
+    if (!filter_accepts(*at.filter, name)) return false;
   }
 
   const std::uint32_t symbol = find_or_add_symbol(store, name, kind);
-  if (symbol == kXrefNone) return;
+  if (symbol == kXrefNone) return false;
   const bool tagged = brace_depth_at_name != 0 && store.in_function;
   const std::uint32_t context = context_for(store, t, tagged);
   if (context == kXrefNone) {
     store.ran_out = true;
-    return;
+    return t.symbols[symbol].refs != kXrefNone;
   }
   const std::uint32_t index = add_reference(store, at, symbol, file_line);
-  if (index == kXrefNone) return;
+  // No new reference: one of the line, or of the place, is there already;
+  // or memory ran out, perhaps before the symbol's first.
+  if (index == kXrefNone) return t.symbols[symbol].refs != kXrefNone;
   XrefReference& ref = t.refs[index];
   ref.listing_line = at.listing_line;
   ref.page = at.page;
   ref.context = context;
+  return true;
 }
 
 void xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int32_t page) {

@@ -95,6 +95,10 @@ struct XrefStore {
   std::uint32_t xref_function_name = kXrefNone;
   // The place key of the file being read (see renew_xref_file_name).
   std::uint32_t xref_file_place = kXrefNone;
+  // The number the listing gives this cross-reference, which names its
+  // entries for links (XrefName::xref): set by the listing when the store
+  // is empty as a listing begins; the store itself never changes it.
+  std::uint32_t number = 0;
 
   // For tests: the blocks xref_alloc may hand out before one fails as if the
   // heap were exhausted (no limit unless a test sets one).
@@ -150,8 +154,12 @@ void defer_xref_function_name(XrefStore& store, std::string_view name);
 // Offers an identifier: kind 1 function, 0 variable or constant. Records it
 // as the mode and the filter allow, tagged with the enclosing function when
 // brace_depth_at_name is not 0 and in_function is set. Stores nothing while
-// the mode is 0 or negative.
-void record_reference(XrefStore& store, const XrefLine& at, std::string_view name, int kind,
+// the mode is 0 or negative. Gives true when the name's symbol of that kind
+// holds a reference, that is when the cross-reference will list its entry
+// (also when this line's reference was not added: the name counted on the
+// line already, the place is held by a global cross-reference, or memory
+// ran out after the symbol had references).
+bool record_reference(XrefStore& store, const XrefLine& at, std::string_view name, int kind,
                       std::uint16_t file_line, int brace_depth_at_name);
 
 // The references recorded for the line being listed (the current span and

@@ -144,14 +144,24 @@ struct ContextTexts {
   }
 };
 
+// The entry that a name field ("name():  " of a function, "name:  " of a
+// variable; identifiers hold no '(') begins, to the device.
+[[gnu::noinline]] void announce_entry(ListingWriter& out, const XrefStore& store, const std::string& name_field) {
+  const bool function = name_field.size() >= 5 && name_field.compare(name_field.size() - 5, 5, "():  ") == 0;
+  const std::size_t name_len = name_field.size() - (function ? 5 : 3);
+  out.device().entry(XrefName{std::string_view(name_field).substr(0, name_len), function, store.number});
+}
+
 // One reference line into out. The margin and the name field are handed to
 // the device with everything before them, and that write is the one checked
 // (the stream's error flag keeps an earlier failure). Gives false when it
-// failed.
+// failed. The symbol's first line, which shows the name field, begins its
+// entry; a device other than the printer hears so.
 bool put_reference(ListingOutput& o, const XrefStore& store, const XrefReference& ref,
                    const std::string& name_field, ListingWriter& out, ContextTexts& texts) {
   if (o.page.page_line == 0) print_header(o);
   print_margin(o);
+  if (!name_field.empty() && !out.text_device()) announce_entry(out, store, name_field);
 
   const int name_len = static_cast<int>(name_field.size());
   const bool long_name = name_len > kNameColumns;

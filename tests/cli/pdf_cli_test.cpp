@@ -106,7 +106,9 @@ TEST_P(PdfListing, IsTheTextListingDrawn) {
   const ToolResult check = run_tool("qpdf --check '" + l.pdf_path + "'");
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
-  const ToolResult extract = run_tool("pdftotext '" + l.pdf_path + "' /dev/null");
+  // The text goes to a file of the scratch directory: a tool given
+  // /dev/null as its output file may replace the device when run as root.
+  const ToolResult extract = run_tool("pdftotext '" + l.pdf_path + "' '" + dir.path() + "/extracted.txt'");
   EXPECT_EQ(extract.status, 0);
   EXPECT_EQ(extract.out, "") << "pdftotext warned";
 

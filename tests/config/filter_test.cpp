@@ -5,6 +5,10 @@
 #include "config/filter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdint>
 #include <string>
@@ -108,6 +112,41 @@ TEST_F(ConfigFilterTest, NoFileAcceptsEveryName) {
   EXPECT_EQ(t_.run.st.filter.filter_loaded, 0);
   EXPECT_EQ(accepts("main()"), 1);
   EXPECT_EQ(t_.err(), "");
+}
+
+// Only a regular file is read: a device may never end (/dev/zero gives no
+// line end, /dev/urandom names without end) and a FIFO's open waits for a
+// writer. The file found decides: the search goes no further, and every
+// name is cross-referenced. A directory is no file at all, as before.
+TEST_F(ConfigFilterTest, OnlyARegularFileIsRead) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  dir_.write("later/xfilter.tr", "!*\n");
+  const std::string path = dir_.path() + "/later";
+  ScopedEnv search("PATH", path.c_str());
+  for (const char* target : {"/dev/zero", "/dev/urandom", "fifo"}) {
+    SCOPED_TRACE(target);
+    std::remove("xfilter.tr");
+    ASSERT_EQ(symlink(target, "xfilter.tr"), 0);
+    EXPECT_EQ(load_filter(t_.run.st.filter), 0);
+    EXPECT_EQ(t_.run.st.filter.unusable_path, "xfilter.tr");
+    EXPECT_EQ(accepts("x"), 1);
+  }
+  std::remove("xfilter.tr");
+  dir_.write("xfilter.tr/inside", "");
+  EXPECT_EQ(load_filter(t_.run.st.filter), 1);  // the one along PATH
+  EXPECT_EQ(t_.run.st.filter.unusable_path, "");
+  EXPECT_EQ(accepts("x"), 0);
+}
+
+TEST_F(ConfigFilterTest, AFilterFileThatIsNoRegularFileIsAWarning) {
+  ScopedEnv date("SOURCE_DATE_EPOCH", "567993600");
+  ASSERT_EQ(symlink("/dev/zero", "xfilter.tr"), 0);
+  t_.run.st.opt.xref_mode = 3;
+  std::string arg = "a.c";
+  begin_listing(t_.run, arg, 1);
+  EXPECT_EQ(t_.err(),
+            "\n** Warning! Filter file xfilter.tr is not a regular file. Cross-referencing every name.\n"
+            " Printing file A.C\n");
 }
 
 TEST_F(ConfigFilterTest, LoadingAgainReplacesTheFormerFilter) {

@@ -172,7 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
                  error_message("Unknown keyword " + std::string(25, 'W') + " encountered"), {}},
         LoadCase{"widthwidthwidthwidth = 1;", 0,
                  error_message("Unknown keyword WIDTHWIDTHWIDTHWIDTH encountered"),
-                 {{"WIDTH", "132"}}}));
+                 {{"WIDTH", "132"}}},
+        // A message shows at most 64 characters of a word, and "..." behind
+        // a longer one; the reading ends there. Where the word is cut, and
+        // how long it ran on, is all one.
+        LoadCase{std::string(64, 'K') + " = 1;", 0,
+                 error_message("Unknown keyword " + std::string(64, 'K') + " encountered"), {}},
+        LoadCase{std::string(65, 'k') + " = 1;", 0,
+                 error_message("Unknown keyword " + std::string(64, 'K') + "... encountered"), {}},
+        LoadCase{"A" + std::string(100'000, '_') + " = 1;", 0,
+                 error_message("Unknown keyword A" + std::string(63, '_') + "... encountered"), {}},
+        LoadCase{"\x1b" + std::string(70, '-'), 0,
+                 error_message("Unknown keyword ^[" + std::string(63, '-') + "... encountered"), {}}));
 
 // The encoding: a string value, one of two names in any case. A value that
 // is none of them fails the statement and leaves the bytes encoding, also

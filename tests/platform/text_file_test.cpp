@@ -273,4 +273,69 @@ TEST(TextFile, IdentityIsTheFileWhateverItsName) {
   EXPECT_EQ(std::hash<FileId>{}(ia), std::hash<FileId>{}(il));
 }
 
+// A full piece read as UTF-8 ends before a character it would part, when
+// the bytes after it complete that character; the next piece begins with
+// it. Bytes that make no character stay where the piece cut them.
+struct CharacterCut {
+  const char* what;
+  std::string content;
+  std::size_t first;  // the first piece's length after the cut
+};
+
+void PrintTo(const CharacterCut& c, std::ostream* os) { *os << c.what; }
+
+class TextFileCharacterCut : public ::testing::TestWithParam<CharacterCut> {};
+
+TEST_P(TextFileCharacterCut, EndsThePieceBeforeAPartedCharacter) {
+  const CharacterCut& c = GetParam();
+  ScratchDir dir;
+  dir.write("t.c", c.content);
+  TextFile f;
+  ASSERT_TRUE(f.open("t.c"));
+  char buf[256];
+  std::size_t len = 0;
+  ASSERT_TRUE(f.read_line(buf, kPiece, len));
+  ASSERT_EQ(len, kPiece);
+  EXPECT_EQ(f.end_piece_at_character(buf, len), c.first);
+  // The rest of the line follows from the cut.
+  ASSERT_TRUE(f.read_line(buf, kPiece, len));
+  const std::string rest = c.content.substr(c.first, c.content.find('\n') - c.first);
+  EXPECT_EQ(std::string(buf, len), rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFileCharacterCut,
+    ::testing::Values(
+        CharacterCut{"two bytes, the lead last", std::string(196, 'a') + "\xC3\xBC.\n", 196},
+        CharacterCut{"two bytes within the piece", std::string(195, 'a') + "\xC3\xBC.\n", 197},
+        CharacterCut{"three bytes, one in the piece", std::string(196, 'a') + "\xE4\xB8\xAD.\n", 196},
+        CharacterCut{"three bytes, two in the piece", std::string(195, 'a') + "\xE4\xB8\xAD.\n", 195},
+        CharacterCut{"four bytes, three in the piece", std::string(194, 'a') + "\xF0\x9F\x98\x80.\n", 194},
+        CharacterCut{"an ASCII byte last", std::string(197, 'a') + "\xE4\xB8\xAD.\n", 197},
+        CharacterCut{"a sequence the next bytes do not complete", std::string(196, 'a') + "\xE4\xB8x\n", 197},
+        CharacterCut{"a lead byte before the line feed", std::string(196, 'a') + "\xE4\n", 197},
+        CharacterCut{"an overlong form is no character", std::string(196, 'a') + "\xC0\xAF.\n", 197},
+        CharacterCut{"a surrogate is no character", std::string(195, 'a') + "\xED\xA0\x80.\n", 197},
+        CharacterCut{"a lone continuation byte last", std::string(196, 'a') + "\x80\x80.\n", 197}));
+
+// Read from a pipe, the bytes go back within the read block all the same.
+TEST(TextFile, ACharacterCutFromAPipeGoesBackInTheBlock) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string text = std::string(196, 'a') + "\xE4\xB8\xAD.\n";
+  ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fds[1]);
+  {
+    TextFile f;
+    ASSERT_TRUE(f.open("/dev/fd/" + std::to_string(fds[0])));
+    char buf[256];
+    std::size_t len = 0;
+    ASSERT_TRUE(f.read_line(buf, kPiece, len));
+    EXPECT_EQ(f.end_piece_at_character(buf, len), 196u);
+    ASSERT_TRUE(f.read_line(buf, kPiece, len));
+    EXPECT_EQ(std::string(buf, len), "\xE4\xB8\xAD.");
+  }
+  close(fds[0]);
+}
+
 }  // namespace

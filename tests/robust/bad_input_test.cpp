@@ -170,6 +170,22 @@ std::vector<std::string> hash_ordered_names(int n) {
 
 // 200 000 title directives, each text too long for a string's own room,
 // so that every one of them costs a block of the heap.
+// A modern line of `length` characters of statements (no quotes, no
+// comments), between two short lines, in big.c, read under MODERN.
+void modern_long_line(const ScratchDir& dir, Prepared& p, std::size_t length) {
+  std::string line;
+  line.reserve(length + 16);
+  while (line.size() < length) line += "v = w + x; ";
+  line.resize(length);
+  const std::string text = "int a;\n" + line + "\nint z;\n";
+  dir.write("big.c", text);
+  dir.write("modern.cnf", "DIALECT = \"MODERN\";\n");
+  p.options.env.push_back({"TRCONFIG", "modern.cnf"});
+  p.args = {"big.c"};
+  append_expected(p.lines, text, "BIG.C", 3, false, true);
+  p.format.modern = true;
+}
+
 std::string many_titles() {
   std::string text;
   for (int i = 0; i < 200'000; ++i)
@@ -553,6 +569,35 @@ const std::vector<BadInput>& cases() {
                  ok_messages() + kFinished};
          return p;
        }},
+      {"ConfigurationKeywordOfThirtyTwoMegabytes",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         dir.write("big.cnf", std::string(32 << 20, 'k'));
+         add_ok(dir, p);
+         p.options.env.push_back({"TRCONFIG", "big.cnf"});
+         // The word is read as far as a message shows it, and no further.
+         p.err = {"\nERROR - Unknown keyword " + std::string(64, 'K') +
+                  "... encountered.\n\tAborting configuration.\n"
+                  "\n** Warning! Can't find configuration file. Using defaults.\n" +
+                  ok_messages() + kFinished};
+         p.max_seconds = 1;
+         return p;
+       }},
+      {"FilterFileThatIsADevice",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // Names without end: the file is not read at all.
+         EXPECT_EQ(symlink("/dev/urandom", (dir.path() + "/xfilter.tr").c_str()), 0);
+         p.args = {"-C"};
+         add_ok(dir, p);
+         p.err = {"\n** Warning! Filter file xfilter.tr is not a regular file. Cross-referencing every name.\n" +
+                  printing("OK.C") +
+                  "\nListing function cross-reference.\nListing variable cross-reference.\n"
+                  "Cleaning up cross-reference tables.\n" +
+                  done("OK.C") + kFinished};
+         p.max_seconds = 2;
+         return p;
+       }},
       {"ListingToAFullDevice", [](const ScratchDir& dir) { return unwritable_listing(dir, StdoutMode::kDevFull); }},
       {"ListingToAClosedStream", [](const ScratchDir& dir) { return unwritable_listing(dir, StdoutMode::kClosed); }},
       {"ArgumentOfTenThousandCharacters",
@@ -641,6 +686,24 @@ const std::vector<BadInput>& cases() {
          p.options.stdout_mode = StdoutMode::kAppend;
          p.options.stdout_path = "s.c";
          p.err = {printing("S.C") + "\n** Can't! Input file is output file: s.c - line 0.\n" + tally(1) +
+                  ok_messages() + kFinished};
+         p.append_exact = true;
+         p.appended = source + kInit + one_page("OK.C", {"ok"}) + kNormal;
+         return p;
+       }},
+      {"StandardInputThatIsTheOutput",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // tarvo - ok.c < s.c >> s.c: standard input is refused as a named
+         // file would be; ok.c is listed into s.c.
+         const std::string source = "int s;\n";
+         dir.write("s.c", source);
+         p.args = {"-"};
+         add_ok(dir, p);
+         p.options.stdin_path = dir.path() + "/s.c";
+         p.options.stdout_mode = StdoutMode::kAppend;
+         p.options.stdout_path = "s.c";
+         p.err = {printing("STDIN") + "\n** Can't! Input file is output file: STDIN - line 0.\n" + tally(1) +
                   ok_messages() + kFinished};
          p.append_exact = true;
          p.appended = source + kInit + one_page("OK.C", {"ok"}) + kNormal;
@@ -814,6 +877,31 @@ const std::vector<BadInput>& scale_cases() {
          };
          return p;
        }},
+      {"AModernLineOfSeventeenMegabytes",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // Past the bound of a line (16 MB): its first 16 777 216
+         // characters are line 2, the rest line 3, said once.
+         modern_long_line(dir, p, 17'000'000);
+         add_ok(dir, p);
+         p.err = {printing("BIG.C") +
+                  "\n** Warning! Line 2 of BIG.C longer than 16777216 characters, listed in pieces.\n" +
+                  done("BIG.C") + ok_messages() + kFinished};
+         p.check_lines = true;
+         p.max_rss_mb = 48;
+         return p;
+       }},
+      {"AModernLineBelowItsBoundInTwentyMegabytes",
+       [](const ScratchDir& dir) {
+         Prepared p;
+         // 15 MB, short of the bound: the line is read whole, and the heap
+         // gives out first.
+         modern_long_line(dir, p, 15'000'000);
+         p.options.memory_limit_kb = 20'000;
+         p.status = 3;
+         p.err = {printing("BIG.C") + "\n** Uh-Oh! Out of memory, listing line 1.\n" + kAborting};
+         return p;
+       }},
       {"DirectoryOfTwentyThousandFilesInTenMegabytes",
        [](const ScratchDir& dir) {
          Prepared p;
@@ -875,6 +963,7 @@ TEST_P(BadInputTest, RunGoesOnWithinBounds) {
   for (const auto& e : p.options.env) o.env.push_back(e);
   o.stdout_mode = p.options.stdout_mode;
   o.stdout_path = p.options.stdout_path;
+  o.stdin_path = p.options.stdin_path;
   o.stdin_pipe = p.options.stdin_pipe;
   o.stdin_data = p.options.stdin_data;
   o.stack_kb = p.options.stack_kb;

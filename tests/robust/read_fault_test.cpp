@@ -4,6 +4,8 @@
 // the end of the file: "Error on read" with the file and the listing line,
 // one error, the listing abandoned, and the next file listed as usual.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -91,6 +93,76 @@ TEST(ReadFault, AFaultInAnIncludeFileAbandonsTheWholeListing) {
   EXPECT_EQ(r.out.find("int after;"), std::string::npos);
 }
 
+TEST(ReadFault, AFaultAtTheFirstReadIsAReadErrorNotAMissingFile) {
+  ScratchDir dir;
+  dir.write("big.c", twenty_byte_lines());
+  const Result r = run_with_fault(dir, 0, {"big.c"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, printing("BIG.C") + "\n** Uh-Oh! Error on read, BIG.C - line 0. Aborting.\n" +
+                       "\n** Uh-Oh! There was 1 error during the listing.\n" + kFinished);
+  EXPECT_EQ(r.out.find("1/1"), std::string::npos);
+}
+
+// A file that opens and cannot be read at all, as /proc/self/mem (whose
+// offset 0 is no mapped address), end to end: a read error, for the main
+// file and for an include alike, which abandons every level.
+class UnreadableFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem";
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(UnreadableFile, AsTheMainFile) {
+  ASSERT_EQ(symlink("/proc/self/mem", "rd.c"), 0);
+  dir_.write("ok.c", "ok\n");
+  const ProcessResult r = run_tarvo({"rd.c", "ok.c"}, plain(dir_.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("RD.C") +
+                       "\n** Uh-Oh! Error on read, RD.C - line 0. Aborting.\n" +
+                       "\n** Uh-Oh! There was 1 error during the listing.\n" + printing("OK.C") + done("OK.C") +
+                       kFinished);
+  EXPECT_NE(r.out.find(numbered(kDefault, 1, 1, "ok")), std::string::npos);
+}
+
+TEST_F(UnreadableFile, AsAnIncludeFile) {
+  ASSERT_EQ(symlink("/proc/self/mem", "rd.h"), 0);
+  dir_.write("main.c", "int a;\n#include \"rd.h\"\nint after;\n");
+  const ProcessResult r = run_tarvo({"main.c"}, plain(dir_.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("MAIN.C") + "Including file RD.H\n" +
+                       "\n** Uh-Oh! Error on read, RD.H - line 2. Aborting.\n" +
+                       "\n** Uh-Oh! There was 1 error during the listing.\n" + kFinished);
+  EXPECT_NE(r.out.find(numbered(kDefault, 2, 2, "#include \"rd.h\"")), std::string::npos);
+  EXPECT_EQ(r.out.find("int after;"), std::string::npos);
+}
+
+// Standard input that gives a line and a part of one, then fails (a
+// connection reset by its peer): the complete line is listed, then the
+// read error, named STDIN.
+TEST(ReadFault, StandardInputThatFailsAfterALine) {
+  int s[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, s), 0);
+  // The peer closes with a byte it never read: the reader's next read
+  // after the data fails with ECONNRESET.
+  ASSERT_EQ(write(s[1], "x", 1), 1);
+  const std::string sent = "int s;\npartial";
+  ASSERT_EQ(write(s[0], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+  close(s[0]);
+  ScratchDir dir;
+  ProcessOptions o = plain(dir.path());
+  o.stdin_fd = s[1];
+  const ProcessResult r = run_tarvo({"-"}, o);
+  close(s[1]);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("STDIN") +
+                       "\n** Uh-Oh! Error on read, STDIN - line 1. Aborting.\n" +
+                       "\n** Uh-Oh! There was 1 error during the listing.\n" + kFinished);
+  EXPECT_NE(r.out.find(numbered(kDefault, 1, 1, "int s;")), std::string::npos);
+  EXPECT_EQ(r.out.find("partial"), std::string::npos);
+}
+
 TEST(ReadFault, TheReaderTellsAFaultFromTheEnd) {
   ScratchDir dir;
   dir.write("t.c", "one\ntwo\nthree");
@@ -108,9 +180,11 @@ TEST(ReadFault, TheReaderTellsAFaultFromTheEnd) {
     EXPECT_FALSE(f.failed());
   }
   {
-    FaultAt fault(0);  // the first read fails: as if there were no file
+    FaultAt fault(0);  // the very first read fails: the file is open, and faulty
     TextFile f;
-    EXPECT_FALSE(f.open("t.c"));
+    ASSERT_TRUE(f.open("t.c"));
+    EXPECT_FALSE(f.read_line(buf, 15, len));
+    EXPECT_TRUE(f.failed());
   }
   TextFile f;  // no fault: the last line needs no line feed
   ASSERT_TRUE(f.open("t.c"));

@@ -538,7 +538,25 @@ ListingRead read_listing(std::string_view listing, const ListingFormat& format) 
   return Reader(listing, format).read();
 }
 
-std::vector<std::string> source_pieces(std::string_view content, bool whole_lines) {
+// Where a piece that the reader cut at `end` (before the end of its line)
+// ends under UTF-8: before the last character begun in it when the text
+// after the cut completes that character (by libutf8proc's decoder), so that
+// no piece parts a character.
+std::size_t utf8_cut(std::string_view text, std::size_t start, std::size_t end) {
+  for (std::size_t back = 1; back <= 3 && end - back > start; ++back) {
+    const unsigned char c = static_cast<unsigned char>(text[end - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (c < 0xC0) return end;  // ASCII: the piece ends after a whole character
+    utf8proc_int32_t cp = 0;
+    const utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + end - back),
+                                                static_cast<utf8proc_ssize_t>(text.size() - (end - back)), &cp);
+    return n > static_cast<utf8proc_ssize_t>(back) ? end - back : end;
+  }
+  return end;
+}
+
+std::vector<std::string> source_pieces(std::string_view content, bool whole_lines, bool utf8,
+                                       std::size_t long_line) {
   // A CR directly before a LF is no part of the text.
   std::string folded;
   folded.reserve(content.size());
@@ -546,19 +564,38 @@ std::vector<std::string> source_pieces(std::string_view content, bool whole_line
     if (!(content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n')) folded += content[i];
 
   std::vector<std::string> pieces;
-  const std::size_t kPiece = whole_lines ? content.size() + 1 : 197;
+  const std::string_view text(folded);
   std::size_t i = 0;
-  while (i < folded.size()) {
+  if (whole_lines) {
+    // A line is one line up to long_line characters; a longer one goes on
+    // in pieces of that many, and its line feed ends the last of them.
+    while (i < text.size()) {
+      const std::size_t lf = text.find('\n', i);
+      const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+      do {
+        std::size_t take = end - i < long_line ? end - i : long_line;
+        if (utf8 && i + take < end) take = utf8_cut(text, i, i + take) - i;
+        pieces.emplace_back(text.substr(i, take));
+        i += take;
+      } while (i < end);
+      i = end + 1;
+    }
+    return pieces;
+  }
+  constexpr std::size_t kPiece = 197;
+  while (i < text.size()) {
     // A read takes at most 197 characters, the line feed among them when it
     // is one of them: a line of 197 characters leaves its line feed to an
     // empty piece of its own.
-    const std::size_t window = folded.size() - i < kPiece ? folded.size() - i : kPiece;
-    const std::size_t lf = std::string_view(folded).substr(i, window).find('\n');
+    const std::size_t window = text.size() - i < kPiece ? text.size() - i : kPiece;
+    const std::size_t lf = text.substr(i, window).find('\n');
     if (lf == std::string_view::npos) {
-      pieces.emplace_back(folded, i, window);
-      i += window;
+      // Under UTF-8 a full piece ends before a character it would part.
+      const std::size_t take = utf8 && window == kPiece ? utf8_cut(text, i, i + window) - i : window;
+      pieces.emplace_back(text.substr(i, take));
+      i += take;
     } else {
-      pieces.emplace_back(folded, i, lf);
+      pieces.emplace_back(text.substr(i, lf));
       i += lf + 1;
     }
   }
@@ -592,9 +629,9 @@ std::string expand_tabs_like_listing(std::string_view piece, int tabstops, bool 
 }
 
 void append_expected(std::vector<ExpectedLine>& into, std::string_view content, const std::string& shown_name,
-                     int tabstops, bool utf8, bool whole_lines) {
+                     int tabstops, bool utf8, bool whole_lines, std::size_t long_line) {
   unsigned n = 0;
-  for (const std::string& piece : source_pieces(content, whole_lines)) {
+  for (const std::string& piece : source_pieces(content, whole_lines, utf8, long_line)) {
     ++n;
     // Both numbers are 16-bit counts: line 65536 prints as 0.
     into.push_back({n & 0xFFFFu, n & 0xFFFFu, shown_name, expand_tabs_like_listing(piece, tabstops, utf8)});

@@ -81,9 +81,14 @@ struct ExpectedLine {
 // The lines of a file as the program reads them: a CR directly before a LF
 // is dropped, a line feed ends a line, and a line of more than 197
 // characters arrives in pieces of 197, each a line of its own.
-// With whole_lines (the modern dialect) a physical line is one line
-// whatever its length.
-std::vector<std::string> source_pieces(std::string_view content, bool whole_lines = false);
+// With whole_lines (the modern dialect) a physical line is one line up to
+// long_line characters, and a longer one arrives in pieces of long_line
+// characters, each a line of its own. With utf8 a piece cut before its
+// line's end ends before a character the cut would part (up to three bytes
+// short), when the bytes after the cut complete that character.
+inline constexpr std::size_t kModernLongLine = std::size_t{16} << 20;
+std::vector<std::string> source_pieces(std::string_view content, bool whole_lines = false, bool utf8 = false,
+                                       std::size_t long_line = kModernLongLine);
 
 // Replaces each tab by the blanks up to the next stop, stops every
 // `tabstops` columns of the text itself (counted as under UTF-8 when utf8).
@@ -93,7 +98,8 @@ std::string expand_tabs_like_listing(std::string_view piece, int tabstops, bool 
 // numbered from 1 in the listing and in the file, both as 16-bit counts.
 // shown_name is the name the header shows (upper case, ".C" appended).
 void append_expected(std::vector<ExpectedLine>& into, std::string_view content, const std::string& shown_name,
-                     int tabstops, bool utf8 = false, bool whole_lines = false);
+                     int tabstops, bool utf8 = false, bool whole_lines = false,
+                     std::size_t long_line = kModernLongLine);
 
 // Compares what was read with what was expected. Gives "" when every
 // expected line is there, in order, with its numbers, its file and its text,

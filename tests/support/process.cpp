@@ -102,7 +102,9 @@ ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptio
   // process with SIGPIPE.
   if (options.stdin_pipe) signal(SIGPIPE, SIG_IGN);
   const std::string in_path = options.stdin_path.empty() ? "/dev/null" : options.stdin_path;
-  if (options.stdin_pipe && pipe(feed) == 0) {
+  if (options.stdin_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, options.stdin_fd, 0);
+  } else if (options.stdin_pipe && pipe(feed) == 0) {
     posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
     posix_spawn_file_actions_addclose(&actions, feed[0]);
     posix_spawn_file_actions_addclose(&actions, feed[1]);

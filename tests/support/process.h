@@ -36,6 +36,9 @@ struct ProcessOptions {
   // then closed, as a shell pipeline gives it.
   bool stdin_pipe = false;
   std::string stdin_data;
+  // Standard input: this descriptor of the test (a socket, say), when not
+  // negative; it stays open in the test.
+  int stdin_fd = -1;
   // The program's stack limit in KB (as ulimit -s); 0 keeps this process's.
   long stack_kb = 0;
   // The program's address-space limit in KB (as ulimit -v); 0 keeps this

@@ -430,6 +430,26 @@ TEST_F(XrefStoreTest, ResetEmptiesTheStoreAndKeepsTheTextsInForce) {
   EXPECT_EQ(refs("x", 0), Strings{"2/A.C:2 p1 f()"});
 }
 
+// Whether the name's entry will be listed, as a record answers it: the
+// symbol of its kind holds a reference.
+TEST_F(XrefStoreTest, ARecordSaysWhetherTheNamesEntryWillBeListed) {
+  EXPECT_TRUE(record_reference(run(), "x", 0, 1, 0));
+  // Again on the line: no new reference, but the entry stands.
+  EXPECT_TRUE(record_reference(run(), "x", 0, 1, 0));
+  EXPECT_FALSE(record_reference(run(), "_", 0, 1, 0));
+  st().opt.xref_mode = 2;  // functions only
+  EXPECT_FALSE(record_reference(run(), "y", 0, 1, 0));
+  EXPECT_TRUE(record_reference(run(), "f", 1, 1, 0));
+  st().opt.xref_mode = 3;
+  at(2);
+  // The symbol and its name copy, then its first reference fails: a symbol
+  // with no reference has no entry, and nothing is recorded after it.
+  store().alloc_budget.limit(2);
+  EXPECT_FALSE(record_reference(run(), "z", 0, 2, 0));
+  EXPECT_EQ(order(), (Strings{"f/1", "x/0", "z/0"}));
+  EXPECT_FALSE(record_reference(run(), "x", 0, 2, 0));
+}
+
 // --- running out of memory ---
 
 TEST_F(XrefStoreTest, ExhaustionIsReportedOnceAtItsListingLineAndStopsTheStore) {
