@@ -5,7 +5,7 @@
  * Counts the words read from standard input and prints each distinct
  * word with the number of times it was seen, most frequent first.
  */
-/* .noinclude: the system headers are not listed */
+/* .noinclude       the system headers are not listed */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

@@ -13,6 +13,7 @@
 #include "config/config_reader.h"
 #include "config/filter.h"
 #include "platform/ascii.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void check_dialect(Settings& set, std::FILE* err) {
   std::fprintf(err,
                "\nERROR - While configuring DIALECT: Unknown dialect %s (CLASSIC or MODERN).\n"
                "\tUsing CLASSIC.\n",
-               set.DIALECT);
+               visible_text(set.DIALECT).c_str());
   set.dialect = Dialect::kClassic;
 }
 

@@ -35,16 +35,45 @@ std::string justified(std::string_view text, int width, bool centre, int encodin
   return result;
 }
 
-// A directive text as push_text reads it: leading and trailing space
-// trimmed, cut at "*/" and to width columns (none for a negative width),
-// under UTF-8 never inside a character.
-std::string_view trimmed_text(std::string_view text, int width, int encoding = kEncodingBytes) {
+// A directive text with its leading and trailing space trimmed, cut at "*/".
+std::string_view trimmed(std::string_view text) {
   std::string_view copy = skip_leading_space(text);
   const std::size_t end_of_comment = copy.find("*/");
   if (end_of_comment != std::string_view::npos) copy = copy.substr(0, end_of_comment);
   while (!copy.empty() && ascii::is_space(copy.back())) copy.remove_suffix(1);
+  return copy;
+}
+
+// The start of text that fits width columns (none for a negative width),
+// under UTF-8 never ending inside a character.
+std::string_view cut_to(std::string_view text, int width, int encoding) {
   if (width < 0) width = 0;
-  return copy.substr(0, fitting_prefix(copy, width, encoding));
+  return text.substr(0, fitting_prefix(text, width, encoding));
+}
+
+// A directive text as push_text reads it: trimmed, cut at "*/" and to
+// width columns.
+std::string_view trimmed_text(std::string_view text, int width, int encoding = kEncodingBytes) {
+  return cut_to(trimmed(text), width, encoding);
+}
+
+// The text with each tab replaced by the blanks up to the next stop, the
+// stops every tab_stops columns from its first character (columns counted
+// under the encoding), into out.
+void expand_heading_tabs(std::string_view text, int tab_stops, int encoding, std::string& out) {
+  out.clear();
+  int column = 0;
+  std::size_t from = 0;
+  for (std::size_t tab = text.find('\t'); tab != std::string_view::npos; tab = text.find('\t', from)) {
+    const std::string_view run = text.substr(from, tab - from);
+    out.append(run);
+    column += text_columns(run, encoding);
+    const int blanks = tab_stops - column % tab_stops;
+    out.append(static_cast<std::size_t>(blanks), ' ');
+    column += blanks;
+    from = tab + 1;
+  }
+  out.append(text.substr(from));
 }
 
 // The header line is printed as a format with two text conversions; a '%'
@@ -92,9 +121,17 @@ void compose_header(PageHeadings& head, const Settings& set) {
   append_literal(head.header_format, source);
 }
 
-void push_text(TextStack& stack, std::string_view text, int width, int encoding) {
+void push_text(TextStack& stack, std::string_view text, int width, int encoding, int tab_stops) {
   if (width < 0) width = 0;
-  const std::string_view copy = trimmed_text(text, width, encoding);
+  std::string_view copy = trimmed(text);
+  // A heading's tabs take the columns the reader sees, before the text is
+  // cut to its width and centred.
+  std::string expanded;
+  if (tab_stops > 0 && copy.find('\t') != std::string_view::npos) {
+    expand_heading_tabs(copy, tab_stops, encoding, expanded);
+    copy = expanded;
+  }
+  copy = cut_to(copy, width, encoding);
 
   if (copy.empty()) {
     stack.emplace_back();

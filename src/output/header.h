@@ -39,9 +39,13 @@ void compose_header(PageHeadings& head, const Settings& set);
 
 // Interprets a directive text and pushes it onto (or pops) the stack:
 // "<" pops, "0" pushes an empty text, ">" right-justifies, "|" centres,
-// anything else is pushed as it is. The text is trimmed, cut at "*/" and
-// cut to width columns first (under UTF-8 never inside a character).
-void push_text(TextStack& stack, std::string_view text, int width, int encoding = kEncodingBytes);
+// anything else is pushed as it is. The text is trimmed, cut at "*/", its
+// tabs expanded to blanks when tab_stops is above 0 (stops every tab_stops
+// columns from the text's first character, as the body's tabs are; 0 keeps
+// them as they stand), and cut to width columns (under UTF-8 never inside a
+// character).
+void push_text(TextStack& stack, std::string_view text, int width, int encoding = kEncodingBytes,
+               int tab_stops = 0);
 
 // The same as push_text(stack, "<", ...) followed by push_text(stack, text,
 // width): the top text (if any) gives way to the text, its storage reused.

@@ -18,13 +18,19 @@ void put_right(ListingWriter& out, const std::string& s, int width) {
   out.text(s);
 }
 
-// A heading text from the source (title, subtitle, author). Under UTF-8 a
-// byte of no character (or of a C1 control) is shown as its two hexadecimal
-// digits between BCNTL and ECNTL, as in the source lines, and counted so by
-// the centring; under BYTES, and for every other byte, the text goes out as
-// it stands.
+// A heading text from the source (title, subtitle, author). In the modern
+// dialect a control character is shown as the source lines show it, its
+// letter between BCNTL and ECNTL, one column (its tabs were made blanks when
+// it was pushed; one left over is a blank): an escape sequence in a title
+// must not retitle or clear the reader's terminal. The classic dialect
+// sends them as they stand, as a printer user may mean them. Under UTF-8 a
+// byte of no character (or of a C1 control) is shown as its two
+// hexadecimal digits between BCNTL and ECNTL, as in the source lines, and
+// counted so by the centring; every other byte goes out as it stands.
 void put_heading_text(const Settings& set, ListingWriter& out, const std::string& text) {
-  if (set.ENCODING != kEncodingUtf8) {
+  const bool utf8 = set.ENCODING == kEncodingUtf8;
+  const bool controls = set.dialect == Dialect::kModern;
+  if (!utf8 && !controls) {
     out.text(text);
     return;
   }
@@ -33,7 +39,19 @@ void put_heading_text(const Settings& set, ListingWriter& out, const std::string
   int start = 0;  // the first byte not yet written
   int i = 0;
   while (i < n) {
-    if (p[i] < 0x80) {
+    if (p[i] < 0x20 && controls) {
+      out.text(text.data() + start, static_cast<std::size_t>(i - start));
+      if (p[i] == '\t') {
+        out.text(' ');
+      } else {
+        out.sequence(Sequence::BeginControl);
+        out.text(static_cast<char>(p[i] + 64));
+        out.sequence(Sequence::EndControl);
+      }
+      start = ++i;
+      continue;
+    }
+    if (p[i] < 0x80 || !utf8) {
       ++i;
       continue;
     }

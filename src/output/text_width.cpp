@@ -7,6 +7,7 @@
 
 int char_columns(char32_t code) {
   if (code >= 0x80 && code <= 0x9F) return -1;
+  if (is_bidi_control(code)) return -1;
   const int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(code));
   // The table gives 0, 1 or 2; anything else would be a library fault, and
   // one column is the terminal's own guess.

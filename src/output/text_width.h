@@ -13,7 +13,9 @@
 // characters), 1, or 2 (East Asian wide characters, emoji). -1 for one that
 // the listing does not send as it stands: the C1 control characters
 // U+0080..U+009F, which some terminals take as the start of an escape
-// sequence; their bytes are shown in hexadecimal instead.
+// sequence, and the bidirectional controls (see is_bidi_control), which
+// make a reader see the text in another order than the compiler reads it;
+// their bytes are shown in hexadecimal instead, in every device.
 int char_columns(char32_t code);
 
 // A byte shown in hexadecimal takes two columns (its two digits).

@@ -43,7 +43,7 @@ bool from_tm(const std::tm& t, RunDate& out) {
 
 }  // namespace
 
-RunDate read_run_date(EpochUse* use) {
+RunDate read_run_date(EpochUse* use, ClockReading clock) {
   std::time_t instant = 0;
   RunDate date{1970, 1, 1};
   EpochUse verdict = epoch_from_env(instant);
@@ -60,9 +60,11 @@ RunDate read_run_date(EpochUse* use) {
     verdict = EpochUse::kOutOfRange;
   }
   if (use) *use = verdict;
-  instant = std::time(nullptr);
+  instant = clock ? static_cast<std::time_t>(clock()) : std::time(nullptr);
   if (instant == static_cast<std::time_t>(-1)) instant = 0;
   const std::tm* t = localtime_r(&instant, &broken);
   if (!t || !from_tm(*t, date)) date = RunDate{1970, 1, 1};
   return date;
 }
+
+bool clock_not_set(const RunDate& date, EpochUse use) { return use != EpochUse::kUsed && date.year < 1985; }

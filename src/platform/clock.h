@@ -3,6 +3,8 @@
 // instant (reproducible listings, and testable ones).
 #pragma once
 
+#include <cstdint>
+
 struct RunDate {
   int year;   // e.g. 1988
   int month;  // 1..12
@@ -17,8 +19,18 @@ enum class EpochUse {
   kOutOfRange,  // digits, but no instant with a calendar date a year can hold: the clock decides
 };
 
+// The system clock's reading, seconds since 1970 (-1 when it cannot be
+// read); a test hands in a clock of its own.
+using ClockReading = std::int64_t (*)();
+
 // Reads the date now. SOURCE_DATE_EPOCH counts only when it is digits and
 // nothing else and its instant has a calendar date whose year fits an int;
-// otherwise the clock decides, and use (when given) says why. Never fails:
-// an unreadable clock gives the epoch (1970-01-01).
-RunDate read_run_date(EpochUse* use = nullptr);
+// otherwise the clock decides (clock, or the system clock when null), and
+// use (when given) says why. Never fails: an unreadable clock gives the
+// epoch (1970-01-01).
+RunDate read_run_date(EpochUse* use = nullptr, ClockReading clock = nullptr);
+
+// Whether the date is that of a system clock that was never set: a year
+// before 1985 that the clock gave. A date that SOURCE_DATE_EPOCH gave (use
+// kUsed) is a date the user chose, and is used as given, whatever its year.
+bool clock_not_set(const RunDate& date, EpochUse use);

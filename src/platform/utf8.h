@@ -33,3 +33,11 @@ Utf8Sequence decode_utf8(const unsigned char* p, int n);
 
 // Whether all n bytes at p are valid UTF-8.
 bool is_valid_utf8(const unsigned char* p, int n);
+
+// The bidirectional embedding, override and isolate controls: U+202A..U+202E
+// (LRE, RLE, PDF, LRO, RLO) and U+2066..U+2069 (LRI, RLI, FSI, PDI). Shown
+// as they stand, they reorder what a reader sees of a line, so that a
+// comment can seem to end where the compiler sees code.
+constexpr bool is_bidi_control(char32_t code) {
+  return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}

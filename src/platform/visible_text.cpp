@@ -1,5 +1,9 @@
 #include "platform/visible_text.h"
 
+#include <cstdio>
+
+#include "platform/utf8.h"
+
 namespace {
 
 bool is_c0_or_del(unsigned char b) { return b < 0x20 || b == 0x7F; }
@@ -35,6 +39,14 @@ std::size_t utf8_sequence(std::string_view text, std::size_t i) {
   return n;
 }
 
+// Whether the well-formed sequence of n bytes at text[i] is a bidirectional
+// control (all of them take three bytes: E2 80 AA..AE, E2 81 A6..A9).
+bool is_bidi_sequence(std::string_view text, std::size_t i, std::size_t n) {
+  if (n != 3) return false;
+  const Utf8Sequence s = decode_utf8(reinterpret_cast<const unsigned char*>(text.data() + i), 3);
+  return is_bidi_control(s.code);
+}
+
 }  // namespace
 
 bool needs_visible(std::string_view text) {
@@ -52,6 +64,7 @@ bool needs_visible(std::string_view text) {
       continue;
     }
     if (b == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
+    if (is_bidi_sequence(text, i, n)) return true;
     i += n;
   }
   return false;
@@ -89,6 +102,11 @@ std::string visible_text(std::string_view text) {
     if (b == 0xC2 && second <= 0x9F) {
       out += "M-^";
       out.push_back(static_cast<char>(second - 0x40));
+    } else if (is_bidi_sequence(text, i, n)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "<U+%04X>",
+                    static_cast<unsigned>(decode_utf8(reinterpret_cast<const unsigned char*>(text.data() + i), 3).code));
+      out += code;
     } else {
       out.append(text, i, n);
     }

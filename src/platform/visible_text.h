@@ -8,6 +8,8 @@
 //   0x7F        ^?
 //   C1 controls M-^@ .. M-^_: a byte 0x80..0x9F that is no part of a UTF-8
 //               sequence, and the UTF-8 form of U+0080..U+009F (C2 80..C2 9F)
+//   bidirectional controls (U+202A..U+202E, U+2066..U+2069, which reorder
+//               what a reader sees): <U+202E>, the code point in hexadecimal
 //
 // Everything else passes as it is, UTF-8 names included.
 #pragma once

@@ -12,8 +12,66 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The bracket class that opens at pattern[open] (a '['): gives the place
+// just behind its closing ']', or npos when none closes it (the '[' is then
+// an ordinary character). A '!' first negates the class; a ']' first (after
+// the '!') is a member, not the end, so a class always holds one member.
+std::size_t class_end(std::string_view pattern, std::size_t open) {
+  std::size_t q = open + 1;
+  if (q < pattern.size() && pattern[q] == '!') ++q;
+  if (q < pattern.size() && pattern[q] == ']') ++q;
+  const std::size_t close = pattern.find(']', q);
+  return close == std::string_view::npos ? close : close + 1;
+}
 
-bool is_pattern(std::string_view arg) { return arg.find_first_of("*?") != std::string_view::npos; }
+// Whether the class pattern[open, end) (as class_end found it) takes c,
+// without regard to ASCII case. Its members are characters and ranges
+// "a-z" (a '-' first or last is a member itself); a range takes c when c in
+// either case lies within it.
+bool class_takes(std::string_view pattern, std::size_t open, std::size_t end, char c) {
+  std::size_t q = open + 1;
+  const bool negated = pattern[q] == '!';
+  if (negated) ++q;
+  const std::size_t last = end - 1;  // the closing ']'
+  const auto lo_c = static_cast<unsigned char>(ascii::to_lower(c));
+  const auto up_c = static_cast<unsigned char>(ascii::to_upper(c));
+  bool taken = false;
+  // The first member may be ']': the loop reads it before it looks for the end.
+  do {
+    auto from = static_cast<unsigned char>(pattern[q]);
+    auto to = from;
+    if (q + 2 < last && pattern[q + 1] == '-') {
+      to = static_cast<unsigned char>(pattern[q + 2]);
+      q += 3;
+    } else {
+      ++q;
+    }
+    if ((lo_c >= from && lo_c <= to) || (up_c >= from && up_c <= to)) taken = true;
+  } while (q < last);
+  return taken != negated;
+}
+
+// An argument is a pattern when it holds '*', '?' or a bracket class.
+bool is_pattern(std::string_view arg) {
+  if (arg.find_first_of("*?") != std::string_view::npos) return true;
+  for (std::size_t open = arg.find('['); open != std::string_view::npos; open = arg.find('[', open + 1))
+    if (class_end(arg, open) != std::string_view::npos) return true;
+  return false;
+}
+
+// The element of the pattern at p (not a '*') against the character c:
+// gives the element's length in the pattern when it takes c ('?' takes any
+// character, a class its members, any other character itself in either
+// case), 0 when it does not.
+std::size_t element_takes(std::string_view pattern, std::size_t p, char c) {
+  const char e = pattern[p];
+  if (e == '?') return 1;
+  if (e == '[') {
+    const std::size_t end = class_end(pattern, p);
+    if (end != std::string_view::npos) return class_takes(pattern, p, end, c) ? end - p : 0;
+  }
+  return ascii::to_lower(e) == ascii::to_lower(c) ? 1 : 0;
+}
 
 // Appends the expansion of one pattern to out: the sorted matches, or the
 // pattern itself when nothing matches. May throw bad_alloc.
@@ -58,19 +116,20 @@ void expand_one(const std::string& arg, std::vector<CommandArgument>& out) {
 bool wildcard_match(std::string_view pattern, std::string_view name) {
   // Greedy matching with one point of return: the last '*' seen and the
   // name position it stands at. On a mismatch the '*' swallows one more
-  // character. This is linear in practice and never worse than the product
-  // of the two lengths.
+  // character. Every other element takes exactly one character, so this is
+  // linear in practice and never worse than the product of the two lengths
+  // (times a class's length).
   std::size_t p = 0;
   std::size_t n = 0;
   std::size_t star = std::string_view::npos;
   std::size_t star_n = 0;
   while (n < name.size()) {
+    std::size_t taken = 0;
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       star_n = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || ascii::to_lower(pattern[p]) == ascii::to_lower(name[n]))) {
-      ++p;
+    } else if (p < pattern.size() && (taken = element_takes(pattern, p, name[n])) != 0) {
+      p += taken;
       ++n;
     } else if (star != std::string_view::npos) {
       p = star + 1;

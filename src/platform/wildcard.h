@@ -1,8 +1,11 @@
 // Expansion of wildcard arguments, which the shell left unexpanded. An
-// argument holding '*' or '?' is a pattern: its directory part is everything
-// up to and including the last '\', '/' or ':'; the directory's entries are
-// matched without regard to case ('*' any run of characters, '?' exactly
-// one; "." and ".." never match, nor does a directory); each match is the
+// argument holding '*', '?' or a bracket class is a pattern: its directory
+// part is everything up to and including the last '\', '/' or ':'; the
+// directory's entries are matched without regard to case ('*' any run of
+// characters, '?' exactly one, a class as POSIX glob reads it one of its
+// members: "[ch]", "[a-z]", "[!x]" any but x, "[]a]" ']' or 'a'; a '['
+// that no ']' closes is itself; "." and ".." never match, nor does a
+// directory); each match is the
 // directory part as typed plus the entry's name as the directory holds it,
 // so that names differing only in case stay two files; the matches are
 // sorted ascending by bytes. A pattern that matches nothing stays as typed.

@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "config/settings.h"
+#include "platform/clock.h"
 #include "platform/file_identity.h"
 #include "output/listing_output.h"
 #include "run/state.h"
@@ -21,6 +23,9 @@ class MessageFlushes {
   virtual void flushed() = 0;
 };
 
+// A field that a listing reads but does not set for itself (the settings,
+// the output's identity, --quiet, the clock) is handed to every listing made
+// ahead of its turn on another thread: see ListingPool::Impl::make.
 struct Run {
   ListingState st;
   // Loaded at start-up (prepare_run); read-only afterwards.
@@ -48,6 +53,19 @@ struct Run {
   // returns at once; exit_status is what the process ends with.
   bool ended = false;
   int exit_status = 0;
+  // --profile=NAME: the profile read in place of the configuration search
+  // (an installed profile's name, or a path when it holds a '/').
+  std::optional<std::string> profile;
+  // The system clock the run date is read from (null: the system's own);
+  // a test sets a clock of its own.
+  ClockReading clock = nullptr;
+  // --quiet: standard error holds only warnings and errors (with their
+  // tallies); no sign-on, progress lines, BEL or final "finished" line.
+  bool quiet = false;
+  // File arguments of which nothing could be listed or whose listing was
+  // abandoned (not found, not readable, a read error, the output itself):
+  // a run that otherwise completes ends with status 2 (see finish_run).
+  int arguments_not_listed = 0;
 
   // Sends the listing (from now on) to another stream.
   void listing_to(std::FILE* stream) {

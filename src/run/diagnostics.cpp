@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/ascii.h"
+#include "platform/visible_text.h"
 #include "run/context.h"
 
 namespace {
@@ -52,12 +53,25 @@ void report(Run& run, int message_class, const char* text) {
 }
 
 void finish_run(Run& run, int status) {
-  if (status != 0)
+  // A quiet run that ends well says nothing at all.
+  if (status != kExitDone)
     std::fprintf(run.err, "\nError: aborting %s.\n", kProgramName);
-  else
+  else if (!run.quiet)
     std::fprintf(run.err, "\n%s finished.\n", kProgramName);
+  // A run that went through every argument but could not list one of them
+  // must not look like a success to make or a script; a fatal end keeps
+  // its own status.
+  if (status == kExitDone && run.arguments_not_listed != 0) status = kExitFileNotListed;
   run.ended = true;
   run.exit_status = status;
+}
+
+void report_progress(Run& run, const char* format, std::string_view name) {
+  if (run.quiet) return;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  std::fprintf(run.err, format, visible_text(name).c_str());
+#pragma GCC diagnostic pop
 }
 
 void write_centred_80(Run& run, const char* text) {

@@ -2,6 +2,8 @@
 // the exit status is decided here, by finish_run.
 #pragma once
 
+#include <string_view>
+
 #include "platform/program.h"
 
 struct Run;
@@ -22,9 +24,25 @@ enum ReportClass : int {
 void report(Run& run, int message_class, const char* text);
 
 // Writes "\nError: aborting Tarvo.\n" (status not 0) or "\nTarvo
-// finished.\n", and ends the run with that status: run.ended is set and
-// every caller returns.
+// finished.\n", and ends the run: run.ended is set and every caller
+// returns. The exit status is decided here, and only here: the status
+// given, except that a run completed (status 0) in which a file argument
+// could not be listed (run.arguments_not_listed) ends with status 2; its
+// final message is still "Tarvo finished.".
 void finish_run(Run& run, int status);
+
+// The exit statuses, as finish_run (and the out-of-memory report) give them.
+enum ExitStatus : int {
+  kExitDone = 0,           // usage text, version, or a completed run
+  kExitFatal = 1,          // the run could not go on, or its listing not be written
+  kExitFileNotListed = 2,  // completed, but a file argument was not listed
+  kExitOutOfMemory = 3,
+};
+
+// A progress line: format (a printf format with one %s) with the name, its
+// control bytes made visible, on the message stream; nothing at all under
+// --quiet (run.quiet).
+void report_progress(Run& run, const char* format, std::string_view name);
 
 // The sign-on notice on the message stream.
 void print_sign_on(Run& run);

@@ -4,17 +4,18 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
 
 #include "config/settings.h"
 #include "output/page.h"
+#include "platform/cpus.h"
+#include "platform/visible_text.h"
 #include "platform/wildcard.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
-#include "platform/cpus.h"
-#include "platform/visible_text.h"
 #include "run/listing.h"
 #include "run/listing_pool.h"
 #include "run/pdf_listing.h"
@@ -28,8 +29,8 @@ namespace {
 // The most threads a run takes (--jobs, TARVO_JOBS).
 constexpr int kMaxJobs = 4096;
 
-// "--jobs=N" (or "--jobs" without its number), a whole argument.
-bool is_jobs_option(const std::string& text) { return text == "--jobs" || text.rfind("--jobs=", 0) == 0; }
+// "--jobs=N", a whole argument.
+constexpr std::string_view kJobsOption = "--jobs=";
 
 // A number of threads: decimal digits only, 1 to kMaxJobs; 0 for any other
 // text.
@@ -52,14 +53,13 @@ int jobs_from_command_line(Run& run, const std::vector<CommandArgument>& args) {
   for (const CommandArgument& a : args) {
     if (a.from_expansion) continue;
     if (a.text == "--") break;
-    if (!is_jobs_option(a.text)) continue;
-    const std::string_view value = a.text.size() > 7 ? std::string_view(a.text).substr(7) : std::string_view();
-    jobs = parse_jobs(value);
+    if (!a.text.starts_with(kJobsOption)) continue;
+    jobs = parse_jobs(std::string_view(a.text).substr(kJobsOption.size()));
     if (jobs == 0) {
       const std::string text = "Not a number of threads from 1 to " + std::to_string(kMaxJobs) + ": " +
                                visible_text(a.text) + "\n";
       report(run, kWhat, text.c_str());
-      finish_run(run, 1);
+      finish_run(run, kExitFatal);
       return -1;
     }
   }
@@ -100,11 +100,24 @@ bool has_option(const std::vector<CommandArgument>& args, const char* option) {
   return false;
 }
 
+// The whole-argument option that carries a value, "--profile=NAME": the
+// value of the last one typed before any "--", or none.
+constexpr std::string_view kProfileOption = "--profile=";
+std::optional<std::string> profile_option(const std::vector<CommandArgument>& args) {
+  std::optional<std::string> value;
+  for (const CommandArgument& a : args) {
+    if (a.from_expansion) continue;
+    if (a.text == "--") break;
+    if (a.text.starts_with(kProfileOption)) value = a.text.substr(kProfileOption.size());
+  }
+  return value;
+}
+
 // Two conveniences, each only when it is a whole argument: the usage text
 // and the version. They end the run before anything else happens.
 bool answer_help_or_version(Run& run, const std::vector<CommandArgument>& args) {
   if (has_option(args, "--help")) {
-    print_usage(run);
+    print_help(run, installed_profile_directory());
     return true;
   }
   if (has_option(args, "--version")) {
@@ -135,13 +148,16 @@ ArgumentRole argument_role(const CommandArgument& arg, bool& switches_ended, Fil
     switches_ended = true;
     return ArgumentRole::kNone;
   }
-  if (arg.text == "--quiet" || arg.text == "--pdf" || is_jobs_option(arg.text)) return ArgumentRole::kNone;
+  if (is_consumed_option(arg.text)) return ArgumentRole::kNone;
   return ArgumentRole::kMaybeSwitches;
 }
 
 bool split_switches(Run& run, const std::string& arg) {
-  std::size_t dash = arg.find('-');
-  if (dash == std::string::npos) return true;
+  // On this host a name may hold a '-' anywhere but at its start
+  // (my-prog.c, linux-6.1/lib/bsearch.c): only an argument that begins with
+  // one is a group of switches.
+  if (arg.empty() || arg[0] != '-') return true;
+  std::size_t dash = 0;
   while (dash != std::string::npos) {
     std::size_t letter = dash + 1;
     int on = 1;
@@ -178,11 +194,12 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   const bool pdf = has_option(args, "--pdf");
   if (pdf && isatty(fileno(run.out))) {
     report(run, kWhat, "A PDF listing is not for a terminal: send standard output to a file or a pipe.");
-    finish_run(run, 1);
+    finish_run(run, kExitFatal);
     return run.exit_status;
   }
 
-  if (!has_option(args, "--quiet")) print_sign_on(run);
+  run.quiet = has_option(args, "--quiet");
+  if (!run.quiet) print_sign_on(run);
   if (jobs > 0)
     run.jobs = jobs;
   else
@@ -194,7 +211,9 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     std::snprintf(run.set.DIALECT, sizeof run.set.DIALECT, "%s", "MODERN");
     run.set.dialect = Dialect::kModern;
   }
+  run.profile = profile_option(args);
   prepare_run(run);
+  if (run.ended) return run.exit_status;
   if (FileId id; regular_file_identity(run.out, id)) run.listing_identity = id;
   std::unique_ptr<PdfDevice> pdf_device;
   // The printer device is put back before the PDF device goes, on every
@@ -207,15 +226,16 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     std::string unknown_paper;
     const PdfOptions options = pdf_options(run.set, &unknown_paper);
     if (!unknown_paper.empty()) {
-      const std::string text = "Unknown paper size " + unknown_paper + ", using A4.";
+      const std::string text = "Unknown paper size " + visible_text(unknown_paper) + ", using A4.";
       report(run, kWarning, text.c_str());
     }
     pdf_device = std::make_unique<PdfDevice>(run.out, options);
     const std::string failure = pdf_device->open();
     if (!failure.empty()) {
-      const std::string text = failure + ".";
+      // The text may carry a path the system gave.
+      const std::string text = visible_text(failure) + ".";
       report(run, kCant, text.c_str());
-      finish_run(run, 1);
+      finish_run(run, kExitFatal);
       return run.exit_status;
     }
     run.output.listing.use(*pdf_device);
@@ -252,6 +272,9 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
                              : list_file(run, buffer, listing_number, kind);
       if (run.ended) return run.exit_status;
       result = count < 0 ? -count : count;
+      // An abandoned listing (a negative count) is a file argument not
+      // listed; errors of a listing that went through are not.
+      if (count < 0) ++run.arguments_not_listed;
       if (result != 0) break;
     }
     files_seen = true;
@@ -263,7 +286,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
 
   if (!files_seen) {
     report(run, kWhy, "No files specified to print.");
-    finish_run(run, 1);
+    finish_run(run, kExitFatal);
     return run.exit_status;
   }
   // A global cross-reference whose write fails says so itself, in the
@@ -283,10 +306,10 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   // A listing that could not be written must not end as a success.
   if (!run.output.listing.device().finish()) {
     if (!xref_reported_write_error) report(run, kUhOh, "Error on write, aborting.\n");
-    finish_run(run, 1);
+    finish_run(run, kExitFatal);
     return run.exit_status;
   }
-  finish_run(run, 0);
+  finish_run(run, kExitDone);
   return run.exit_status;
 }
 
@@ -334,5 +357,5 @@ int run_guarded(Run& run, const std::vector<CommandArgument>& args) {
 void report_out_of_memory(Run& run) {
   report(run, kUhOh, "Out of memory, listing line ");
   std::fprintf(run.err, "%u.\n", static_cast<unsigned>(run.st.listing_line));
-  finish_run(run, 3);
+  finish_run(run, kExitOutOfMemory);
 }

@@ -13,7 +13,7 @@ struct Run;
 // What an argument is in the walk of the command line.
 enum class ArgumentRole {
   kNone,           // "--", or an option that counts only as a whole argument
-  kMaybeSwitches,  // typed before "--": switches, unless it holds no '-' (split_switches decides)
+  kMaybeSwitches,  // typed before "--": switches when it begins with "-" (split_switches decides)
   kFile,           // a file name: a wildcard's match, "-", or anything behind "--"
 };
 
@@ -22,17 +22,22 @@ enum class ArgumentRole {
 // may be one) how it names its file.
 ArgumentRole argument_role(const CommandArgument& arg, bool& switches_ended, FileArgument& kind);
 
-// Splits an argument into its switches and hands each to parse_switch. Gives
-// true when the argument is a file name (it holds no '-').
+// Splits an argument that begins with '-' into its switches (each starts at
+// a '-' of its own: "-H-G", "-CVF-I") and hands each to parse_switch. Gives
+// true when the argument is a file name: it does not begin with '-',
+// whatever else it holds.
 bool split_switches(Run& run, const std::string& arg);
 
 // Runs the program over the (already expanded) arguments, the program name
-// excluded. Gives the exit status. Besides switches and file names, four
-// typed arguments mean something only as whole arguments: "--" ends the
-// switches (every later argument is a file name), "-" lists standard
-// input, "--quiet" leaves out the sign-on notice, and "--help" and
-// "--version" (before any "--") answer and end the run. A name from the
-// wildcard expansion is always a file name.
+// excluded. Gives the exit status. Besides switches and file names, some
+// typed arguments mean something only as whole arguments (see the table of
+// the --help text in run/switches): "--" ends the switches (every later
+// argument is a file name), "-" lists standard input, and before any "--"
+// "--quiet" leaves only warnings and errors on the message stream,
+// "--pdf" makes the run one PDF, "--profile=NAME" reads the profile NAME in
+// place of the configuration search, and "--help" and "--version" answer
+// and end the run. A name from the wildcard expansion is always a file
+// name.
 int run_command_line(Run& run, const std::vector<CommandArgument>& args);
 
 // The same over typed arguments (none from a wildcard expansion).

@@ -29,10 +29,16 @@ void warn(Run& run, const char* text) {
 void pass_one(Run& run, int code, std::string_view word, std::string_view text) {
   ListingState& st = run.st;
   const int page_width = run.set.WIDTH - run.set.MARGIN;
+  // The modern dialect shows a heading's tabs as the blanks they stand for.
+  const int tab_stops = run.set.dialect == Dialect::kModern ? run.set.TABSTOPS : 0;
   switch (code) {
     case kDirectivePage: run.output.page.page_after_pending = true; break;
-    case kDirectiveTitle: push_text(run.output.head.title_stack, text, page_width, run.set.ENCODING); break;
-    case kDirectiveSubtitle: push_text(run.output.head.subtitle_stack, text, page_width, run.set.ENCODING); break;
+    case kDirectiveTitle:
+      push_text(run.output.head.title_stack, text, page_width, run.set.ENCODING, tab_stops);
+      break;
+    case kDirectiveSubtitle:
+      push_text(run.output.head.subtitle_stack, text, page_width, run.set.ENCODING, tab_stops);
+      break;
     case kDirectiveList: st.list_source = true; break;
     case kDirectiveInclude: st.list_includes = true; break;
     case kDirectiveNoinclude: st.list_includes = false; break;
@@ -46,7 +52,9 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
       break;
     // The author fills the left half of its header line (the function
     // name takes the right half), behind "Author: ".
-    case kDirectiveAuthor: push_text(run.output.head.author_stack, text, page_width / 2 - 8, run.set.ENCODING); break;
+    case kDirectiveAuthor:
+      push_text(run.output.head.author_stack, text, page_width / 2 - 8, run.set.ENCODING, tab_stops);
+      break;
     case kDirectiveLzero: run.output.lzero = true; break;
     case kDirectiveNolzero: run.output.lzero = false; break;
     // A macro that expands to a brace must not move the nesting.

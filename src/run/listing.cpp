@@ -96,7 +96,7 @@ bool read_source_line(TextFile& file, SourceLine& line, const LineReading& how, 
 
 void get_run_date(Run& run) {
   EpochUse use = EpochUse::kUnset;
-  const RunDate d = read_run_date(&use);
+  const RunDate d = read_run_date(&use, run.clock);
   // A SOURCE_DATE_EPOCH that cannot be used is said once a run: every
   // listing reads the date again, and would say it again.
   if ((use == EpochUse::kMalformed || use == EpochUse::kOutOfRange) && !run.st.epoch_warned) {
@@ -106,9 +106,12 @@ void get_run_date(Run& run) {
                ? "SOURCE_DATE_EPOCH is not a whole number of seconds. Using the system clock.\n"
                : "SOURCE_DATE_EPOCH is out of range. Using the system clock.\n");
   }
-  if (d.year < 1985) {
+  // A clock before 1985 was never set; a reproducible date
+  // (SOURCE_DATE_EPOCH) is the user's choice and is shown as given, its
+  // year within the century as the header prints every year.
+  if (clock_not_set(d, use)) {
     report(run, kUhOh, "System clock not set - fix and try again.");
-    finish_run(run, 1);
+    finish_run(run, kExitFatal);
     return;
   }
   char text[16];
@@ -162,7 +165,9 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
     const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
     if (name_start == arg.size()) {
       report(run, kWhat, "Lots of path but no file to list! ");
-      count_error(run, false);
+      // Nothing of the argument can be listed: the listing is abandoned
+      // before it begins (the tally is the same one error).
+      count_error(run, true);
       return;
     }
     // A name found on disk is the file's own: nothing is appended to it.
@@ -190,13 +195,15 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   run.output.announce_file = false;
 
   compose_header(run.output.head, run.set);
-  std::fprintf(run.err, " Printing file %s\n", visible_text(run.output.head.file_name).c_str());
+  report_progress(run, " Printing file %s\n", run.output.head.file_name);
   ++st.listings_begun;
   // A store that begins empty begins a cross-reference, numbered for links
   // by this listing; under -CG it goes on through the listings that follow.
   if (st.xref.xref_head == kXrefNone) st.xref.number = st.listings_begun;
   run.output.names.xref = st.xref.number;
-  run.output.listing.device().listing_begins(run.output.head.file_name);
+  // A device names the file as the page header does (its outline, its
+  // title): with its control bytes made visible.
+  run.output.listing.device().listing_begins(visible_text(run.output.head.file_name));
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
   flush_messages(run);
@@ -312,7 +319,7 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
       eject_page(run.output);
     else
       begin_section(run.output);
-    run.output.listing.device().include_begins(name);
+    run.output.listing.device().include_begins(visible_text(name));
   }
   ++st.include_depth;
   run.output.head.in_include = st.include_depth > 1;
@@ -326,7 +333,7 @@ void resume_includer(Run& run, std::string includer_name, std::string includer_p
   st.file_place = std::move(includer_place);
   renew_xref_file_name(run);
   run.output.announce_file = true;
-  if (!st.diag.abandoned) std::fprintf(run.err, " Resuming file %s\n", visible_text(run.output.head.file_name).c_str());
+  if (!st.diag.abandoned) report_progress(run, " Resuming file %s\n", run.output.head.file_name);
 }
 
 // Closes the innermost level; after an include, the break behind it and the
@@ -409,7 +416,7 @@ bool begin_include(Run& run, const char* text, int len) {
   run.output.head.file_name = std::move(name);
   // An include is told apart by its name as written, directory part and all.
   st.file_place.clear();
-  std::fprintf(run.err, "Including file %s\n", visible_text(run.output.head.file_name).c_str());
+  report_progress(run, "Including file %s\n", run.output.head.file_name);
   renew_xref_file_name(run);
   run.output.announce_file = true;
 
@@ -579,13 +586,13 @@ void end_listing(Run& run) {
   eject_page(run.output);
   // Nothing while xref_global is set: the global one comes after the last argument.
   if (run.st.opt.xref_mode != 0) list_cross_reference(run);
-  std::fprintf(run.err, "\a  Done listing %s\n\n", visible_text(run.output.head.file_name).c_str());
+  report_progress(run, "\a  Done listing %s\n\n", run.output.head.file_name);
 }
 
 void list_cross_reference(Run& run) {
   ListingState& st = run.st;
   if (st.opt.xref_global) return;
-  if (!list_xref(run.output, st.xref, st.opt.xref_mode, run.err)) {
+  if (!list_xref(run.output, st.xref, st.opt.xref_mode, run.quiet ? nullptr : run.err)) {
     report(run, kUhOh, "Error on write, aborting.\n");
     count_error(run, true);
   }

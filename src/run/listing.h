@@ -92,5 +92,6 @@ void end_listing(Run& run);
 // abandons the listing (one error).
 void list_cross_reference(Run& run);
 
-// Puts the date into date_text; a year before 1985 ends the run.
+// Puts the date into date_text; a year before 1985 from the system clock
+// (not from SOURCE_DATE_EPOCH) ends the run.
 void get_run_date(Run& run);

@@ -439,8 +439,11 @@ void ListingPool::Impl::make(Job& job, DirectoryCache& cache) {
   try {
     made.run = std::make_unique<Run>();
     Run& w = *made.run;
+    // What the run holds for every listing, read-only while they are made.
     w.set = main.set;
     w.listing_identity = main.listing_identity;
+    w.quiet = main.quiet;
+    w.clock = main.clock;
     w.st.opt = job.plan.opt;
     w.st.epoch_warned = job.epoch_warned;
     // Listings begun before it: every one the plan holds (a listing that
@@ -667,7 +670,7 @@ std::unique_ptr<ListingPool> ListingPool::start(Run& run, const std::vector<Comm
   impl->budget = (events ? kHeldPerThreadEvents : kHeldPerThread) * n;
   impl->known_width = run.output.page.graph_width;
   EpochUse use = EpochUse::kUnset;
-  read_run_date(&use);
+  read_run_date(&use, run.clock);
   impl->epoch_bad = use == EpochUse::kMalformed || use == EpochUse::kOutOfRange;
   if (std::any_of(impl->jobs.begin(), impl->jobs.end(), [](const auto& j) { return j->plan.opt.xref_mode > 0; })) {
     impl->filter = std::make_unique<FilterState>();

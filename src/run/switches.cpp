@@ -3,8 +3,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string_view>
+#include <vector>
 
+#include "config/profiles.h"
 #include "platform/visible_text.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
@@ -18,7 +21,7 @@ int upper(char c) { return std::toupper(static_cast<unsigned char>(c)); }
 void unrecognized(Run& run, const char* text) {
   report(run, kWhat, "Unrecognized command line switch: -");
   std::fputs(visible_text(std::string_view(text, std::strcspn(text, "-"))).c_str(), run.err);
-  finish_run(run, 1);
+  finish_run(run, kExitFatal);
 }
 
 // The sub-letters of -C: V sets bit 1 (variables and constants), F bit 2
@@ -122,6 +125,61 @@ void print_usage(Run& run) {
   }
   run.ended = true;
   run.exit_status = 0;
+}
+
+// The whole-argument options. A new one is one more row here: --help shows
+// it, and the argument walk passes over it when it is consumed. Each help
+// row stands at column 24 and ends by column 80.
+const WholeArgumentOption kWholeArgumentOptions[] = {
+    {"--pdf", "", true, {"Write the run as one PDF document on standard output.", nullptr}},
+    {"--quiet", "", true, {"Only warnings and errors on standard error.", nullptr}},
+    {"--profile=", "NAME", true,
+     {"Read the profile NAME (a file when NAME holds a /)", "in place of TR.CNF, TRCONFIG and the user's file."}},
+    {"--jobs=", "N", true,
+     {"List on N threads (default: every processor the run", "may use, or TARVO_JOBS); the listing is the same."}},
+    {"--", "", false, {"Every later argument is a file name.", nullptr}},
+    {"-", "", false, {"List standard input as STDIN (also behind --).", nullptr}},
+    {"--help", "", true, {"Print this text.", nullptr}},
+    {"--version", "", true, {"Print the version.", nullptr}},
+};
+const int kWholeArgumentOptionCount = static_cast<int>(std::size(kWholeArgumentOptions));
+
+bool is_consumed_option(const std::string& arg) {
+  for (const WholeArgumentOption& o : kWholeArgumentOptions) {
+    if (!o.consumed) continue;
+    if (o.value_name[0] != '\0' ? arg.starts_with(o.name) : arg == o.name) return true;
+  }
+  return false;
+}
+
+void print_help(Run& run, const std::string& profile_dir) {
+  print_usage(run);
+  std::FILE* out = run.out;
+  std::fputs("\nWhole arguments (before any --):\n", out);
+  for (const WholeArgumentOption& o : kWholeArgumentOptions) {
+    // The help stands at column 24: two tabs behind a short name, one
+    // behind a longer one.
+    const std::size_t shown = std::strlen(o.name) + std::strlen(o.value_name);
+    std::fprintf(out, "\t%s%s%s%s\n", o.name, o.value_name, shown < 8 ? "\t\t" : "\t", o.help[0]);
+    if (o.help[1]) std::fprintf(out, "\t\t\t%s\n", o.help[1]);
+  }
+  std::fputs("An argument is a group of switches only when it begins with -;\n"
+             "every other argument is a file name, whatever it holds.\n"
+             "\nExit status:\n"
+             "\t0\tEvery file argument was listed (also with errors in a listing).\n"
+             "\t2\tA file argument could not be listed; the run went on.\n"
+             "\t1\tThe run could not go on, or its listing could not be written.\n"
+             "\t3\tMemory ran out.\n",
+             out);
+  if (profile_dir.empty()) {
+    std::fputs("\nProfiles (--profile=NAME): none beside the program (share/tarvo/profiles).\n", out);
+    return;
+  }
+  std::fprintf(out, "\nProfiles (--profile=NAME), in %s:\n\t", visible_text(profile_dir).c_str());
+  const std::vector<std::string> names = profile_names(profile_dir);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    std::fprintf(out, "%s%s", i == 0 ? "" : " ", visible_text(names[i]).c_str());
+  std::fputs(names.empty() ? "(none)\n" : "\n", out);
 }
 
 void set_option_defaults(Run& run) {

@@ -238,8 +238,9 @@ bool put_reference(ListingOutput& o, const XrefStore& store, const XrefReference
 // line only. Gives false when a write failed and the listing is abandoned.
 bool list_section(ListingOutput& o, const XrefStore& store, int kind, bool incomplete, std::FILE* messages) {
   const int width = o.set.WIDTH - o.set.MARGIN;
-  std::fputs(kind == 1 ? "Listing function cross-reference.\n" : "Listing variable cross-reference.\n",
-             messages);
+  if (messages)
+    std::fputs(kind == 1 ? "Listing function cross-reference.\n" : "Listing variable cross-reference.\n",
+               messages);
 
   std::string subtitle;
   std::string name_field;
@@ -317,14 +318,14 @@ bool list_xref(ListingOutput& o, XrefStore& store, int xref_mode, std::FILE* mes
   o.page.page_after_pending = false;
   o.page.page_before_pending = false;
   push_text(o.head.title_stack, "|Cross-reference listing", o.set.WIDTH - o.set.MARGIN);
-  std::fputc('\n', messages);
+  if (messages) std::fputc('\n', messages);
 
   const bool incomplete = xref_mode < 0;
   const int magnitude = incomplete ? -xref_mode : xref_mode;
   if (magnitude != 1 && !list_section(o, store, 1, incomplete, messages)) return false;
   if (magnitude != 2 && !list_section(o, store, 0, incomplete, messages)) return false;
 
-  std::fputs("Cleaning up cross-reference tables.\n", messages);
+  if (messages) std::fputs("Cleaning up cross-reference tables.\n", messages);
   release_xref_store(store);
   return true;
 }

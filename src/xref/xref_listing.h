@@ -12,7 +12,8 @@ struct XrefStore;
 // Prints the cross-reference of the store onto the listing and releases the
 // store; nothing for an empty store. The magnitude of xref_mode picks the
 // sections (1 variables, 2 functions, anything else both); a negative mode
-// adds the exhaustion warning to each. The progress lines go to messages.
+// adds the exhaustion warning to each. The progress lines go to messages
+// (none when it is null).
 // Gives false when the write of a name field failed: the listing is then to
 // be abandoned (the caller says so), and the store is left as it is.
 bool list_xref(ListingOutput& out, XrefStore& store, int xref_mode, std::FILE* messages);

@@ -1,7 +1,8 @@
 // The command line as users of this host write it, end to end: "--" ends
-// the switches, "-" lists standard input, "--quiet" leaves out the sign-on
-// notice, names from the wildcard expansion are always file names, and a
-// listing into a pipe that closes early ends as other filters do.
+// the switches, "-" lists standard input, "--quiet" leaves only warnings
+// and errors on standard error, names from the wildcard expansion are
+// always file names, and a listing into a pipe that closes early ends as
+// other filters do.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -41,32 +42,64 @@ TEST(Arguments, DoubleDashEndsTheSwitches) {
 TEST(Arguments, BehindDoubleDashEvenTheWholeArgumentOptionsAreFileNames) {
   ScratchDir dir;
   const ProcessResult r = run_tarvo({"--", "--help", "--quiet", "--"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // none of the three files exists
   EXPECT_EQ(r.out, kInit + kNormal);
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("--HELP.C") + cant_open("--help.c") +
                        printing("--QUIET.C") + cant_open("--quiet.c") + printing("--.C") + cant_open("--.c") +
                        kFinished);
 }
 
-TEST(Arguments, WithoutDoubleDashANameWithADashIsStillSwitches) {
+TEST(Arguments, AnArgumentIsSwitchesOnlyWhenItBeginsWithADash) {
   ScratchDir dir;
   dir.write("my-prog.c", "p\n");
-  const ProcessResult r = run_tarvo({"my-prog.c"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + "\n** What? Unrecognized command line switch: -prog.c" + kAborting);
+  dir.write("xyz-H.c", "int x;\n");
+  dir.write("linux-source-6.1/lib/bsearch.c", "int b;\n");
+  // my-prog.c and xyz-H (".c" appended) are files, not the switches P and
+  // H; the kernel path neither sets -S nor six copies.
+  const ProcessResult r =
+      run_tarvo({"my-prog.c", "xyz-H", "linux-source-6.1/lib/bsearch.c", "-H-2", "xyz-H"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("MY-PROG.C", {"p"}) + one_page("XYZ-H.C", {"int x;"}) +
+                       one_page("BSEARCH.C", {"int b;"}) + one_page("XYZ-H.C", {"\x1bGint\x1bH x;"}) +
+                       one_page("XYZ-H.C", {"\x1bGint\x1bH x;"}) + kNormal);
+  EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("MY-PROG.C") + done("MY-PROG.C") + printing("XYZ-H.C") +
+                       done("XYZ-H.C") + printing("BSEARCH.C") + done("BSEARCH.C") + printing("XYZ-H.C") +
+                       done("XYZ-H.C") + printing("XYZ-H.C") + done("XYZ-H.C") + kFinished);
 }
 
-TEST(Arguments, QuietLeavesOutTheSignOnOnly) {
+TEST(Arguments, QuietLeavesOnlyWarningsAndErrors) {
   ScratchDir dir;
-  dir.write("a.c", "{\n");
-  const ProcessResult r = run_tarvo({"a.c", "--quiet"}, plain(dir.path()));
+  dir.write("a.c", "#include \"h.h\"\n#include \"nothere.h\"\n/* .nosuch */\nint a;\n{\n");
+  dir.write("h.h", "int h;\n");
+  const ProcessResult r = run_tarvo({"--quiet", "-CV", "a.c"}, plain(dir.path()));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kInit + one_page("A.C", {"{"}) + kNormal);
-  // The warning, the progress lines, the error and its tally stay.
-  EXPECT_EQ(r.err, kNoConfig + printing("A.C") + done("A.C") +
+  // The listing is as without --quiet; standard error holds the warning,
+  // the errors and their tally, and no progress line, BEL or final line.
+  EXPECT_EQ(r.out, run_tarvo({"-CV", "a.c"}, plain(dir.path())).out);
+  EXPECT_EQ(r.err, kNoConfig + "\n** Can't! Unable to open include file NOTHERE.H - line 3.\n" +
+                       "\n** What? Unknown directive: .nosuch - line 4. Ignoring.\n" +
                        "\n** Uh-Oh! Unmatched block { }, comment /* */ or string \" \" delimiters in source!\n"
-                       "\n** Uh-Oh! There was 1 error during the listing.\n" +
-                       kFinished);
+                       "\n** Uh-Oh! There were 2 errors during the listing.\n");
+}
+
+TEST(Arguments, AQuietRunThatGoesWellSaysNothing) {
+  ScratchDir dir;
+  dir.write("TR.CNF", "WIDTH = 132;\n");
+  dir.write("a.c", "#include \"h.h\"\nint a;\n");
+  dir.write("h.h", "int h;\n");
+  const ProcessResult r = run_tarvo({"-C", "a.c", "--quiet", "a.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  // Without it the same run says what it does.
+  const ProcessResult loud = run_tarvo({"-C", "a.c", "a.c"}, plain(dir.path()));
+  EXPECT_EQ(r.out, loud.out);
+  EXPECT_NE(loud.err.find("\a  Done listing A.C"), std::string::npos);
+  // A file not listed is an error: said, with the status, and still no
+  // final line.
+  const ProcessResult missing = run_tarvo({"--quiet", "nothere.c"}, plain(dir.path()));
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "\n** Can't! Unable to open source file nothere.c - line 0.\n"
+                         "\n** Uh-Oh! There was 1 error during the listing.\n");
 }
 
 TEST(Arguments, QuietWithNoFileStillSaysSo) {
@@ -126,6 +159,20 @@ TEST(Arguments, NamesFromTheExpansionAreFilesAsTheDirectoryHoldsThem) {
                        kNormal);
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("-DEV.C") + done("-DEV.C") + printing("AB.C") +
                        done("AB.C") + printing("AB.C") + done("AB.C") + kFinished);
+}
+
+TEST(Arguments, ABracketClassListsTheFilesItTakes) {
+  ScratchDir dir;
+  dir.write("lib/sort.c", "c\n");
+  dir.write("lib/sort.h", "h\n");
+  dir.write("lib/sort.o", "o\n");
+  dir.write("lib/Main.C", "m\n");
+  // .c and .h, in either case, sorted by bytes ('M' before 's'), each
+  // opened as it is.
+  const ProcessResult r = run_tarvo({"lib/*.[ch]"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("MAIN.C", {"m"}) + one_page("SORT.C", {"c"}) + one_page("SORT.H", {"h"}) +
+                       kNormal);
 }
 
 TEST(Arguments, AMatchIsUsedAsItIs) {

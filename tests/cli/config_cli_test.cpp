@@ -185,4 +185,57 @@ TEST(DialectConfiguration, AnErrorInTrCnfIsNotReplacedByTheUsersFile) {
                        kNoConfig + printing("A.C") + done("A.C") + kFinished);
 }
 
+// --profile=NAME reads a profile of the program's in place of the
+// configuration search; this build's program finds the repository's.
+const std::string kProfiles = std::string(TARVO_SOURCE_DIR) + "/examples/profiles";
+
+TEST(Profile, ANameReadsTheProfileInPlaceOfTheSearch) {
+  ScratchDir dir;
+  dir.write("TR.CNF", "WIDTH = 60;\n");  // not read
+  dir.write("a.c", "int x;\n");
+  ProcessOptions by_path = plain(dir.path());
+  by_path.env.push_back({"TRCONFIG", kProfiles + "/terminal.cnf"});
+  const ProcessResult want = run_tarvo({"-H", "a.c"}, by_path);
+  ASSERT_EQ(want.status, 0);
+  ProcessOptions o = plain(dir.path());
+  // TRCONFIG too gives way to the command line.
+  o.env.push_back({"TRCONFIG", "TR.CNF"});
+  for (const char* value : {"--profile=terminal", "--profile=terminal.cnf"}) {
+    SCOPED_TRACE(value);
+    const ProcessResult r = run_tarvo({value, "-H", "a.c"}, o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, want.out);
+    EXPECT_EQ(r.err, want.err);
+  }
+  // A value holding '/' is a path; the last --profile counts.
+  dir.write("mine.cnf", "INITIALIZE = 'I'; NORMAL = 'N';\n");
+  const ProcessResult mine = run_tarvo({"--profile=ascii", "a.c", "--profile=./mine.cnf"}, plain(dir.path()));
+  EXPECT_EQ(mine.status, 0);
+  EXPECT_EQ(mine.out, "I" + one_page("A.C", {"int x;"}) + "N");
+  EXPECT_EQ(mine.err, sign_on_text() + printing("A.C") + done("A.C") + kFinished);
+}
+
+TEST(Profile, AnUnknownNameEndsTheRunNamingTheProfiles) {
+  ScratchDir dir;
+  dir.write("a.c", "x\n");
+  const std::string shown = std::string(TARVO_BUILD_DIR) + "/share/tarvo/profiles";
+  const ProcessResult r = run_tarvo({"--profile=termnal", "a.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");  // nothing is listed, not even INITIALIZE
+  EXPECT_EQ(r.err, sign_on_text() + "\n** What? Unknown profile termnal: the profiles in " + shown +
+                       " are ascii, escp, pcl, terminal and terminal-wide." + kAborting);
+  const ProcessResult path = run_tarvo({"--profile=./terminal", "a.c"}, plain(dir.path()));
+  EXPECT_EQ(path.status, 1);
+  EXPECT_EQ(path.out, "");
+  EXPECT_EQ(path.err, sign_on_text() + "\n** Can't! Unable to open profile ./terminal." + kAborting);
+}
+
+TEST(Profile, BehindDoubleDashItIsAFileName) {
+  ScratchDir dir;
+  dir.write("--profile=x.c", "x\n");
+  const ProcessResult r = run_tarvo({"--", "--profile=x.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kInit + one_page("--PROFILE=X.C", {"x"}) + kNormal);
+}
+
 }  // namespace

@@ -323,4 +323,41 @@ TEST(DialectListing, CrossReferenceLeavesOutKeywordsDefinedAndHeaderNames) {
   EXPECT_EQ(xref_names(modern.out), (std::vector<std::string>{"NEAR", "far", "huge", "near", "ok"}));
 }
 
+// Headings from directives: the modern dialect shows a control character
+// as the source lines do (its letter between BCNTL and ECNTL, here < and
+// >) and a tab as the blanks to its stop (TABSTOPS 3, from the text's
+// first character), before the text is centred; the classic one sends
+// them as they stand.
+TEST(DialectListing, HeadingsShowTheirControlsAsTheSourceLinesDo) {
+  ScratchDir dir;
+  dir.write("a.c",
+            "/* .title a\x1b[2Jb\tc */ /* .author \x1b]0;x\x07 */ /* .subtitle |a\tb */\n"
+            "x\n");
+  const std::string hdr = header_line(g, kTestDate, "A.C");
+  // The author's half is (130 - 5) / 2 = 62 columns; each control is one.
+  const std::string author_text = "Author: \x1b]0;x\x07 ";
+  struct Case {
+    const char* dialect;
+    std::string author, title, subtitle;
+  };
+  const Case cases[] = {
+      {"MODERN", blanks(5) + "Author: <[>]0;x<G> " + blanks(62 - 15), blanks(5) + "a<[>[2Jb   c",
+       blanks(5) + blanks(61) + "a b"},
+      {"CLASSIC", blanks(5) + author_text + blanks(62 - 15), blanks(5) + "a\x1b[2Jb\tc",
+       blanks(5) + blanks(61) + "a\tb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialect);
+    dir.write("TR.CNF", std::string("DIALECT = \"") + c.dialect + "\"; BCNTL = '<'; ECNTL = '>';\n");
+    const ProcessResult r = run_tarvo({"a.c"}, plain(dir.path()));
+    EXPECT_EQ(r.status, 0);
+    const std::string headings = hdr + "\n" + c.author + "\n" + c.title + "\n" + c.subtitle + "\n\n";
+    EXPECT_EQ(r.out.find(headings), 1u) << r.out;  // behind INITIALIZE
+  }
+  // In the modern dialect no escape or BEL reaches the listing at all.
+  dir.write("TR.CNF", "DIALECT = \"MODERN\"; BCNTL = '<'; ECNTL = '>';\n");
+  const std::string modern = run_tarvo({"a.c"}, plain(dir.path())).out;
+  EXPECT_EQ(modern.find_first_of("\x1b\x07"), std::string::npos);
+}
+
 }  // namespace

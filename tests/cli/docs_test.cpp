@@ -62,7 +62,10 @@ TEST(Install, PutsTheProgramItsLinkAndTheManualPageUnderThePrefix) {
   }
   // Everything installed stands in the manifest, the links included.
   const std::string manifest = "\n" + read_file(std::string(TARVO_BUILD_DIR) + "/install_manifest.txt") + "\n";
-  for (const char* f : {"bin/tarvo", "bin/TR", "share/man/man1/tarvo.1", "share/man/man1/TR.1"})
+  for (const char* f : {"bin/tarvo", "bin/TR", "share/man/man1/tarvo.1", "share/man/man1/TR.1",
+                        "share/tarvo/profiles/ascii.cnf", "share/tarvo/profiles/escp.cnf",
+                        "share/tarvo/profiles/pcl.cnf", "share/tarvo/profiles/terminal.cnf",
+                        "share/tarvo/profiles/terminal-wide.cnf"})
     EXPECT_NE(manifest.find("\n" + (prefix / f).string() + "\n"), std::string::npos) << f << manifest;
   // The installed program is stripped: it has no symbol table.
   const std::string installed = read_file((prefix / "bin/tarvo").string());
@@ -72,6 +75,23 @@ TEST(Install, PutsTheProgramItsLinkAndTheManualPageUnderThePrefix) {
     return run_tarvo({"--version"}, o);
   }();
   EXPECT_EQ(r.out, "Tarvo version 05.14.88-286\n");
+  // The installed program reads the installed profiles by name, also when
+  // it is run as TR, and names their place when a name is unknown.
+  dir.write("a.c", "int a;\n");
+  const std::string installed_profiles = (prefix / "share/tarvo/profiles").string();
+  for (const char* program : {"bin/tarvo", "bin/TR"}) {
+    SCOPED_TRACE(program);
+    const auto [listed, ok] = shell("cd " + dir.path() + " && " + (prefix / program).string() +
+                                    " --quiet --profile=terminal -H a.c");
+    EXPECT_EQ(ok, 0) << listed;
+    EXPECT_NE(listed.find("\x1b[1mint\x1b[22m a;"), std::string::npos) << listed;
+    const auto [refused, status] =
+        shell("cd " + dir.path() + " && " + (prefix / program).string() + " --quiet --profile=nope a.c");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(refused.find("Unknown profile nope: the profiles in " + installed_profiles + " are ascii,"),
+              std::string::npos)
+        << refused;
+  }
 }
 
 // The source every profile is tried on: a keyword line, a level opened, an
@@ -222,6 +242,29 @@ TEST(Examples, EverySourceListsWithoutErrors) {
   EXPECT_EQ(r.err.find("**"), r.err.find("** Warning! Can't find configuration file"));
   EXPECT_EQ(r.err.find("**", r.err.find("configuration file") + 1), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Including file QUEUE.H\n Resuming file QUEUE.C\n"), std::string::npos);
+}
+
+TEST(Examples, TheFirstCommandOfTheReadmeEndsWithoutAMessage) {
+  // What scripts/list-example runs, in a copy of examples/: the terminal
+  // profile (the modern dialect, UTF-8), quiet, so that anything on
+  // standard error is something that went wrong.
+  ScratchDir dir;
+  for (const char* f : {"queue.c", "queue.h", "wordfreq.c", "xfilter.tr"})
+    fs::copy_file(kSource + "/examples/" + f, dir.path() + "/" + f);
+  const std::string script = read_file(kSource + "/scripts/list-example");
+  ASSERT_NE(script.find("tarvo --quiet --profile=terminal -H -G -C \"$@\" *.c > ../examples.lst"), std::string::npos);
+  const ProcessResult r =
+      run_tarvo({"--quiet", "--profile=terminal", "-H", "-G", "-C", "queue.c", "wordfreq.c"}, plain(dir.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  // What the README says the listing shows: the two line numbers, bold
+  // keywords, the graph, the own header in place (the system ones not),
+  // the cross-reference at the end.
+  EXPECT_NE(r.out.find("\x1b[1mvoid\x1b[22m queue_init("), std::string::npos);
+  EXPECT_NE(r.out.find("\xE2\x94\x8C"), std::string::npos);  // the graph's corner
+  EXPECT_NE(r.out.find("QUEUE.H:\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("STDIO.H:"), std::string::npos);
+  EXPECT_NE(r.out.find("Cross-reference listing"), std::string::npos);
 }
 
 }  // namespace

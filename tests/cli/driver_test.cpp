@@ -3,10 +3,13 @@
 // compared against what the layout and message rules give.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "cli/common.h"
+#include "run/driver.h"
 #include "support/test_run.h"
 
 namespace {
@@ -25,8 +28,36 @@ TEST(RunDriver, NoArgumentsGivesOnlyTheUsageText) {
 TEST(RunDriver, HelpAndVersion) {
   const ProcessResult help = run_tarvo({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, run_tarvo({}).out);
+  // The usage text as it stands, then the rest of the command line: the
+  // whole-argument options, the exit statuses and the profiles.
+  EXPECT_EQ(help.out, run_tarvo({}).out +
+                          "\nWhole arguments (before any --):\n"
+                          "\t--pdf\t\tWrite the run as one PDF document on standard output.\n"
+                          "\t--quiet\t\tOnly warnings and errors on standard error.\n"
+                          "\t--profile=NAME\tRead the profile NAME (a file when NAME holds a /)\n"
+                          "\t\t\tin place of TR.CNF, TRCONFIG and the user's file.\n"
+                          "\t--jobs=N\tList on N threads (default: every processor the run\n"
+                          "\t\t\tmay use, or TARVO_JOBS); the listing is the same.\n"
+                          "\t--\t\tEvery later argument is a file name.\n"
+                          "\t-\t\tList standard input as STDIN (also behind --).\n"
+                          "\t--help\t\tPrint this text.\n"
+                          "\t--version\tPrint the version.\n"
+                          "An argument is a group of switches only when it begins with -;\n"
+                          "every other argument is a file name, whatever it holds.\n"
+                          "\nExit status:\n"
+                          "\t0\tEvery file argument was listed (also with errors in a listing).\n"
+                          "\t2\tA file argument could not be listed; the run went on.\n"
+                          "\t1\tThe run could not go on, or its listing could not be written.\n"
+                          "\t3\tMemory ran out.\n"
+                          "\nProfiles (--profile=NAME), in " TARVO_BUILD_DIR "/share/tarvo/profiles:\n"
+                          "\tascii escp pcl terminal terminal-wide\n");
   EXPECT_EQ(help.err, "");
+  // Every row fits a terminal of 80 columns, tabs expanded.
+  std::size_t column = 0;
+  for (const char c : help.out) {
+    column = c == '\n' ? 0 : c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    EXPECT_LE(column, 80u);
+  }
   const ProcessResult version = run_tarvo({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "Tarvo version 05.14.88-286\n");
@@ -55,7 +86,7 @@ TEST(RunDriver, MissingFileAmongOthersIsTalliedAndTheRunGoesOn) {
   dir.write("a.c", "a\n");
   dir.write("b.c", "b\n");
   const ProcessResult r = run_tarvo({"a", "missing.c", "b"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // missing.c was not listed; a.c and b.c were
   EXPECT_EQ(r.out, kInit + one_page("A.C", {"a"}) + one_page("B.C", {"b"}) + kNormal);
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") +
                        printing("MISSING.C") +
@@ -89,7 +120,7 @@ TEST(RunDriver, NoFurtherCopyAfterAListingWithErrors) {
 TEST(RunDriver, TallyOfSeveralErrorsAndOfAPathWithoutAFile) {
   ScratchDir dir;
   const ProcessResult r = run_tarvo({"dir\\", "x.c"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, kInit + kNormal);
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + "\n** What? Lots of path but no file to list! " +
                        "\n** Uh-Oh! There was 1 error during the listing.\n" + printing("X.C") +
@@ -143,7 +174,7 @@ TEST(RunDriver, ArgumentEndingInASlashHasNoFileToList) {
   ScratchDir dir;
   dir.write("dir/a.c", "a\n");
   const ProcessResult r = run_tarvo({"dir/"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, kInit + kNormal);
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + "\n** What? Lots of path but no file to list! " +
                        "\n** Uh-Oh! There was 1 error during the listing.\n" + kFinished);
@@ -155,7 +186,7 @@ TEST(RunDriver, WildcardArgumentsAreExpandedSortedAndInLowerCase) {
   dir.write("A.C", "a\n");
   dir.write("notes.txt", "n\n");
   const ProcessResult r = run_tarvo({"*.C", "nothing*.x"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // the pattern that matched nothing
   EXPECT_EQ(r.out, kInit + one_page("A.C", {"a"}) + one_page("B.C", {"b"}) + kNormal);
   // A pattern that matches nothing stays as typed.
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") + printing("B.C") +
@@ -178,7 +209,7 @@ TEST(RunDriver, DirectoryNamedAsAFileIsMissing) {
   ScratchDir dir;
   dir.write("d.c/x", "");
   const ProcessResult r = run_tarvo({"d.c"}, plain(dir.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("D.C") +
                        "\n** Can't! Unable to open source file d.c - line 0.\n"
                        "\n** Uh-Oh! There was 1 error during the listing.\n" +
@@ -226,26 +257,49 @@ TEST(RunDriver, PagesBreakAndNumberOn) {
   EXPECT_EQ(r.out, kInit + page(kDefault, {hdr}, first, 1) + page(kDefault, {hdr}, second, 2) + kNormal);
 }
 
-TEST(RunDriver, ClockBefore1985EndsTheRun) {
+TEST(RunDriver, AReproducibleDateBefore1985IsUsedAsGiven) {
   ScratchDir dir;
   dir.write("a.c", "a\n");
   ProcessOptions o = plain(dir.path());
   o.env.push_back({"SOURCE_DATE_EPOCH", "473385599"});  // 1984-12-31 23:59:59 UTC
-  const ProcessResult r = run_tarvo({"a.c", "b.c"}, o);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kInit);
-  EXPECT_EQ(r.err, sign_on_text() + kNoConfig +
-                       "\n** Uh-Oh! System clock not set - fix and try again." + kAborting);
-  o.env.back().second = "473385600";  // 1985-01-01
-  const ProcessResult ok = run_tarvo({"a.c"}, o);
-  EXPECT_EQ(ok.status, 0);
-  EXPECT_NE(ok.out.find("on 01/01/85"), std::string::npos);
+  // The header's date is month, day and the year within its century.
+  for (const auto& [epoch, date] : {std::pair<const char*, const char*>{"473385599", "12/31/84"},
+                                    {"0", "01/01/70"},
+                                    {"473385600", "01/01/85"},
+                                    {"4102444800", "01/01/00"}}) {  // 2100-01-01
+    SCOPED_TRACE(epoch);
+    o.env.back().second = epoch;
+    const ProcessResult r = run_tarvo({"a.c", "a.c"}, o);
+    EXPECT_EQ(r.status, 0);
+    Geometry g = kDefault;
+    EXPECT_EQ(r.out, kInit + page(g, {header_line(g, date, "A.C")}, {numbered(g, 1, 1, "a")}, 1) +
+                         page(g, {header_line(g, date, "A.C")}, {numbered(g, 1, 1, "a")}, 1) + kNormal);
+    EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") + printing("A.C") + done("A.C") +
+                         kFinished);
+  }
+}
+
+std::int64_t clock_of_1984() { return 473385599; }  // 1984-12-31 23:59:59 UTC
+
+TEST(RunDriver, ASystemClockBefore1985EndsTheRun) {
+  ScratchDir dir;
+  dir.write("a.c", "a\n");
+  ScopedEnv no_config("TRCONFIG", nullptr);
+  ScopedEnv no_user_config("XDG_CONFIG_HOME", dir.path().c_str());
+  ScopedEnv no_epoch("SOURCE_DATE_EPOCH", nullptr);
+  ScopedEnv tz("TZ", "UTC0");
+  tzset();
+  TestRun t;
+  t.run.clock = clock_of_1984;
+  EXPECT_EQ(run_arguments(t.run, {"a.c", "a.c"}), 1);
+  EXPECT_EQ(t.out(), kInit);
+  EXPECT_EQ(t.err(), sign_on_text() + kNoConfig + "\n** Uh-Oh! System clock not set - fix and try again." + kAborting);
 }
 
 TEST(RunDriver, UnrecognizedSwitchAfterAListingEndsWithoutNormal) {
   ScratchDir dir;
   dir.write("a.c", "a\n");
-  const ProcessResult r = run_tarvo({"a.c", "my-prog.c"}, plain(dir.path()));
+  const ProcessResult r = run_tarvo({"a.c", "-prog.c"}, plain(dir.path()));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kInit + one_page("A.C", {"a"}));
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("A.C") + done("A.C") +
@@ -283,6 +337,50 @@ TEST(RunDriver, WriteFailureInsideALongListingAbandonsIt) {
                        "\n** Uh-Oh! There was 1 error during the listing.\n"
                        "\n** Uh-Oh! Error on write, aborting.\n" + kAborting),
             std::string::npos);
+}
+
+// The exit status of a run: 2 when a file argument could not be listed or
+// its listing was abandoned, the run going on with the next argument and
+// ending with its usual final message; errors inside a listing, a missing
+// include and warnings leave it 0; a fatal end keeps its own.
+struct StatusCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  StdoutMode stdout_mode = StdoutMode::kCapture;
+};
+
+TEST(RunDriver, ExitStatusTellsWhetherEveryFileArgumentWasListed) {
+  const std::vector<StatusCase> cases = {
+      {"Clean", {"a.c"}, 0},
+      {"ErrorsInsideAListing", {"brace.c"}, 0},
+      {"MissingInclude", {"inc.c"}, 0},
+      {"Warning", {"dir.c"}, 0},
+      {"MissingFile", {"nonexist.c", "a.c"}, 2},
+      {"MissingFileBeforeOthers", {"a.c", "nonexist.c", "brace.c"}, 2},
+      {"PathWithoutAFile", {"sub/", "a.c"}, 2},
+      {"DirectoryAsAFile", {"sub", "a.c"}, 2},
+      {"CopiesOfAMissingFile", {"-3", "nonexist.c"}, 2},
+      {"PdfOfAMissingFile", {"--pdf", "nonexist.c"}, 2},
+      {"MissingFileThenABadSwitch", {"nonexist.c", "-Q"}, 1},
+      {"MissingFileAndAFailedWrite", {"nonexist.c", "a.c"}, 1, StdoutMode::kDevFull},
+  };
+  ScratchDir dir;
+  dir.write("a.c", "int a;\n");
+  dir.write("brace.c", "{\n");
+  dir.write("inc.c", "#include \"nothere.h\"\nint i;\n");
+  dir.write("dir.c", "/* .nosuch */\n");
+  dir.write("sub/x.c", "x\n");
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessOptions o = plain(dir.path());
+    o.stdout_mode = c.stdout_mode;
+    const ProcessResult r = run_tarvo(c.args, o);
+    EXPECT_EQ(r.status, c.status);
+    // The final message says how the run ended, not whether every file was
+    // listed.
+    EXPECT_TRUE(r.err.ends_with(c.status == 0 || c.status == 2 ? kFinished : kAborting)) << r.err;
+  }
 }
 
 TEST(RunDriver, CommandNameLinkRunsTheProgram) {

@@ -183,6 +183,35 @@ TEST(PushText, Utf8CutNeverEndsInsideACharacter) {
   EXPECT_EQ(stack.back(), "ab\xE4");
 }
 
+TEST(PushText, TabsBecomeTheBlanksToTheirStopsBeforeTheCutAndTheCentring) {
+  const std::string ue = "\xC3\xBC";  // 2 bytes, 1 column under UTF-8
+  const struct {
+    std::string text;
+    int width, encoding, stops;
+    std::string pushed;
+  } cases[] = {
+      // Stops every 3 columns from the first character of the trimmed text.
+      {"\t a\tb\tc */", 125, kEncodingBytes, 3, "a  b  c"},
+      {"ab\tc", 125, kEncodingBytes, 4, "ab  c"},
+      {"abc\tc", 125, kEncodingBytes, 3, "abc   c"},
+      {"a\t\tb", 125, kEncodingBytes, 1, "a  b"},
+      // Columns under the encoding: under UTF-8 the letter is one column.
+      {ue + "\tx", 125, kEncodingUtf8, 3, ue + "  x"},
+      {ue + "\tx", 125, kEncodingBytes, 3, ue + " x"},
+      // The blanks count for the cut and the centring.
+      {"ab\tcdef", 6, kEncodingBytes, 4, "ab  cd"},
+      {"|a\tb", 9, kEncodingBytes, 3, "   a b"},
+      // Without stops a tab stays as it stands.
+      {"a\tb", 125, kEncodingBytes, 0, "a\tb"},
+  };
+  for (const auto& c : cases) {
+    TextStack stack;
+    push_text(stack, c.text, c.width, c.encoding, c.stops);
+    ASSERT_EQ(stack.size(), 1u) << c.text;
+    EXPECT_EQ(stack.back(), c.pushed) << c.text;
+  }
+}
+
 TEST(ComposeHeader, Utf8FileNameFillsTheSourceFieldByColumns) {
   TestRun t;
   t.run.set.WIDTH = 130;

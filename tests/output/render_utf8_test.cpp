@@ -115,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"surrogate", "\xED\xA0\x80", kFirst + "[ed][a0][80]\n"},
         // A C1 control is a valid sequence that is not sent as it stands.
         LineCase{"c1_control", "\xC2\x9B" "1m", kFirst + "[c2][9b]1m\n"},
+        // So is a bidirectional control (RLO): its bytes, six columns.
+        LineCase{"bidi_control", "a\xE2\x80\xAE" "b", kFirst + "a[e2][80][ae]b\n"},
+        LineCase{"bidi_isolate_would_straddle", k15 + "\xE2\x81\xA6",
+                 kFirst + k15 + "[e2]\n" + kCont + "[81][a6]\n"},
         // Control characters stay one column, as under BYTES.
         LineCase{"control", "a\x01" + kUe, kFirst + "a[A]" + kUe + "\n"}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });

@@ -26,6 +26,21 @@ TEST(CharColumns, TakesTheTerminalsWidths) {
   EXPECT_EQ(char_columns(0xA0), 1);      // ... the character after them is
 }
 
+TEST(CharColumns, TheBidirectionalControlsAreNotSent) {
+  // The embeddings and overrides U+202A..U+202E and the isolates
+  // U+2066..U+2069, and nothing around them.
+  for (char32_t code = 0x202A; code <= 0x202E; ++code) EXPECT_EQ(char_columns(code), -1) << std::hex << static_cast<unsigned>(code);
+  for (char32_t code = 0x2066; code <= 0x2069; ++code) EXPECT_EQ(char_columns(code), -1) << std::hex << static_cast<unsigned>(code);
+  for (const char32_t code : {0x2029, 0x202F, 0x2065, 0x206A, 0x200E, 0x200F})
+    EXPECT_GE(char_columns(code), 0) << std::hex << static_cast<unsigned>(code);
+  // Its three bytes are shown in hexadecimal: six columns.
+  const unsigned char rlo[] = {0xE2, 0x80, 0xAE};
+  const TextPiece piece = text_piece(rlo, 3);
+  EXPECT_FALSE(piece.as_text);
+  EXPECT_EQ(piece.length, 3);
+  EXPECT_EQ(piece.columns, 6);
+}
+
 TEST(HexDigits, LowerCase) {
   char d[2];
   hex_digits(0xC3, d);

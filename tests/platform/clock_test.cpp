@@ -99,4 +99,36 @@ INSTANTIATE_TEST_SUITE_P(Values, ClockVerdict,
                                            VerdictCase{"9223372036854775808", EpochUse::kOutOfRange},
                                            VerdictCase{"99999999999999999999999999", EpochUse::kOutOfRange}));
 
+// 1984-12-31 23:59:59 and 1985-01-01 00:00:00 UTC.
+std::int64_t end_of_1984() { return 473385599; }
+std::int64_t start_of_1985() { return 473385600; }
+
+TEST(ClockNotSet, OnlyTheSystemClockBefore1985IsAFault) {
+  ScopedEnv tz("TZ", "UTC0");
+  tzset();
+  struct Case {
+    const char* epoch;  // nullptr: unset
+    ClockReading clock;
+    RunDate date;
+    bool fault;
+  };
+  const Case cases[] = {
+      {nullptr, end_of_1984, {1984, 12, 31}, true},
+      {nullptr, start_of_1985, {1985, 1, 1}, false},
+      // A malformed variable leaves the date to the clock, and its fault.
+      {"abc", end_of_1984, {1984, 12, 31}, true},
+      // A date the variable gives is the user's, whatever its year.
+      {"0", end_of_1984, {1970, 1, 1}, false},
+      {"473385599", start_of_1985, {1984, 12, 31}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.epoch ? c.epoch : "(unset)");
+    ScopedEnv epoch("SOURCE_DATE_EPOCH", c.epoch);
+    EpochUse use = EpochUse::kUnset;
+    const RunDate d = read_run_date(&use, c.clock);
+    EXPECT_TRUE(same(d, c.date)) << d.year << "-" << d.month << "-" << d.day;
+    EXPECT_EQ(clock_not_set(d, use), c.fault);
+  }
+}
+
 }  // namespace

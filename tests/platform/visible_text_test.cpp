@@ -38,6 +38,14 @@ INSTANTIATE_TEST_SUITE_P(
         // no sequence, so its bytes stand alone and the 0x82 and 0x9B show.
         VisibleCase{"caf\xe9", "caf\xe9"}, VisibleCase{"\xe0\x82\x9b", "\xe0M-^BM-^["},
         // A lead byte cut off at the end of the text.
-        VisibleCase{"a\xc2", "a\xc2"}));
+        VisibleCase{"a\xc2", "a\xc2"},
+        // The bidirectional controls, which reorder what a reader sees, by
+        // their code points: RLO, LRE, PDF, RLI, PDI; their neighbours
+        // (U+2029, U+202F, U+2065, U+206A) pass.
+        VisibleCase{"a\xe2\x80\xae" "b", "a<U+202E>b"},
+        VisibleCase{"\xe2\x80\xaa\xe2\x80\xac\xe2\x81\xa7\xe2\x81\xa9",
+                    "<U+202A><U+202C><U+2067><U+2069>"},
+        VisibleCase{"\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+                    "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"}));
 
 }  // namespace

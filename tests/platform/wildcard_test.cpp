@@ -46,6 +46,32 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"*.*", "readme", false}, MatchCase{"*.*", "read.me", true},
                       MatchCase{"\xe9*", "\xc9x", false}, MatchCase{"\xe9*", "\xe9x", true}));
 
+// Bracket classes, as POSIX glob reads them, without regard to ASCII case.
+INSTANTIATE_TEST_SUITE_P(
+    Classes, WildcardMatch,
+    ::testing::Values(MatchCase{"*.[ch]", "a.c", true}, MatchCase{"*.[ch]", "a.h", true},
+                      MatchCase{"*.[ch]", "a.H", true}, MatchCase{"*.[ch]", "a.o", false},
+                      MatchCase{"*.[ch]", "a.ch", false}, MatchCase{"*.[ch]", "a.", false},
+                      MatchCase{"[a-z]*", "main.c", true}, MatchCase{"[a-z]*", "Main.c", true},
+                      MatchCase{"[A-Z]*", "main.c", true}, MatchCase{"[a-z]*", "_x.c", false},
+                      MatchCase{"[a-z]*", "9.c", false}, MatchCase{"x[0-9][0-9]", "x42", true},
+                      MatchCase{"x[0-9][0-9]", "x4a", false}, MatchCase{"[!x]*", "y.c", true},
+                      MatchCase{"[!x]*", "x.c", false}, MatchCase{"[!x]*", "X.c", false},
+                      MatchCase{"[!a-c]", "d", true}, MatchCase{"[!a-c]", "b", false},
+                      // ']' first is a member; '-' first or last is one.
+                      MatchCase{"[]a]", "]", true}, MatchCase{"[]a]", "a", true},
+                      MatchCase{"[]a]", "b", false}, MatchCase{"[!]a]", "]", false},
+                      MatchCase{"[!]a]", "b", true}, MatchCase{"[-a]", "-", true},
+                      MatchCase{"[a-]", "-", true}, MatchCase{"[a-]", "b", false},
+                      MatchCase{"[*?]", "*", true}, MatchCase{"[*?]", "x", false},
+                      // A '[' that no ']' closes is itself.
+                      MatchCase{"a[b", "a[b", true}, MatchCase{"a[b", "ab", false},
+                      MatchCase{"[]", "[]", true}, MatchCase{"[!]", "[!]", true},
+                      MatchCase{"*[.]c", "a.c", true}, MatchCase{"*[ab]*[ab]", "xaybz", false},
+                      MatchCase{"*[ab]*[ab]", "xaybzb", true},
+                      MatchCase{"[\xe0-\xef]*", "\xe9t\xe9", true},
+                      MatchCase{"[\xe0-\xef]*", "\xc9t\xe9", false}));
+
 class WildcardExpand : public ::testing::Test {
  protected:
   // The texts of the expansion; `found` gets, for each, whether it is a
@@ -117,6 +143,21 @@ TEST_F(WildcardExpand, DirectoriesAndDotEntriesNeverMatch) {
   EXPECT_EQ(expand({"*.c"}), (Args{"*.c"}));
   EXPECT_EQ(expand({".*"}), (Args{".*"}));
   EXPECT_EQ(expand({"sub\\.?"}), (Args{"sub\\.?"}));
+}
+
+TEST_F(WildcardExpand, ABracketClassMakesAPattern) {
+  dir_.write("lib/sort.c", "");
+  dir_.write("lib/sort.h", "");
+  dir_.write("lib/sort.o", "");
+  dir_.write("lib/Bsearch.C", "");
+  dir_.write("lib/x.cc", "");
+  std::vector<bool> found;
+  EXPECT_EQ(expand({"lib/*.[ch]"}, &found), (Args{"lib/Bsearch.C", "lib/sort.c", "lib/sort.h"}));
+  EXPECT_EQ(found, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(expand({"lib/[!s]*"}), (Args{"lib/Bsearch.C", "lib/x.cc"}));
+  // A class that matches nothing, and a '[' that opens none, stay as typed.
+  EXPECT_EQ(expand({"lib/*.[xyz]", "lib/a[b.c"}, &found), (Args{"lib/*.[xyz]", "lib/a[b.c"}));
+  EXPECT_EQ(found, (std::vector<bool>{false, false}));
 }
 
 TEST_F(WildcardExpand, EachPatternStandsWhereItStoodAmongPlainArguments) {

@@ -439,34 +439,24 @@ const std::vector<BadInput>& cases() {
          add_ok(dir, p);
          p.err = {printing("D.C") + "\n** Can't! Unable to open source file d.c - line 0.\n" + tally(1) +
                   ok_messages() + kFinished};
+         p.status = 2;  // d.c could not be listed
          p.check_lines = true;
          return p;
        }},
-      {"NameHoldingADashEndsTheRun",
+      {"NameHoldingADashIsAFile",
        [](const ScratchDir& dir) {
          Prepared p;
-         // An argument holding '-' is switches: my-prog.c is the switch P
-         // with the time letter R, which is not one.
-         dir.write("my-prog.c", "never listed\n");
+         // Only an argument that begins with '-' is switches: my-prog.c is
+         // a file, and so is x-h.c (no H switch: the next file is plain).
+         dir.write("my-prog.c", "int p;\n");
+         dir.write("x-h.c", "int x;\n");
+         p.args = {"my-prog.c", "x-h.c"};
          add_ok(dir, p);
-         p.args.push_back("my-prog.c");
-         p.status = 1;
-         p.err = {ok_messages() + "\n** What? Unrecognized command line switch: -prog.c" + kAborting};
+         p.err = {printing("MY-PROG.C") + done("MY-PROG.C") + printing("X-H.C") + done("X-H.C") + ok_messages() +
+                  kFinished};
          p.out_exact = true;
-         p.out = kInit + one_page("OK.C", {"ok"});  // no NORMAL after a fatal end
-         return p;
-       }},
-      {"NameHoldingADashThatIsASwitch",
-       [](const ScratchDir& dir) {
-         Prepared p;
-         // x-h.c is the switch H (the rest of its letters ignored): the
-         // file is never listed, and the next one is highlighted.
-         dir.write("x-h.c", "never listed\n");
-         dir.write("k.c", "int k;\n");
-         p.args = {"x-h.c", "k.c"};
-         p.err = {printing("K.C") + done("K.C") + kFinished};
-         p.out_exact = true;
-         p.out = kInit + one_page("K.C", {"\x1bGint\x1bH k;"}) + kNormal;
+         p.out = kInit + one_page("MY-PROG.C", {"int p;"}) + one_page("X-H.C", {"int x;"}) +
+                 one_page("OK.C", {"ok"}) + kNormal;
          return p;
        }},
       {"FiveHundredNestedIncludes",
@@ -609,6 +599,7 @@ const std::vector<BadInput>& cases() {
          // Held whole: the message names the file as it was given.
          p.err = {printing(std::string(9998, 'X') + ".C") + "\n** Can't! Unable to open source file " + name +
                   " - line 0.\n" + tally(1) + ok_messages() + kFinished};
+         p.status = 2;
          p.check_lines = true;
          return p;
        }},
@@ -624,6 +615,7 @@ const std::vector<BadInput>& cases() {
          add_ok(dir, p);
          p.err = {printing("OK.C") + "\n** Can't! Unable to open source file " + name + " - line 0.\n" +
                   tally(1) + ok_messages() + kFinished};
+         p.status = 2;
          p.check_lines = true;
          return p;
        }},
@@ -687,6 +679,7 @@ const std::vector<BadInput>& cases() {
          p.options.stdout_path = "s.c";
          p.err = {printing("S.C") + "\n** Can't! Input file is output file: s.c - line 0.\n" + tally(1) +
                   ok_messages() + kFinished};
+         p.status = 2;  // s.c was not listed
          p.append_exact = true;
          p.appended = source + kInit + one_page("OK.C", {"ok"}) + kNormal;
          return p;
@@ -705,6 +698,7 @@ const std::vector<BadInput>& cases() {
          p.options.stdout_path = "s.c";
          p.err = {printing("STDIN") + "\n** Can't! Input file is output file: STDIN - line 0.\n" + tally(1) +
                   ok_messages() + kFinished};
+         p.status = 2;  // standard input was not listed
          p.append_exact = true;
          p.appended = source + kInit + one_page("OK.C", {"ok"}) + kNormal;
          return p;
@@ -744,6 +738,7 @@ const std::vector<BadInput>& cases() {
          p.err = {printing("ESC.C") + including(shown) + resuming("ESC.C") + done("ESC.C") +
                   printing("MISSING^[[2J.C") + "\n** Can't! Unable to open source file missing^[[2J.c - line 0.\n" +
                   tally(1) + kFinished};
+         p.status = 2;  // the missing file
          // The source line shows its controls as the renderer does
          // (letter, backspace, underscore); the announcement and the
          // header of the include's page (-PBI) show the name in carets.

@@ -68,7 +68,7 @@ TEST(ReadFault, TheLinesBeforeTheFaultAreListedAndTheListingIsAbandoned) {
   // line 5000 is the last one listed, and the piece of 5001 is no line.
   for (const long long offset : {100'000LL, 100'010LL}) {
     const Result r = run_with_fault(dir, offset, {"big.c", "ok.c"});
-    EXPECT_EQ(r.status, 0) << offset;
+    EXPECT_EQ(r.status, 2) << offset;  // big.c's listing was abandoned
     EXPECT_EQ(r.err, printing("BIG.C") + "\n** Uh-Oh! Error on read, BIG.C - line 5000. Aborting.\n" +
                          "\n** Uh-Oh! There was 1 error during the listing.\n" + printing("OK.C") +
                          done("OK.C") + kFinished)
@@ -85,7 +85,7 @@ TEST(ReadFault, AFaultInAnIncludeFileAbandonsTheWholeListing) {
   dir.write("main.c", "#include \"big.h\"\nint after;\n");
   dir.write("big.h", twenty_byte_lines());
   const Result r = run_with_fault(dir, 40'000, {"main.c"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   // Line 1 of main.c, then lines 1 to 2000 of the header: listing line 2001.
   EXPECT_EQ(r.err, printing("MAIN.C") + "Including file BIG.H\n" +
                        "\n** Uh-Oh! Error on read, BIG.H - line 2001. Aborting.\n" +
@@ -97,7 +97,7 @@ TEST(ReadFault, AFaultAtTheFirstReadIsAReadErrorNotAMissingFile) {
   ScratchDir dir;
   dir.write("big.c", twenty_byte_lines());
   const Result r = run_with_fault(dir, 0, {"big.c"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // the listing was abandoned
   EXPECT_EQ(r.err, printing("BIG.C") + "\n** Uh-Oh! Error on read, BIG.C - line 0. Aborting.\n" +
                        "\n** Uh-Oh! There was 1 error during the listing.\n" + kFinished);
   EXPECT_EQ(r.out.find("1/1"), std::string::npos);
@@ -118,7 +118,7 @@ TEST_F(UnreadableFile, AsTheMainFile) {
   ASSERT_EQ(symlink("/proc/self/mem", "rd.c"), 0);
   dir_.write("ok.c", "ok\n");
   const ProcessResult r = run_tarvo({"rd.c", "ok.c"}, plain(dir_.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // the listing was abandoned
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("RD.C") +
                        "\n** Uh-Oh! Error on read, RD.C - line 0. Aborting.\n" +
                        "\n** Uh-Oh! There was 1 error during the listing.\n" + printing("OK.C") + done("OK.C") +
@@ -130,7 +130,7 @@ TEST_F(UnreadableFile, AsAnIncludeFile) {
   ASSERT_EQ(symlink("/proc/self/mem", "rd.h"), 0);
   dir_.write("main.c", "int a;\n#include \"rd.h\"\nint after;\n");
   const ProcessResult r = run_tarvo({"main.c"}, plain(dir_.path()));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // the listing was abandoned
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("MAIN.C") + "Including file RD.H\n" +
                        "\n** Uh-Oh! Error on read, RD.H - line 2. Aborting.\n" +
                        "\n** Uh-Oh! There was 1 error during the listing.\n" + kFinished);
@@ -155,7 +155,7 @@ TEST(ReadFault, StandardInputThatFailsAfterALine) {
   o.stdin_fd = s[1];
   const ProcessResult r = run_tarvo({"-"}, o);
   close(s[1]);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // the listing was abandoned
   EXPECT_EQ(r.err, sign_on_text() + kNoConfig + printing("STDIN") +
                        "\n** Uh-Oh! Error on read, STDIN - line 1. Aborting.\n" +
                        "\n** Uh-Oh! There was 1 error during the listing.\n" + kFinished);

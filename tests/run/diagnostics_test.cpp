@@ -46,6 +46,26 @@ TEST(FinishRun, FinalMessageAndStatus) {
   EXPECT_EQ(bad.run.exit_status, 1);
 }
 
+TEST(FinishRun, AFileArgumentNotListedMakesACompletedRunEndWithStatusTwo) {
+  // {status asked, status given, final message}: only a completed run
+  // changes; a fatal end keeps its own status.
+  const struct {
+    int asked, given;
+    const char* message;
+  } cases[] = {
+      {0, 2, "\nTarvo finished.\n"},
+      {1, 1, "\nError: aborting Tarvo.\n"},
+      {3, 3, "\nError: aborting Tarvo.\n"},
+  };
+  for (const auto& c : cases) {
+    TestRun t;
+    t.run.arguments_not_listed = 1;
+    finish_run(t.run, c.asked);
+    EXPECT_EQ(t.run.exit_status, c.given) << c.asked;
+    EXPECT_EQ(t.err(), c.message) << c.asked;
+  }
+}
+
 TEST(SignOn, CentredNoticeOnTheMessageStream) {
   TestRun t;
   print_sign_on(t.run);

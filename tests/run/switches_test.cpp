@@ -71,6 +71,12 @@ TEST(SwitchParsing, TableOfAcceptedSwitches) {
       {{"-!G"}, Options{}, false},
       {{"x.c"}, Options{}, true},
       {{"dir\\x.c"}, Options{}, true},
+      // Only an argument that begins with '-' holds switches: the text
+      // before a '-' elsewhere is no longer dropped, the whole is a name.
+      {{"my-prog.c"}, Options{}, true},
+      {{"xyz-H"}, Options{}, true},
+      {{"linux-source-6.1/lib/bsearch.c"}, Options{}, true},
+      {{"-G", "a-!G"}, with({{&Options::graph, 1}}), true},
   };
   for (const SwitchCase& c : cases) {
     TestRun t;
@@ -92,7 +98,7 @@ TEST(SwitchParsing, UnrecognizedSwitchesEndTheRun) {
       {"-Q", "Q"},
       {"-!Q", "Q"},
       {"-0", "0"},
-      {"my-prog.c", "prog.c"},
+      {"-prog.c", "prog.c"},
       {"-PN", "PN"},
       {"-PNI", "PNI"},
       {"-PBX", "PBX"},
