@@ -724,7 +724,10 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
     for (std::size_t i = k + 1; i < p.jobs.size(); ++i)
       if (!p.jobs[i]->dropped) p.drop(*p.jobs[i]);
   }
-  if (p.in_turn_only || job.state == Job::State::kPending) {
+  // A listing not yet taken is taken next, at once: workers take the
+  // listings in order, so every worker is free when the listing in turn is
+  // still waiting for one.
+  if (p.in_turn_only) {
     made_here = true;
   } else {
     for (;;) {
