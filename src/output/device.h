@@ -19,20 +19,6 @@ enum class Sequence : std::uint8_t {
   HLine, VLine, TopCorner, BottomCorner,  // one brace-graph cell each (one column)
 };
 
-// How a page number is written in the listing: "%03d" (the footer under
-// .lzero, the place of an include listed before) or "%3d" (the footer
-// under .nolzero).
-enum class PageNumberStyle : std::uint8_t { kZeros, kBlanks };
-
-// Where a page number stands in a piece of listing text: its digits (as
-// style writes them) fill [at, at + length) of the piece.
-struct PageNumberAt {
-  std::size_t at = 0;
-  std::size_t length = 0;
-  std::int32_t number = 0;
-  PageNumberStyle style = PageNumberStyle::kZeros;
-};
-
 // A name that the cross-reference lists, as the seam names its entry: the
 // same name, section and number is the same entry wherever in the run the
 // name is used.
@@ -62,14 +48,6 @@ class ListingDevice {
   // DOUBLESTRIKE: the character c printed twice over (text device: c BS c).
   virtual void overstrike(char c) = 0;
   virtual void line_end() = 0;                  // '\n'
-  // Listing text that holds a page number (the footer, the place of an
-  // include listed before): the device writes the text as text() does. (A
-  // listing recorded before its page numbers are known notes where the
-  // number stands, to write the true one in its place; see
-  // output/recording.h.)
-  virtual void text_with_page(const char* bytes, std::size_t n, const PageNumberAt& /*where*/) {
-    this->text(bytes, n);
-  }
   // The form feed after the footer; page_number is the number the footer
   // printed.
   virtual void page_end(std::int32_t page_number) = 0;

@@ -85,13 +85,6 @@ class ListingWriter {
       device_->line_end();
   }
   void page_end(std::int32_t page_number) { device_->page_end(page_number); }
-  // Listing text that holds a page number at where (see format_page_number).
-  void text_with_page(const char* p, std::size_t n, const PageNumberAt& where) {
-    if (text_)
-      text_->put_with_page(p, n, where);
-    else
-      device_->text_with_page(p, n, where);
-  }
 
   // Hands everything on; false when a write failed. (The printer device's
   // own, called directly: the renderer flushes once a source line.)

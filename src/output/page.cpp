@@ -164,22 +164,23 @@ void put_header_line(ListingOutput& o) {
   o.listing.text(c.line);
 }
 
-}  // namespace
-
-void write_blanks(ListingOutput& o, int n) { o.listing.blanks(n); }
-
-int format_page_number(char* p, std::int32_t number, PageNumberStyle style) {
-  const bool zeros = style == PageNumberStyle::kZeros;
-  // Formatted by hand, as the line numbers are; a negative number, which no
-  // listing reaches, goes through snprintf.
-  if (number < 0) return std::snprintf(p, 12, zeros ? "%03d" : "%3d", number);
+// The footer's text, "Page %03d" under LZERO or "Page %3d", into p (room for
+// 16 bytes); gives its length. Formatted by hand, as the line numbers are;
+// a negative number, which no listing reaches, goes through snprintf.
+int format_footer(char* p, std::int32_t number, bool lzero) {
+  if (number < 0) return std::snprintf(p, 16, lzero ? "Page %03d" : "Page %3d", number);
+  std::memcpy(p, "Page ", 5);
   const unsigned v = static_cast<unsigned>(number);
   const int digits = decimal::length(v);
-  int len = 0;
-  for (int k = digits; k < 3; ++k) p[len++] = zeros ? '0' : ' ';
+  int len = 5;
+  for (int k = digits; k < 3; ++k) p[len++] = lzero ? '0' : ' ';
   decimal::put(p + len, v, digits);
   return len + digits;
 }
+
+}  // namespace
+
+void write_blanks(ListingOutput& o, int n) { o.listing.blanks(n); }
 
 void print_margin(ListingOutput& o) {
   o.page.at_page_top = false;
@@ -227,14 +228,9 @@ void eject_page(ListingOutput& o) {
   }
   out.line_end();
   out.blanks(o.set.WIDTH - 8);
-  // The footer: "Page %03d" under .lzero, "Page %3d" under .nolzero.
-  char footer[32] = "Page ";
-  PageNumberAt where;
-  where.at = 5;
-  where.number = page.page_number;
-  where.style = o.lzero ? PageNumberStyle::kZeros : PageNumberStyle::kBlanks;
-  where.length = static_cast<std::size_t>(format_page_number(footer + 5, page.page_number, where.style));
-  out.text_with_page(footer, where.at + where.length, where);
+  char footer[32];
+  const int n = format_footer(footer, page.page_number, o.lzero);
+  out.text(footer, static_cast<std::size_t>(n));
   out.page_end(page.page_number);
   ++page.page_number;
   page.page_line = 0;

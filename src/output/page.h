@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "output/device.h"
-
 struct ListingOutput;
 
 // The state of the page being filled, owned by the page engine and the
@@ -59,7 +57,3 @@ void begin_section(ListingOutput& out);
 
 // Writes n blanks to the listing.
 void write_blanks(ListingOutput& out, int n);
-
-// A page number as the listing writes it, into p (room for 12 bytes): "%03d"
-// or "%3d" by style. Gives its length.
-int format_page_number(char* p, std::int32_t number, PageNumberStyle style);

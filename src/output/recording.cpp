@@ -3,28 +3,6 @@
 #include <string_view>
 #include <utility>
 
-#include "output/page.h"
-
-void OutputRecorder::page_number(const PageNumberAt& where) {
-  RecordedMark m;
-  m.kind = RecordedMark::kPageNumber;
-  m.style = where.style;
-  m.page = where.number;
-  m.pos = static_cast<std::uint32_t>(current_.bytes.size() + where.at);
-  m.length = static_cast<std::uint32_t>(where.length);
-  // No seal here: the digits come with the next bytes.
-  current_.marks.push_back(m);
-}
-
-void OutputRecorder::text_with_page_event(const char* p, std::size_t n, const PageNumberAt& where) {
-  put_kind(RecordedEvent::kTextWithPage);
-  put_text(p, n);
-  put_number(where.at);
-  put_number(where.length);
-  current_.bytes.push_back(static_cast<char>(where.style));
-  put_page(where.number);
-  sealing_point();
-}
 
 void OutputRecorder::message(const char* p, std::size_t n) {
   if (events_) {
@@ -95,16 +73,15 @@ class EventReader {
 
 }  // namespace
 
-bool replay_events(const RecordedSegment& segment, ListingDevice& device, const ReplayNumbers& numbers,
-                   std::FILE* messages, std::uint64_t& events, std::uint64_t& said) {
-  const std::int32_t page_offset = numbers.page_offset;
+bool replay_events(const RecordedSegment& segment, ListingDevice& device, std::uint32_t own_xref,
+                   std::uint32_t run_xref, std::FILE* messages, std::uint64_t& events, std::uint64_t& said) {
   EventReader in(segment.bytes);
   const auto name = [&] {
     XrefName n;
     n.name = in.text();
     n.function = in.byte() != 0;
     n.xref = static_cast<std::uint32_t>(in.number());
-    if (n.xref == numbers.own_xref) n.xref = numbers.run_xref;
+    if (n.xref == own_xref) n.xref = run_xref;
     return n;
   };
   while (in.more()) {
@@ -126,33 +103,17 @@ bool replay_events(const RecordedSegment& segment, ListingDevice& device, const 
         device.text(t.data(), t.size());
         break;
       }
-      case RecordedEvent::kTextWithPage: {
-        const std::string_view t = in.text();
-        PageNumberAt where;
-        where.at = static_cast<std::size_t>(in.number());
-        const std::size_t recorded = static_cast<std::size_t>(in.number());
-        where.style = static_cast<PageNumberStyle>(in.byte());
-        where.number = in.page() + page_offset;
-        // The text with the run's page number in place of the listing's own.
-        char digits[16];
-        where.length = static_cast<std::size_t>(format_page_number(digits, where.number, where.style));
-        std::string piece(t.substr(0, where.at));
-        piece.append(digits, where.length);
-        piece.append(t.substr(where.at + recorded));
-        device.text_with_page(piece.data(), piece.size(), where);
-        break;
-      }
       case RecordedEvent::kSequence: device.sequence(static_cast<Sequence>(in.text()[0])); break;
       case RecordedEvent::kOverstrike: device.overstrike(in.text()[0]); break;
       case RecordedEvent::kLineEnd: device.line_end(); break;
-      case RecordedEvent::kPageEnd: device.page_end(in.page() + page_offset); break;
+      case RecordedEvent::kPageEnd: device.page_end(in.page()); break;
       case RecordedEvent::kListingBegins: device.listing_begins(in.text()); break;
       case RecordedEvent::kIncludeBegins: device.include_begins(in.text()); break;
       case RecordedEvent::kIncludeEnds: device.include_ends(); break;
       case RecordedEvent::kSourceLine: device.source_line(static_cast<std::uint16_t>(in.number())); break;
       case RecordedEvent::kXrefBegins: device.xref_begins(in.text()); break;
       case RecordedEvent::kReference: {
-        const std::int32_t page = in.page() + page_offset;
+        const std::int32_t page = in.page();
         device.reference(page, static_cast<std::uint16_t>(in.number()));
         break;
       }

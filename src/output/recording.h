@@ -12,11 +12,6 @@
 //   event with its arguments, to be replayed into that device.
 // Both carry the listing's messages at their places among the rest, and
 // the points where the messages were handed on (flushed).
-//
-// Page numbers are recorded as the listing counted them, from its own
-// first page: where a listing runs its numbering on from the one before it
-// (a global cross-reference), the number its turn gives it is added to
-// each one when the segment is replayed.
 #pragma once
 
 #include <cstddef>
@@ -28,16 +23,14 @@
 
 #include "output/device.h"
 
-// A mark among the printer bytes of a segment, in order: a page number's
-// digits, a message, a flush of the messages.
+// A mark among the printer bytes of a segment, in order: a message, a
+// flush of the messages.
 struct RecordedMark {
-  enum Kind : std::uint8_t { kPageNumber, kMessage, kMessagesFlushed };
+  enum Kind : std::uint8_t { kMessage, kMessagesFlushed };
   Kind kind = kMessage;
-  PageNumberStyle style = PageNumberStyle::kZeros;
-  std::int32_t page = 0;     // a page number as the listing counted it
-  std::uint32_t pos = 0;     // where in bytes it stands
-  std::uint32_t text_at = 0; // a message: its text in texts
-  std::uint32_t length = 0;  // a page number's digits; a message's bytes
+  std::uint32_t pos = 0;      // where in bytes it stands
+  std::uint32_t text_at = 0;  // a message: its text in texts
+  std::uint32_t length = 0;   // a message's bytes
 };
 
 // The device events of a segment are coded in its bytes, one after the
@@ -47,7 +40,6 @@ struct RecordedMark {
 // and most take a byte or two this way.
 enum class RecordedEvent : std::uint8_t {
   kText,            // text
-  kTextWithPage,    // text, digits' place, digits' length, style, page
   kSequence,        // one byte
   kOverstrike,      // one byte
   kLineEnd,
@@ -87,10 +79,7 @@ class SegmentSink {
 };
 
 // Collects one listing's recording. Invariants: current_ is the segment in
-// progress; a mark's pos lies within current_.bytes or at its end, and the
-// digits of a page number stand in the segment of its mark (a segment is
-// sealed only behind bytes, an event or a message, never between a page
-// number's mark and its digits).
+// progress; a mark's pos lies within current_.bytes or at its end.
 class OutputRecorder {
  public:
   // Segments are sealed once they hold about seal_at bytes.
@@ -105,8 +94,6 @@ class OutputRecorder {
     current_.bytes.append(static_cast<const char*>(p), n);
     if (current_.bytes.size() >= seal_at_) seal();
   }
-  // The page number stands at where.at of the text put next.
-  void page_number(const PageNumberAt& where);
 
   // --- device events (coded into the bytes) ---
   void text_event(RecordedEvent kind, const char* p, std::size_t n) {
@@ -114,7 +101,6 @@ class OutputRecorder {
     put_text(p, n);
     sealing_point();
   }
-  void text_with_page_event(const char* p, std::size_t n, const PageNumberAt& where);
   void event(RecordedEvent kind) {
     put_kind(kind);
     sealing_point();
@@ -192,9 +178,6 @@ class RecordingDevice final : public ListingDevice {
   RecordingDevice(OutputRecorder& recorder, bool wants_names) : r_(&recorder), wants_names_(wants_names) {}
 
   void text(const char* bytes, std::size_t n) override { r_->text_event(RecordedEvent::kText, bytes, n); }
-  void text_with_page(const char* bytes, std::size_t n, const PageNumberAt& where) override {
-    r_->text_with_page_event(bytes, n, where);
-  }
   void sequence(Sequence s) override {
     char c = static_cast<char>(s);
     r_->text_event(RecordedEvent::kSequence, &c, 1);
@@ -232,19 +215,11 @@ class RecordingDevice final : public ListingDevice {
   bool wants_names_;
 };
 
-// What a recorded listing's numbers become when it is replayed in its
-// turn: its page numbers are raised by page_offset (a listing counts its
-// pages from 1), and its cross-reference, numbered own_xref as it was
-// recorded, is numbered run_xref (under -CG the run's one).
-struct ReplayNumbers {
-  std::int32_t page_offset = 0;
-  std::uint32_t own_xref = 0;
-  std::uint32_t run_xref = 0;
-};
-
-// Replays the coded events of a segment into a device, with their numbers
-// as numbers gives them, and its messages into messages. Counts each event
-// replayed in events, each byte of message in said. Gives false, at once,
-// when the device failed a check (the check counted).
-bool replay_events(const RecordedSegment& segment, ListingDevice& device, const ReplayNumbers& numbers,
-                   std::FILE* messages, std::uint64_t& events, std::uint64_t& said);
+// Replays the coded events of a segment into a device, and its messages
+// into messages. The listing numbered its cross-reference own_xref as it
+// was recorded; its turn numbers it run_xref (the listings before it were
+// not all the plan held). Counts each event replayed in events, each byte
+// of message in said. Gives false, at once, when the device failed a check
+// (the check counted).
+bool replay_events(const RecordedSegment& segment, ListingDevice& device, std::uint32_t own_xref,
+                   std::uint32_t run_xref, std::FILE* messages, std::uint64_t& events, std::uint64_t& said);

@@ -640,13 +640,6 @@ void render_note(ListingOutput& o, std::string_view text) {
   new_line(o);
 }
 
-void render_note(ListingOutput& o, std::string_view text, const PageNumberAt& where) {
-  print_margin(o);
-  o.listing.blanks(kPrefixColumns);
-  o.listing.text_with_page(text.data(), text.size(), where);
-  new_line(o);
-}
-
 namespace {
 
 // render_line, with (kNames) or without the uses of names.

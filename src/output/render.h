@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "output/device.h"
-
 struct ListingOutput;
 struct Settings;
 struct SourceLine;
@@ -25,8 +23,6 @@ void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks, Nam
 // include file listed before): behind the margin, under the text of the
 // source lines, with no numbers and no graph.
 void render_note(ListingOutput& out, std::string_view text);
-// The same for a text that names a page: its number stands at where.
-void render_note(ListingOutput& out, std::string_view text, const PageNumberAt& where);
 
 // How a line went out: written is false when the write of its prefix (the
 // one write of a line that is checked, with everything before it) failed,

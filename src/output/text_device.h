@@ -115,16 +115,6 @@ class TextDevice final : public ListingDevice {
   }
   void took(std::size_t k) { used_ += k; }
 
-  // Listing text holding a page number (see ListingDevice::text_with_page):
-  // a recorder notes where the number stands.
-  void put_with_page(const char* p, std::size_t n, const PageNumberAt& where) {
-    if (recorder_) {
-      spill();
-      recorder_->page_number(where);
-    }
-    put(p, n);
-  }
-
   void put_sequence(Sequence s) { put(bytes_of(s)); }
   void text(char c) { put(static_cast<unsigned char>(c)); }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "analysis/directives.h"
 #include "analysis/includes.h"
@@ -383,18 +382,10 @@ bool note_listed_include(Run& run, const std::string& name) {
   const auto it = st.listed_files.find(id);
   if (it == st.listed_files.end()) return false;
   if (!st.list_source) return true;
-  // NAME: listed before, page %03d, line %u
-  std::string note = name + ": listed before, page ";
-  PageNumberAt where;
-  where.at = note.size();
-  where.number = it->second.page;
-  where.style = PageNumberStyle::kZeros;
-  char digits[16];
-  where.length = static_cast<std::size_t>(format_page_number(digits, where.number, where.style));
-  note.append(digits, where.length);
-  note += ", line ";
-  note += std::to_string(static_cast<unsigned>(it->second.line));
-  render_note(run.output, note, where);
+  char place[64];
+  std::snprintf(place, sizeof place, ": listed before, page %03d, line %u",
+                static_cast<int>(it->second.page), static_cast<unsigned>(it->second.line));
+  render_note(run.output, name + place);
   return true;
 }
 

@@ -1,7 +1,10 @@
 #include "run/listing_pool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -9,6 +12,8 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include <sys/resource.h>
 
 #include "output/page.h"
 #include "output/recording.h"
@@ -32,6 +37,37 @@ constexpr std::size_t kHeldPerThread = std::size_t{4} << 20;
 constexpr std::size_t kHeldPerThreadEvents = std::size_t{1} << 20;
 constexpr std::size_t kHeldPerListing = std::size_t{64} << 20;
 constexpr std::size_t kSegment = std::size_t{256} << 10;
+constexpr std::size_t kSegmentsInTurn = 4;
+// How many listings may be made ahead: jobs + 2 of any size; beyond them,
+// up to kAheadPerThread for each thread while what all the listings held
+// keep (recordings, and what each made listing's run keeps, its store's
+// tables above all, counted at least kListingFootprint) stays within
+// kAheadBytesPerThread for each thread. Listings of real trees differ in
+// size a hundredfold: with jobs + 2 alone, every long one would keep every
+// thread waiting for it while its turn comes.
+constexpr std::size_t kAheadPerThread = 64;
+constexpr std::size_t kAheadBytesPerThread = std::size_t{1} << 20;
+constexpr std::size_t kListingFootprint = std::size_t{16} << 10;
+
+// Waits a little for changed() to hold by looking again and again, without
+// the lock: a listing of a small file takes a few dozen microseconds, and
+// putting a thread to sleep and waking it takes as long (far longer on a
+// busy machine). Gives whether it held within the time.
+template <class Changed>
+bool spin_for(Changed changed) {
+  constexpr auto kSpin = std::chrono::microseconds(50);
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (int i = 0;; ++i) {
+    if (changed()) return true;
+    if ((i & 63) == 63) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::yield();
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
 
 // Thrown into a worker's listing that is no longer wanted (a copy the walk
 // does not make, a listing made again in its turn, the end of the run).
@@ -132,9 +168,6 @@ class SkippingDevice final : public ListingDevice {
   void text(const char* p, std::size_t n) override {
     if (!skipped()) to_.text(p, n);
   }
-  void text_with_page(const char* p, std::size_t n, const PageNumberAt& where) override {
-    if (!skipped()) to_.text_with_page(p, n, where);
-  }
   void sequence(Sequence s) override {
     if (!skipped()) to_.sequence(s);
   }
@@ -197,35 +230,43 @@ class SkippingDevice final : public ListingDevice {
   bool last_failed_;
 };
 
+// What a worker keeps from one listing to its next (see work_loop).
+struct WorkerKeep {
+  DirectoryCache directories;
+  std::vector<std::unique_ptr<FileLevel>> levels;
+};
+
 // One listing as the walk of the arguments will make it.
 struct PlannedListing {
   std::size_t index = 0;  // the argument's place on the command line
   int copy = 0;
-  std::string text;
+  const std::string* text = nullptr;  // the argument's (the command line outlives the pool)
   FileArgument kind = FileArgument::kTyped;
   RunOptions opt;          // as the switches before it leave them
   int listing_number = 0;  // as it comes when every copy is made
   bool filter_read = false;  // a listing before it cross-references: the filter file is read
 };
 
-// Whether a listing's pages (and cross-reference store) run on from the
+// Whether a listing's pages and cross-reference store run on from the
 // listing before: a global cross-reference, after the run's first listing.
+// Such a listing is made in its turn: its store would have to be merged
+// into the run's, on the run's own thread, at much the cost of recording
+// it there, and the listing of the global cross-reference that follows is
+// made there anyway (measured: as fast as on one thread, and a third more
+// memory, when such listings were made ahead).
 bool runs_on(const RunOptions& opt, int listing_number) { return opt.xref_global && listing_number != 1; }
 
 // The run takes on the state the listing made ahead left, as if it had been
-// made on the run itself: the output side (pages counted on by
-// page_offset, the headings, the print switches), the listing's counts and
-// flags (the listings begun counted on from begun_before, where the
-// listing counted from assumed_begun), the options (the cross-reference
-// mode may have gone negative), the filter when it was read, the store
-// (merged when it runs on; numbered run_xref when the listing began it),
-// the end of the run when the listing ended it.
-void adopt(Run& run, Run& made, std::int32_t page_offset, bool store_runs_on, std::uint32_t begun_before,
-           std::uint32_t assumed_begun, std::uint32_t run_xref) {
+// made on the run itself: the output side (pages, headings, the print
+// switches), the listing's counts and flags (the listings begun counted on
+// from begun_before, where the listing counted from assumed_begun), the
+// options (the cross-reference mode may have gone negative), the filter
+// when it was read, the store (numbered run_xref when the listing began
+// it), the end of the run when the listing ended it.
+void adopt(Run& run, Run& made, std::uint32_t begun_before, std::uint32_t assumed_begun, std::uint32_t run_xref) {
   ListingOutput& o = run.output;
   ListingOutput& m = made.output;
   o.page = m.page;
-  o.page.page_number += page_offset;
   o.head = std::move(m.head);
   o.lzero = m.lzero;
   o.suppress_pages = m.suppress_pages;
@@ -256,21 +297,29 @@ void adopt(Run& run, Run& made, std::int32_t page_offset, bool store_runs_on, st
   const bool began = ms.listings_begun != assumed_begun;
   st.listings_begun = begun_before + (ms.listings_begun - assumed_begun);
   if (!st.filter.filter_read && ms.filter.filter_read && !ms.shared_filter) st.filter = std::move(ms.filter);
-  if (store_runs_on) {
-    const bool began_store = st.xref.xref_head == kXrefNone;
-    merge_xref_store(st.xref, ms.xref, page_offset);
-    if (began && began_store) st.xref.number = run_xref;
-    // Memory that ran out in the merge is told as the listing would have
-    // told it, at its last line.
-    report_xref_exhaustion(run);
-  } else {
-    st.xref = std::move(ms.xref);
-    if (began) st.xref.number = run_xref;
-  }
+  // The listing's store began empty (it was reset): it is the run's now.
+  st.xref = std::move(ms.xref);
+  if (began) st.xref.number = run_xref;
   if (made.ended) {
     run.ended = true;
     run.exit_status = made.exit_status;
   }
+}
+
+// Every thread takes address space of its own: its stack (the stack limit,
+// 8 MB as a rule) and an arena of the C library's heap (64 MB reserved).
+// Under a limit of address space (ulimit -v) the run takes no more threads
+// than those fit in a quarter of it: a run given such a limit counts its
+// memory, and would otherwise run out where one thread does not.
+std::size_t threads_within_address_space(std::size_t wanted) {
+  rlimit as{};
+  if (getrlimit(RLIMIT_AS, &as) != 0 || as.rlim_cur == RLIM_INFINITY) return wanted;
+  rlimit stack{};
+  std::uint64_t stack_bytes = std::uint64_t{8} << 20;
+  if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY) stack_bytes = stack.rlim_cur;
+  const std::uint64_t per_thread = stack_bytes + (std::uint64_t{64} << 20);
+  const std::uint64_t fit = static_cast<std::uint64_t>(as.rlim_cur) / 4 / per_thread;
+  return fit < wanted ? static_cast<std::size_t>(fit) : wanted;
 }
 
 }  // namespace
@@ -286,17 +335,21 @@ struct Job final : SegmentSink {
 
   PlannedListing plan;
   std::size_t number = 0;  // its place in the plan
+  std::size_t maker = 0;   // the worker that takes it
   ListingPool::Impl* pool = nullptr;
 
   // What its worker assumed of the run before it.
   std::int32_t graph_width = 0;
   int epoch_warned = 0;
 
-  // Guarded by the pool's lock.
+  // Guarded by the pool's lock; signal counts the changes the writer looks
+  // for (made, in its turn, a segment), so that it can watch without it.
   State state = State::kPending;
+  std::atomic<std::uint32_t> signal{0};
   bool dropped = false;
   std::vector<RecordedSegment> segments;  // sealed, not yet written (no heap while none)
   std::size_t held = 0;                  // their footprint
+  std::size_t kept = 0;                  // what its made run keeps (its store above all), counted in held
 
   // What its worker made, in this order, so that the run goes first (its
   // devices write into the others).
@@ -323,10 +376,12 @@ struct ListingPool::Impl {
   Run& main;
   const bool events;  // the listing's device is not the printer
   bool wants_names = false;  // and it links names to their entries
-  std::vector<std::unique_ptr<Job>> jobs;
+  std::deque<Job> jobs;  // the plan; a Job never moves once made
   std::unique_ptr<FilterState> filter;  // read once, for every worker
   int epoch_bad = 0;     // SOURCE_DATE_EPOCH draws its warning
-  std::size_t window = 0;  // listings held at once
+  std::size_t window = 0;  // listings held at once, whatever their size
+  std::size_t ahead = 0;   // listings held at once while they are small
+  std::size_t ahead_bytes = 0;  // ... and within this
   std::size_t budget = 0;  // bytes of recordings held at once
 
   // Each wait is told only what it waits for: with many threads, waking all
@@ -337,7 +392,9 @@ struct ListingPool::Impl {
   std::condition_variable turn;  // the writer waiting for the listing in turn
   int waiting_for_room = 0;
   std::size_t next = 0;          // the next listing to take
-  std::size_t released = 0;      // listings before it are written or dropped
+  std::atomic<std::size_t> released{0};  // listings before it are written or dropped
+  int waiting_for_work = 0;      // workers asleep in take
+  bool writer_waiting = false;   // the writer asleep for the listing in turn
   std::size_t head = static_cast<std::size_t>(-1);  // the listing in turn
   std::size_t held = 0;
   std::int32_t known_width = 0;  // the brace graph's width as far as known
@@ -346,17 +403,30 @@ struct ListingPool::Impl {
   std::vector<std::thread> threads;
 
   void plan(const std::vector<CommandArgument>& args);
-  void work_loop();
-  Job* take();
-  void make(Job& job, DirectoryCache& cache);
+  void work_loop(std::size_t worker);
+  Job* take(std::size_t worker);
+  // What the writer is done with goes back to the worker that made it, to
+  // be freed there: memory is freed fastest by the thread that took it.
+  struct Trash {
+    std::vector<Job::Made> made;
+    std::vector<std::vector<RecordedSegment>> segments;
+  };
+  std::vector<Trash> trash;  // one for each worker, guarded by the lock
+  void make(Job& job, WorkerKeep& keep);
   void publish(Job& job, RecordedSegment&& segment);
   void drop(Job& job);
+  void drop(std::size_t from, std::size_t to);  // the listings from..to-1 not yet dropped
   bool assumption_holds(const Job& job, const Run& run, int listing_number, bool graph_counts) const;
-  bool replay(Run& run, const RecordedSegment& s, const ReplayNumbers& numbers, std::uint64_t& handed,
-              std::uint64_t& said);
+  bool replay(Run& run, const RecordedSegment& s, std::uint32_t own_xref, std::uint32_t run_xref,
+              std::uint64_t& handed, std::uint64_t& said);
   int in_turn(Run& run, std::string& arg, int listing_number, FileArgument kind, std::uint64_t handed,
               std::uint64_t said, bool failed_check);
   void stop();
+  // Something the writer waits for happened to the job (under the lock).
+  void signal(Job& job) {
+    job.signal.fetch_add(1, std::memory_order_release);
+    if (writer_waiting && head == job.number) turn.notify_one();
+  }
 };
 
 void Job::sealed(RecordedSegment&& segment) { pool->publish(*this, std::move(segment)); }
@@ -384,44 +454,72 @@ void ListingPool::Impl::plan(const std::vector<CommandArgument>& args) {
       }
     }
     for (int copy = 0; copy < scratch->st.opt.copies; ++copy) {
-      auto job = std::make_unique<Job>();
-      job->plan.index = index;
-      job->plan.copy = copy;
-      job->plan.text = args[index].text;
-      job->plan.kind = kind;
-      job->plan.opt = scratch->st.opt;
-      job->plan.listing_number = ++listing_number;
-      job->plan.filter_read = cross_referenced;
-      job->number = jobs.size();
-      job->pool = this;
+      Job& job = jobs.emplace_back();
+      job.plan.index = index;
+      job.plan.copy = copy;
+      job.plan.text = &args[index].text;
+      job.plan.kind = kind;
+      job.plan.opt = scratch->st.opt;
+      job.plan.listing_number = ++listing_number;
+      job.plan.filter_read = cross_referenced;
+      job.number = jobs.size() - 1;
+      job.pool = this;
       // The first listing that cross-references reads the filter file.
       if (scratch->st.opt.xref_mode > 0) cross_referenced = true;
-      jobs.push_back(std::move(job));
     }
   }
 }
 
-void ListingPool::Impl::work_loop() {
+void ListingPool::Impl::work_loop(std::size_t worker) {
   // A listing made ahead reads regular files only (see allow_irregular_files).
   allow_irregular_files(false);
-  DirectoryCache cache;
-  while (Job* job = take()) make(*job, cache);
+  // What a worker keeps from listing to listing, as the run keeps it: the
+  // directories searched, and the levels of open files with their buffers.
+  WorkerKeep keep;
+  while (Job* job = take(worker)) make(*job, keep);
 }
 
-Job* ListingPool::Impl::take() {
+Job* ListingPool::Impl::take(std::size_t worker) {
   std::unique_lock<std::mutex> hold(lock);
   for (;;) {
-    work.wait(hold, [&] { return stopping || next >= jobs.size() || next < released + window; });
+    if (!trash[worker].made.empty() || !trash[worker].segments.empty()) {
+      Trash mine = std::move(trash[worker]);
+      trash[worker] = Trash{};
+      hold.unlock();
+      for (Job::Made& m : mine.made) m.clear();
+      mine = Trash{};
+      hold.lock();
+      continue;
+    }
+    const auto may_take = [&] {
+      return stopping || next >= jobs.size() || next < released + window ||
+             (next < released + ahead && held + (next - released) * kListingFootprint <= ahead_bytes);
+    };
+    if (!may_take()) {
+      // The window is full: the writer frees a place with each listing it
+      // writes.
+      const std::size_t seen = released;
+      hold.unlock();
+      spin_for([&] { return released.load(std::memory_order_acquire) != seen; });
+      hold.lock();
+      if (!may_take()) {
+        ++waiting_for_work;
+        work.wait(hold, may_take);
+        --waiting_for_work;
+      }
+    }
     if (stopping || next >= jobs.size()) return nullptr;
-    Job& job = *jobs[next++];
+    Job& job = jobs[next++];
     if (job.dropped || job.state != Job::State::kPending) continue;
-    if (job.plan.kind == FileArgument::kStandardInput) {
-      // Read once, in its turn.
+    if (job.plan.kind == FileArgument::kStandardInput || runs_on(job.plan.opt, job.plan.listing_number)) {
+      // Standard input is read once, in its turn; a listing whose store and
+      // pages go on from the run's is made in its turn too (see runs_on).
       job.state = Job::State::kInTurn;
-      if (head == job.number) turn.notify_one();
+      signal(job);
       continue;
     }
     job.state = Job::State::kMaking;
+    job.maker = worker;
     // The width as the listings before it have drawn it so far; only
     // listings before this one have been taken, so no later one counts.
     job.graph_width = known_width;
@@ -431,7 +529,7 @@ Job* ListingPool::Impl::take() {
   }
 }
 
-void ListingPool::Impl::make(Job& job, DirectoryCache& cache) {
+void ListingPool::Impl::make(Job& job, WorkerKeep& keep) {
   Job::Made made;
   std::exception_ptr error;
   int count = 0;
@@ -453,11 +551,11 @@ void ListingPool::Impl::make(Job& job, DirectoryCache& cache) {
       w.st.filter.filter_read = 1;
       w.st.shared_filter = filter.get();
     }
-    // Pages counted from 1; a listing that runs them on gets its true
-    // numbers when it is written.
+    // A listing made ahead begins its pages at 1 and its store empty.
     w.output.page.page_number = 1;
     w.output.page.graph_width = job.graph_width;
-    std::swap(w.st.directories, cache);
+    std::swap(w.st.directories, keep.directories);
+    std::swap(w.st.levels, keep.levels);
     made.recorder = std::make_unique<OutputRecorder>(job, kSegment);
     made.recorder->record_events(events);
     w.output.text_device.record_into(made.recorder.get());
@@ -469,7 +567,7 @@ void ListingPool::Impl::make(Job& job, DirectoryCache& cache) {
     w.err = messages.stream();
     w.flushes = &messages;
     clear_irregular_file_refused();
-    std::string buffer = job.plan.text;
+    std::string buffer = *job.plan.text;
     try {
       count = list_file(w, buffer, job.plan.listing_number, job.plan.kind);
     } catch (const ListingDropped&) {
@@ -490,13 +588,24 @@ void ListingPool::Impl::make(Job& job, DirectoryCache& cache) {
     made.recorder->seal();
     w.err = nullptr;
     w.flushes = nullptr;
+    // An empty store outside any function body is as good as a new one to
+    // every listing after it (each renews its file names and defines its
+    // own functions before it uses them): the made run waits for its turn
+    // without the tables of its interned texts.
+    if (w.st.xref.xref_head == kXrefNone && !w.st.xref.in_function && !w.st.xref.alloc_budget.limited()) {
+      XrefStore fresh;
+      fresh.number = w.st.xref.number;
+      w.st.xref = std::move(fresh);
+    }
   } catch (const ListingDropped&) {
     dropped = true;
   } catch (...) {
     if (!error) error = std::current_exception();
   }
   if (made.run) {
-    std::swap(made.run->st.directories, cache);
+    std::swap(made.run->st.directories, keep.directories);
+    // Levels still open (a listing cut short by a failure) go with the run.
+    if (made.run->st.levels_open == 0) std::swap(made.run->st.levels, keep.levels);
     // What a dropped listing still held goes with it; nothing of the run
     // writes anywhere from now on.
     made.run->output.text_device.abandon();
@@ -514,26 +623,41 @@ void ListingPool::Impl::make(Job& job, DirectoryCache& cache) {
       job.state = Job::State::kMade;
       if (made.run && job.plan.opt.opt_brace_graph && made.run->output.source_printed)
         known_width = std::max(known_width, made.run->output.page.graph_width);
+      // A made listing's run waits for its turn too, with its store.
+      job.kept = made.run ? xref_footprint(made.run->st.xref) : 0;
+      held += job.kept;
       job.made = std::move(made);
       job.count = count;
       job.error = error;
     }
-    if (head == job.number) turn.notify_one();
+    signal(job);
   }
 }
 
 void ListingPool::Impl::publish(Job& job, RecordedSegment&& segment) {
   std::unique_lock<std::mutex> hold(lock);
   if (job.dropped) throw ListingDropped{};
+  // What the writer is done with goes while a long listing is made, too.
+  if (!trash[job.maker].segments.empty()) {
+    std::vector<std::vector<RecordedSegment>> written = std::move(trash[job.maker].segments);
+    trash[job.maker].segments.clear();
+    hold.unlock();
+    written.clear();
+    hold.lock();
+  }
   const std::size_t size = segment.footprint();
   job.segments.push_back(std::move(segment));
   job.held += size;
   held += size;
-  if (head == job.number) turn.notify_one();
+  signal(job);
   // A listing whose turn has not come keeps what it made within the bounds;
-  // the one in turn goes out as it is made.
+  // the one in turn goes out as it is made, a few segments ahead of the
+  // writing at most (a device slower than the listing must not make the
+  // listing pile up).
   const auto may_go_on = [&] {
-    return job.dropped || stopping || head == job.number || (held <= budget && job.held <= kHeldPerListing);
+    if (job.dropped || stopping) return true;
+    if (head == job.number) return job.segments.size() < kSegmentsInTurn;
+    return held <= budget && job.held <= kHeldPerListing;
   };
   if (!may_go_on()) {
     ++waiting_for_room;
@@ -545,10 +669,16 @@ void ListingPool::Impl::publish(Job& job, RecordedSegment&& segment) {
 
 void ListingPool::Impl::drop(Job& job) {
   job.dropped = true;
-  held -= job.held;
+  held -= job.held + job.kept;
   job.held = 0;
+  job.kept = 0;
   job.segments.clear();
   if (waiting_for_room) room.notify_all();
+}
+
+void ListingPool::Impl::drop(std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to && i < jobs.size(); ++i)
+    if (!jobs[i].dropped) drop(jobs[i]);
 }
 
 bool ListingPool::Impl::assumption_holds(const Job& job, const Run& run, int listing_number,
@@ -559,20 +689,18 @@ bool ListingPool::Impl::assumption_holds(const Job& job, const Run& run, int lis
   if (job.epoch_warned != st.epoch_warned) return false;
   if (job.plan.filter_read != (st.filter.filter_read != 0)) return false;
   if (graph_counts && job.graph_width != run.output.page.graph_width) return false;
-  // A store that runs on is taken as the listing found it only outside a
-  // function body (the listing's own began outside one).
-  if (runs_on(st.opt, listing_number) && st.xref.in_function) return false;
+  // A listing whose store and pages go on is never made ahead.
+  if (runs_on(st.opt, listing_number)) return false;
   // A listing that resets a store the one before left unlisted tells a
   // device that links names that its entries never come; the listing made
   // ahead began with a store of its own and told nothing.
-  if (wants_names && !runs_on(st.opt, listing_number) && st.xref.xref_head != kXrefNone) return false;
+  if (wants_names && st.xref.xref_head != kXrefNone) return false;
   return true;
 }
 
-bool ListingPool::Impl::replay(Run& run, const RecordedSegment& s, const ReplayNumbers& numbers,
+bool ListingPool::Impl::replay(Run& run, const RecordedSegment& s, std::uint32_t own_xref, std::uint32_t run_xref,
                                std::uint64_t& handed, std::uint64_t& said) {
-  if (events) return replay_events(s, run.output.listing.device(), numbers, run.err, handed, said);
-  const std::int32_t page_offset = numbers.page_offset;
+  if (events) return replay_events(s, run.output.listing.device(), own_xref, run_xref, run.err, handed, said);
   TextDevice& device = run.output.text_device;
   const char* const bytes = s.bytes.data();
   const auto pass = [&](const char* p, std::size_t n) {
@@ -586,12 +714,7 @@ bool ListingPool::Impl::replay(Run& run, const RecordedSegment& s, const ReplayN
       if (!pass(bytes + at, m.pos - at)) return false;
       at = m.pos;
     }
-    if (m.kind == RecordedMark::kPageNumber) {
-      char digits[16];
-      const int n = format_page_number(digits, m.page + page_offset, m.style);
-      if (!pass(digits, static_cast<std::size_t>(n))) return false;
-      at += m.length;
-    } else if (m.kind == RecordedMark::kMessage) {
+    if (m.kind == RecordedMark::kMessage) {
       std::fwrite(s.texts.data() + m.text_at, 1, m.length, run.err);
       said += m.length;
     } else if (m.kind == RecordedMark::kMessagesFlushed) {
@@ -639,8 +762,7 @@ void ListingPool::Impl::stop() {
   {
     std::lock_guard<std::mutex> hold(lock);
     stopping = true;
-    for (auto& job : jobs)
-      if (!job->dropped) drop(*job);
+    drop(0, jobs.size());
   }
   work.notify_all();
   room.notify_all();
@@ -660,26 +782,30 @@ std::unique_ptr<ListingPool> ListingPool::start(Run& run, const std::vector<Comm
   if (!events && !run.output.text_device.fully_buffered()) return nullptr;
   // A test's allocation limit counts the blocks of the run's own stores.
   if (run.st.xref.alloc_budget.limited() || run.st.filter.alloc_budget.limited()) return nullptr;
+  const std::size_t n = threads_within_address_space(static_cast<std::size_t>(run.jobs));
+  if (n < 2) return nullptr;
   auto impl = std::make_unique<Impl>(run, events);
   impl->wants_names = run.output.listing.wants_names();
   impl->plan(args);
   if (impl->jobs.size() < 2) return nullptr;
 
-  const std::size_t n = static_cast<std::size_t>(run.jobs);
   impl->window = n + 2;
+  impl->ahead = kAheadPerThread * n;
+  impl->ahead_bytes = kAheadBytesPerThread * n;
   impl->budget = (events ? kHeldPerThreadEvents : kHeldPerThread) * n;
   impl->known_width = run.output.page.graph_width;
   EpochUse use = EpochUse::kUnset;
   read_run_date(&use, run.clock);
   impl->epoch_bad = use == EpochUse::kMalformed || use == EpochUse::kOutOfRange;
-  if (std::any_of(impl->jobs.begin(), impl->jobs.end(), [](const auto& j) { return j->plan.opt.xref_mode > 0; })) {
+  if (std::any_of(impl->jobs.begin(), impl->jobs.end(), [](const Job& j) { return j.plan.opt.xref_mode > 0; })) {
     impl->filter = std::make_unique<FilterState>();
     load_filter(*impl->filter);
   }
   const std::size_t workers = std::min(n - 1, impl->jobs.size());
+  impl->trash.resize(workers);
   for (std::size_t i = 0; i < workers; ++i) {
     try {
-      impl->threads.emplace_back(&Impl::work_loop, impl.get());
+      impl->threads.emplace_back(&Impl::work_loop, impl.get(), i);
     } catch (const std::system_error&) {
       break;  // as many as the system gives
     }
@@ -695,16 +821,15 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
   // The walk reaches the listings in the order of the plan, leaving out
   // the copies it does not make.
   std::size_t k = p.released;
-  while (k < p.jobs.size() && !(p.jobs[k]->plan.index == index && p.jobs[k]->plan.copy == copy)) ++k;
-  for (std::size_t i = p.released; i < k && i < p.jobs.size(); ++i)
-    if (!p.jobs[i]->dropped) p.drop(*p.jobs[i]);
+  while (k < p.jobs.size() && !(p.jobs[k].plan.index == index && p.jobs[k].plan.copy == copy)) ++k;
+  p.drop(p.released, k);
   if (k == p.jobs.size()) {
     hold.unlock();
     return list_file(run, arg, listing_number, kind);
   }
-  Job& job = *p.jobs[k];
+  Job& job = p.jobs[k];
   // Copies left out free their places in the window.
-  if (k > p.released) p.work.notify_all();
+  if (k > p.released && p.waiting_for_work) p.work.notify_all();
   p.released = k;
   p.head = k;
   if (p.waiting_for_room) p.room.notify_all();
@@ -715,14 +840,16 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
   bool failed_check = false;
   bool verified = false;
   bool made_here = false;
-  ReplayNumbers numbers;
   const std::uint32_t begun_before = run.st.listings_begun;
+  // The listing numbered its cross-reference as the listing it would begin;
+  // it is the one it begins in its turn.
+  const std::uint32_t own_xref = static_cast<std::uint32_t>(job.plan.listing_number);
+  const std::uint32_t run_xref = begun_before + 1;
   // A listing that could not be written (made in its turn, or a write that
   // failed before): from here on, as on one thread.
   if (!p.in_turn_only && run.output.listing.device().failed()) {
     p.in_turn_only = true;
-    for (std::size_t i = k + 1; i < p.jobs.size(); ++i)
-      if (!p.jobs[i]->dropped) p.drop(*p.jobs[i]);
+    p.drop(k + 1, p.jobs.size());
   }
   // A listing not yet taken is taken next, at once: workers take the
   // listings in order, so every worker is free when the listing in turn is
@@ -731,9 +858,20 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
     made_here = true;
   } else {
     for (;;) {
-      p.turn.wait(hold, [&] {
+      const auto ready = [&] {
         return job.state == Job::State::kMade || job.state == Job::State::kInTurn || !job.segments.empty();
-      });
+      };
+      if (!ready()) {
+        const std::uint32_t seen = job.signal.load(std::memory_order_relaxed);
+        hold.unlock();
+        spin_for([&] { return job.signal.load(std::memory_order_acquire) != seen; });
+        hold.lock();
+        if (!ready()) {
+          p.writer_waiting = true;
+          p.turn.wait(hold, ready);
+          p.writer_waiting = false;
+        }
+      }
       if (job.state == Job::State::kInTurn) {
         made_here = true;
         break;
@@ -748,13 +886,6 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
           break;
         }
         verified = true;
-        const bool store_runs_on = runs_on(run.st.opt, listing_number);
-        if (store_runs_on) numbers.page_offset = run.output.page.page_number - 1;
-        // The listing numbered its cross-reference as the listing it would
-        // begin; it is the run's when it goes on from the listings before.
-        numbers.own_xref = static_cast<std::uint32_t>(job.plan.listing_number);
-        numbers.run_xref =
-            store_runs_on && run.st.xref.xref_head != kXrefNone ? run.st.xref.number : begun_before + 1;
       }
       std::vector<RecordedSegment> segments = std::move(job.segments);
       job.segments.clear();
@@ -764,19 +895,19 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
       hold.unlock();
       bool written = true;
       for (const RecordedSegment& s : segments) {
-        if (!p.replay(run, s, numbers, handed, said)) {
+        if (!p.replay(run, s, own_xref, run_xref, handed, said)) {
           written = false;
           break;
         }
       }
       hold.lock();
+      p.trash[job.maker].segments.push_back(std::move(segments));
       if (!written) {
         // The listing could not be written: from here on, as on one thread.
         failed_check = p.events;
         made_here = true;
         p.in_turn_only = true;
-        for (std::size_t i = k + 1; i < p.jobs.size(); ++i)
-          if (!p.jobs[i]->dropped) p.drop(*p.jobs[i]);
+        p.drop(k + 1, p.jobs.size());
         break;
       }
       if (job.state == Job::State::kMade && job.segments.empty()) break;
@@ -796,19 +927,21 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
     count = job.count;
     hold.unlock();
     if (made.run) {
-      adopt(run, *made.run, numbers.page_offset, runs_on(run.st.opt, listing_number), begun_before,
-            static_cast<std::uint32_t>(job.plan.listing_number - 1), numbers.run_xref);
+      adopt(run, *made.run, begun_before, static_cast<std::uint32_t>(job.plan.listing_number - 1), run_xref);
       count = run.st.diag.signed_count();
     }
   }
   hold.lock();
   p.released = k + 1;
   p.head = static_cast<std::size_t>(-1);
+  p.held -= job.kept;
+  job.kept = 0;
   p.known_width = std::max(p.known_width, run.output.page.graph_width);
-  hold.unlock();
+  if (made.run || made.recorder) p.trash[job.maker].made.push_back(std::move(made));
   // One more listing may be taken.
-  p.work.notify_one();
-  made.clear();
+  const bool wake = p.waiting_for_work != 0;
+  hold.unlock();
+  if (wake) p.work.notify_one();
   if (error) std::rethrow_exception(error);
   return count;
 }

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
 #include "config/filter.h"
 #include "platform/visible_text.h"
@@ -35,6 +33,7 @@ class Chunks {
   ~Chunks() { clear(); }
 
   std::uint32_t size() const { return size_; }
+  std::size_t bytes() const { return std::size_t{nchunks_} * kPerChunk * sizeof(T); }
   T& operator[](std::uint32_t i) { return chunks_[i >> kShift][i & kMask]; }
   const T& operator[](std::uint32_t i) const { return chunks_[i >> kShift][i & kMask]; }
 
@@ -134,6 +133,8 @@ class TextArena {
     current_ = nullptr;
     used_ = 0;
   }
+  // About the heap it holds (a text of its own block counted as a block).
+  std::size_t bytes() const { return std::size_t{blocks_.size()} * kBlock; }
 
  private:
   Chunks<char*, 8> blocks_;
@@ -197,6 +198,7 @@ class SlotTable {
     slots_ = nullptr;
     mask_ = used_ = 0;
   }
+  std::size_t bytes() const { return slots_ ? (std::size_t{mask_} + 1) * sizeof(Slot) : 0; }
 
  private:
   struct Slot {
@@ -296,7 +298,7 @@ class TextPool {
     return id;
   }
   const char* text(std::uint32_t id) const { return id < entries_.size() ? entries_[id].text : ""; }
-  std::uint32_t size() const { return entries_.size(); }
+  std::size_t bytes() const { return arena_.bytes() + entries_.bytes() + table_.bytes(); }
   std::size_t length(std::uint32_t id) const { return id < entries_.size() ? entries_[id].len : 0; }
 
  private:
@@ -508,19 +510,13 @@ void settle_order(XrefTables& t) {
 
 // Marks the place of the pending line: that line is over once a reference
 // of another line arrives.
-// Marks a place (file place and file line) as holding a reference; false
-// when the heap has no room.
-bool mark_place(XrefTables& t, std::uint32_t place, std::uint16_t line) {
-  if (!grow_array(t.marks, t.nmarks, place + 1, FileMarks{nullptr, 0, nullptr, 0})) return false;
-  FileMarks& m = t.marks[place];
-  if (!grow_array(m.bits, m.words, (line >> 6) + 1u, std::uint64_t{0})) return false;
-  m.bits[line >> 6] |= std::uint64_t{1} << (line & 63);
-  return true;
-}
-
 bool flush_pending(XrefTables& t) {
   if (!t.pending) return true;
-  if (!mark_place(t, t.pending_place, t.pending_line)) return false;
+  if (!grow_array(t.marks, t.nmarks, t.pending_place + 1, FileMarks{nullptr, 0, nullptr, 0}))
+    return false;
+  FileMarks& m = t.marks[t.pending_place];
+  if (!grow_array(m.bits, m.words, (t.pending_line >> 6) + 1u, std::uint64_t{0})) return false;
+  m.bits[t.pending_line >> 6] |= std::uint64_t{1} << (t.pending_line & 63);
   t.pending = false;
   return true;
 }
@@ -568,49 +564,6 @@ Repeat is_repeat(XrefTables& t, std::uint32_t symbol, std::uint32_t file, std::u
   for (std::uint32_t p = t.marks[file].heads[line]; p != kXrefNone; p = t.places[p].next)
     if (t.places[p].symbol == symbol) return Repeat::kYes;
   return Repeat::kNo;
-}
-
-// Appends a new, empty reference (but for its file line) to the symbol's
-// chain, as recorded on the given line (span and lines_read), and enters it
-// in the place index when that is in use. Gives its index; kXrefNone (and
-// ran_out) when the heap has no room.
-std::uint32_t append_reference(XrefStore& store, XrefTables& t, std::uint32_t symbol, std::uint32_t place,
-                               std::uint16_t file_line, std::uint32_t span, std::uint64_t line) {
-  XrefSymbol& s = t.symbols[symbol];
-  // Where the reference goes: the room left in the symbol's own group, the
-  // shared group for a first reference, else a new group of its own.
-  const bool first = s.refs == kXrefNone;
-  const bool new_group = s.room == 0 && (!first || t.shared_left == 0);
-  if (new_group && !t.refs.reserve(kRefGroup)) return exhausted(store, kXrefNone);
-  if (t.places_active && place != kXrefNone && !add_place(t, symbol, place, file_line))
-    return exhausted(store, kXrefNone);
-
-  std::uint32_t index;
-  if (s.room > 0) {
-    index = s.last_ref + 1;
-    --s.room;
-  } else if (first) {
-    if (new_group) {
-      t.shared_next = t.refs.take(kRefGroup);
-      t.shared_left = kRefGroup;
-    }
-    index = t.shared_next++;
-    --t.shared_left;
-  } else {
-    index = t.refs.take(kRefGroup);
-    s.room = kRefGroup - 1;
-  }
-  t.refs[index] = XrefReference{};
-  t.refs[index].file_line = file_line;
-
-  if (first)
-    s.refs = index;
-  else
-    t.refs[s.last_ref].next = index;
-  s.last_ref = index;
-  s.last_span = span;
-  s.last_line = line;
-  return index;
 }
 
 std::uint32_t intern(XrefStore& store, TextPool& pool, std::string_view text, std::size_t block_size,
@@ -782,12 +735,44 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
   }
 
   if (!xref_alloc(store, sizeof(XrefReference))) return kXrefNone;
+  XrefSymbol& s = t.symbols[symbol];
+  // Where the reference goes: the room left in the symbol's own group, the
+  // shared group for a first reference, else a new group of its own.
+  const bool first = s.refs == kXrefNone;
+  const bool new_group = s.room == 0 && (!first || t.shared_left == 0);
+  if (new_group && !t.refs.reserve(kRefGroup)) return exhausted(store, kXrefNone);
   const bool new_line = t.nline_refs == 0 || t.line_span != span || t.line_lines != line;
   const std::uint32_t on_line = new_line ? 0 : t.nline_refs;
   if (on_line >= t.line_refs_cap && !grow_array(t.line_refs, t.line_refs_cap, on_line + 1, kXrefNone))
     return exhausted(store, kXrefNone);
-  const std::uint32_t index = append_reference(store, t, symbol, place, file_line, span, line);
-  if (index == kXrefNone) return kXrefNone;
+  if (t.places_active && place != kXrefNone && !add_place(t, symbol, place, file_line))
+    return exhausted(store, kXrefNone);
+
+  std::uint32_t index;
+  if (s.room > 0) {
+    index = s.last_ref + 1;
+    --s.room;
+  } else if (first) {
+    if (new_group) {
+      t.shared_next = t.refs.take(kRefGroup);
+      t.shared_left = kRefGroup;
+    }
+    index = t.shared_next++;
+    --t.shared_left;
+  } else {
+    index = t.refs.take(kRefGroup);
+    s.room = kRefGroup - 1;
+  }
+  t.refs[index] = XrefReference{};
+  t.refs[index].file_line = file_line;
+
+  if (first)
+    s.refs = index;
+  else
+    t.refs[s.last_ref].next = index;
+  s.last_ref = index;
+  s.last_span = span;
+  s.last_line = line;
   t.line_refs[on_line] = index;
   t.nline_refs = on_line + 1;
   t.line_span = span;
@@ -803,8 +788,8 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
 }
 
 // Called for every identifier of a cross-referenced listing: everything it
-// calls is compiled into it (flatten), whatever else calls the same
-// routines (the merge of stores does).
+// calls is compiled into it (flatten), however the compiler weighs the rest
+// of the program.
 [[gnu::flatten]] bool record_reference(XrefStore& store, const XrefLine& at, std::string_view name, int kind,
                                        std::uint16_t file_line, int brace_depth_at_name) {
   const int mode = at.mode;
@@ -909,95 +894,9 @@ const char* xref_function_text(const XrefStore& store, std::uint32_t id) {
   return store.tables->functions.text(id);
 }
 
-
-
-// Once a listing, not once an identifier: laid out as the compiler sees fit
-// for code that runs seldom, so that the recording of identifiers is
-// compiled as if it were not here.
-[[gnu::cold]] void merge_xref_store(XrefStore& into, XrefStore& from, std::int32_t page_offset) {
-  XrefTables& t = *into.tables;
-  XrefTables& f = *from.tables;
-  // The last line recorded into the store before is over: its place is
-  // marked, as the next reference of another line would mark it.
-  if (t.pending) {
-    if (!mark_place(t, t.pending_place, t.pending_line)) into.ran_out = true;
-    t.pending = false;
-  }
-
-  // The listing's texts and contexts as the store knows them, each interned
-  // once, when first needed.
-  constexpr std::uint32_t kUnset = kXrefDeferred;
-  std::vector<std::uint32_t> files(f.files.size(), kUnset);
-  std::vector<std::uint32_t> functions(f.functions.size(), kUnset);
-  std::vector<std::uint32_t> contexts(f.contexts.size(), kUnset);
-  const auto text_id = [&](TextPool& pool, const TextPool& their, std::vector<std::uint32_t>& ids,
-                           std::uint32_t id) {
-    if (id >= ids.size()) return kXrefNone;
-    if (ids[id] == kUnset) {
-      const std::string_view text(their.text(id), their.length(id));
-      ids[id] = intern(into, pool, text, text.size() + 1);
-    }
-    return ids[id];
-  };
-  const auto context_id = [&](std::uint32_t c) {
-    if (c >= contexts.size()) return kXrefNone;
-    if (contexts[c] == kUnset) {
-      const Context& theirs = f.contexts[c];
-      const Context mine{text_id(t.files, f.files, files, theirs.file),
-                         text_id(t.functions, f.functions, functions, theirs.function),
-                         text_id(t.files, f.files, files, theirs.place)};
-      contexts[c] = t.contexts.reserve_one() ? t.contexts.push(mine) : exhausted(into, kXrefNone);
-    }
-    return contexts[c];
-  };
-
-  // The listing's lines follow the store's: its spans are counted on.
-  const std::uint32_t span_base = t.span;
-  // The places the listing filled, marked when all are in: the listing's
-  // own repeats were left out as it recorded them, so its references are
-  // held against what the store held before it.
-  std::vector<std::pair<std::uint32_t, std::uint16_t>> filled;
-  for (std::uint32_t s = 0; s < f.symbols.size(); ++s) {
-    const XrefSymbol& theirs = f.symbols[s];
-    const std::uint32_t mine = find_or_add_symbol(into, xref_name(theirs), theirs.kind);
-    if (mine == kXrefNone) continue;
-    for (std::uint32_t r = theirs.refs; r != kXrefNone; r = f.refs[r].next) {
-      const XrefReference& ref = f.refs[r];
-      const std::uint32_t context = context_id(ref.context);
-      const std::uint32_t place = context != kXrefNone ? t.contexts[context].place : kXrefNone;
-      if (t.symbols[mine].refs != kXrefNone && place != kXrefNone) {
-        const Repeat repeat = is_repeat(t, mine, place, ref.file_line);
-        if (repeat == Repeat::kYes) continue;
-        if (repeat == Repeat::kNoRoom) {
-          into.ran_out = true;
-          continue;
-        }
-      }
-      if (!xref_alloc(into, sizeof(XrefReference))) continue;
-      const std::uint32_t index =
-          append_reference(into, t, mine, place, ref.file_line, span_base + theirs.last_span, theirs.last_line);
-      if (index == kXrefNone) continue;
-      XrefReference& added = t.refs[index];
-      added.listing_line = ref.listing_line;
-      added.page = ref.page + page_offset;
-      added.context = context;
-      if (place != kXrefNone) filled.emplace_back(place, ref.file_line);
-    }
-  }
-  for (const auto& [place, line] : filled)
-    if (!mark_place(t, place, line)) into.ran_out = true;
-  t.span = span_base + f.span;
-  t.nline_refs = 0;
-
-  // The store stands where the listing left it.
-  into.in_function = from.in_function;
-  into.xref_file_name = text_id(t.files, f.files, files, from.xref_file_name);
-  into.xref_file_place = text_id(t.files, f.files, files, from.xref_file_place);
-  if (from.xref_function_name == kXrefDeferred) {
-    t.function_text = f.function_text;
-    into.xref_function_name = kXrefDeferred;
-  } else {
-    into.xref_function_name = text_id(t.functions, f.functions, functions, from.xref_function_name);
-  }
-  release_xref_store(from);
+std::size_t xref_footprint(const XrefStore& store) {
+  const XrefTables& t = *store.tables;
+  return sizeof(XrefTables) + t.symbols.bytes() + t.refs.bytes() + t.contexts.bytes() + t.places.bytes() +
+         t.names.bytes() + t.by_name.bytes() + std::size_t{t.order_cap} * sizeof(OrderEntry) + t.files.bytes() +
+         t.functions.bytes() + std::size_t{t.line_refs_cap} * sizeof(std::uint32_t);
 }

@@ -183,16 +183,9 @@ std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int ki
 std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t symbol,
                             std::uint16_t file_line);
 
-// Adds to into the store of one listing that recorded into an empty store
-// with the duplicate rule of a global cross-reference (a listing made ahead
-// of its turn), as if that listing had recorded into into: new symbols in
-// the order they came, each chain of references behind into's, every page
-// raised by page_offset, and left out each reference whose place (symbol,
-// file place and file line) into held before. into then stands where the
-// listing left its store: in_function and the file and function texts in
-// force are from's. What finds no room is left out (into.ran_out). from is
-// left empty.
-void merge_xref_store(XrefStore& into, XrefStore& from, std::int32_t page_offset);
+// About the heap the store holds, in bytes: the chunks of its records and
+// the blocks of its texts and indexes (interned texts included).
+std::size_t xref_footprint(const XrefStore& store);
 
 // Reading the store (for the listing and for tests). Indexes must be valid.
 // The first xref_symbol after new symbols came lays the list's links (a

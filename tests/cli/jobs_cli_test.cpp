@@ -165,9 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SameCase>& info) { return std::string(info.param.name); });
 
 // The footers of a global cross-reference run on from one listing to the
-// next also when the listings are made ahead: two files of one page each
-// end on pages 1 and 2, and the cross-reference names page 2 for b.c.
-TEST(JobsCli, PagesRunOnAcrossListingsMadeAhead) {
+// next on several threads too: two files of one page each end on pages 1
+// and 2, and the cross-reference names page 2 for b.c.
+TEST(JobsCli, PagesRunOnAcrossListings) {
   ScratchDir dir;
   dir.write("a.c", "int a;\n");
   dir.write("b.c", "int b;\n");
