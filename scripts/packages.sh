@@ -41,16 +41,20 @@ need_build_tools() {
   need 'pkg-config --exists libutf8proc' libutf8proc-dev
 }
 
-# What the PDF device is built with (HarfBuzz with its subsetter, zlib,
-# found by pkg-config; the DejaVu fonts it embeds) and, with tests, what
-# checks its documents (qpdf, poppler's pdftotext, pdffonts, pdfinfo).
+# What the PDF device is built with (HarfBuzz with its subsetter, zlib and
+# fontconfig's headers, found by pkg-config; the DejaVu fonts it embeds)
+# and, with tests, what checks its documents (qpdf, poppler's pdftotext,
+# pdffonts, pdfinfo) and a font of CJK characters for the tests that draw
+# them from a font other than the listing's.
 need_pdf_build() {
   need 'command -v pkg-config' pkg-config
   need 'pkg-config --exists harfbuzz-subset' libharfbuzz-dev
   need 'pkg-config --exists zlib' zlib1g-dev
+  need 'pkg-config --exists fontconfig' libfontconfig1-dev
   need 'test -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf' fonts-dejavu-core
 }
 need_pdf_tools() {
   need 'command -v qpdf' qpdf
   need 'command -v pdftotext' poppler-utils
+  need 'test -f /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf' fonts-droid-fallback
 }

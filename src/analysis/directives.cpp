@@ -65,7 +65,10 @@ static_assert([] {
 // behind it, lowered), and in end where the word ends. The word is lowered
 // on the side, into word when it fits (the longest name and one more
 // character); a longer word is the beginning of no name.
-int classify_at(const char* text, int len, int position, int& end, char (&word)[kLongestName + 1]) {
+// Inlined where it is used: the directive scan calls it for every
+// candidate of a line that may hold a directive.
+[[gnu::always_inline]] inline int classify_at(const char* text, int len, int position, int& end,
+                                              char (&word)[kLongestName + 1]) {
   end = position + 1;
   while (end < len && ascii::is_letter(text[end])) ++end;
   const std::size_t n = static_cast<std::size_t>(end - position);
@@ -126,11 +129,43 @@ int spaced_hash_directive(const char* text, int len, int i, int& end) {
   return kDirectiveNone;
 }
 
+// hash_directive_at, inlined into the directive scan, which asks it for
+// every '#' of a line that may hold a directive.
+[[gnu::always_inline]] inline int hash_directive(const char* text, int len, int i, Dialect dialect, int& end) {
+  end = i + 1;
+  if (i + 1 >= len) return kDirectiveNone;
+  const char next = text[i + 1];
+  if (dialect == Dialect::kModern && is_blank(next)) {
+    const int code = spaced_hash_directive(text, len, i, end);
+    if (code == kDirectiveNone) end = i + 1;
+    return code;
+  }
+  // Only the words of "#include" and "#define" begin a directive: every
+  // other '#' word (#if, #endif, #x) is turned down by its first letter.
+  const char first = ascii::to_lower(next);
+  if (first != 'i' && first != 'd') return kDirectiveNone;
+  char word[kLongestName + 1];
+  const int code = classify_at(text, len, i, end, word);
+  if (code == kDirectiveNone) end = i + 1;
+  return code;
+}
+
 }  // namespace
 
+int hash_directive_at(const char* text, int len, int i, Dialect dialect, int& end) {
+  return hash_directive(text, len, i, dialect, end);
+}
+
+bool begins_with_hash(const char* text, int len) {
+  int i = 0;
+  while (i < len && ascii::is_space(text[i])) ++i;
+  return i < len && text[i] == '#';
+}
+
 void DirectiveScan::begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch,
-                          Dialect dialect, int from) {
+                          Dialect dialect, int from, bool continued) {
   dialect_ = dialect;
+  continued_ = continued;
   text_ = text;
   len_ = len;
   next_ = from;
@@ -143,12 +178,8 @@ bool DirectiveScan::next(const LexCounters& start, DirectiveAt& d) {
   for (int i = find_any_of(text_, next_, len_, kCandidates); i < len_;
        i = find_any_of(text_, i + 1, len_, kCandidates)) {
     next_ = i + 1;
-    if (!map_ || map_brace_ != start.brace || map_comment_ != start.comment) {
-      map_brace_ = start.brace;
-      map_comment_ = start.comment;
-      const LexCounters given = line_map_ ? line_map_->change_counters(0) : LexCounters{};
-      if (line_map_ && line_map_->length() == len_ && given.brace == start.brace &&
-          given.comment == start.comment) {
+    if (!map_ || !map_->built_from(start, len_)) {
+      if (line_map_ && line_map_->built_from(start, len_)) {
         map_ = line_map_;
       } else {
         scratch_->build(start, text_, len_, dialect_);
@@ -156,25 +187,27 @@ bool DirectiveScan::next(const LexCounters& start, DirectiveAt& d) {
       }
     }
     if (!is_directive_start(text_[i], map_->at(i))) continue;
+    if (continued_ && text_[i] == '#') continue;
     int end = 0;
-    char word[kLongestName + 1];
-    int code = 0;
-    if (dialect_ == Dialect::kModern && text_[i] == '#' && i + 1 < len_ && is_blank(text_[i + 1])) {
-      code = spaced_hash_directive(text_, len_, i, end);
+    d.lowered_len = 0;
+    if (text_[i] == '#') {
+      // The same reading as the marking and the identifier scan give it.
+      const int code = hash_directive(text_, len_, i, dialect_, end);
+      if (code == kDirectiveNone) continue;
+      d.code = code;
     } else {
-      code = classify_at(text_, len_, i, end, word);
+      char word[kLongestName + 1];
+      const int code = classify_at(text_, len_, i, end, word);
+      if (code == kDirectiveNone) continue;
       // Modern dialect: prose is no directive, and an unknown word no mistake.
-      if (dialect_ == Dialect::kModern && text_[i] == '.' &&
-          (code == kDirectiveUnknown || !stands_alone(text_, len_, i, end)))
-        continue;
+      if (dialect_ == Dialect::kModern && (code == kDirectiveUnknown || !stands_alone(text_, len_, i, end))) continue;
+      const std::size_t n = static_cast<std::size_t>(end - i);
+      d.code = code;
+      d.lowered_len = n <= kLongestName ? n : 0;
+      std::memcpy(d.lowered, word, d.lowered_len);
     }
-    if (code == kDirectiveNone) continue;
-    const std::size_t n = static_cast<std::size_t>(end - i);
-    d.code = code;
     d.position = i;
     d.end = end;
-    d.lowered_len = n <= kLongestName ? n : 0;
-    std::memcpy(d.lowered, word, d.lowered_len);
     return true;
   }
   next_ = len_;

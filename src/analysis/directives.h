@@ -35,8 +35,8 @@ enum DirectiveCode : int {
 inline constexpr std::size_t kLongestDirective = 12;
 
 // One directive start of a line: its code (never kDirectiveNone), where its
-// word begins and where it ends, and the word lowered (empty for a word
-// longer than any name).
+// word begins and where it ends, and a '.' word lowered (empty for a word
+// longer than any name, and for a '#' word, which no message shows).
 struct DirectiveAt {
   int code = kDirectiveNone;
   int position = 0;
@@ -58,15 +58,18 @@ struct DirectiveAt {
 // those of its own last line): the caller's map while it fits them, else
 // one built into scratch, and built again whenever they change.
 // Invariants: next_ is the position the next search starts from; map_ is
-// null or a map of the line from the snapshots (map_brace_, map_comment_).
+// null or a map of the line (from the snapshots it was built from).
 class DirectiveScan {
  public:
   // Starts at text[from] (the beginning, or a first candidate already
   // found) of text[0..len), which outlives the scan, as do line_map (may be
   // null) and scratch; the dialect decides which '#' and '.' words are
   // directives.
+  // continued: the line goes on with a preprocessor line before it (modern
+  // dialect), where a '#' is the macro's own (#x, a ## b) and begins no
+  // directive.
   void begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch, Dialect dialect,
-             int from = 0);
+             int from = 0, bool continued = false);
   // The same in the classic dialect.
   void begin(const char* text, int len, const LineLexMap* line_map, LineLexMap* scratch, int from = 0) {
     begin(text, len, line_map, scratch, Dialect::kClassic, from);
@@ -91,11 +94,25 @@ class DirectiveScan {
   const LineLexMap* line_map_ = nullptr;
   LineLexMap* scratch_ = nullptr;
   Dialect dialect_ = Dialect::kClassic;
+  bool continued_ = false;
   const LineLexMap* map_ = nullptr;
-  std::int16_t map_brace_ = 0;
-  std::int16_t map_comment_ = 0;
 };
 
 // Gives the code of a lower-cased word (its '.' or '#' included): the first
 // name of the table that begins with the word.
 int classify_directive(std::string_view word);
+
+// What the '#' at text[i] of text[0..len) begins as the directive scan
+// reads it, leaving aside where it stands (a comment, a string):
+// kDirectiveHashInclude, kDirectiveHashDefine, or kDirectiveNone for any
+// other '#' word. end: where its word ends (just behind the '#' for
+// kDirectiveNone). The word is the letters right
+// behind the '#' in any case, a name or its beginning (#INCLUDE, #inc, #d);
+// in the modern dialect also "include" or "define" whole, in any case,
+// behind '#' and blanks.
+int hash_directive_at(const char* text, int len, int i, Dialect dialect, int& end);
+
+// Whether text[0..len) begins a preprocessor line: its first character but
+// blanks is a '#'. (The caller knows that the line begins outside comments,
+// strings and any line it goes on with.)
+bool begins_with_hash(const char* text, int len);

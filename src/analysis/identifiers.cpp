@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "analysis/directives.h"
 #include "analysis/keywords.h"
 #include "analysis/lexer.h"
+#include "analysis/pp_number.h"
 #include "platform/ascii.h"
 
 namespace {
@@ -15,6 +17,7 @@ namespace {
 // characters are skipped between a name and its '(' and inside the
 // parenthesis walk.
 using ascii::is;
+using ascii::kDigit;
 using ascii::kIdentPart;
 using ascii::kIdentStart;
 using ascii::kSpace;
@@ -69,17 +72,54 @@ struct LazyLex {
     if (asked == 2) map.build(start, text, len, dialect);
     return map.at(position);
   }
+  // The map of the whole line: the one handed over, or one built here.
+  const LineLexMap& whole() {
+    if (line_map) return *line_map;
+    if (asked < 2) {
+      asked = 2;
+      map.build(start, text, len, dialect);
+    }
+    return map;
+  }
+  // Where the stretch of one lexical state that holds text[position]
+  // begins: no token that ends in it begins before.
+  int stretch_start(int position) {
+    const LineLexMap& m = whole();
+    return m.change_position(m.change_index(position));
+  }
 };
 
-// What one scan of a line needs to know as it goes.
+// What one scan of a line needs to know as it goes. Made by a constructor:
+// made as an aggregate, the whole record (the lexer's map inside it too)
+// was filled with zeros first, a few hundred bytes a line.
 struct LineScan {
+  LineScan(IdentifierSink& s, const IdentifierScan& in, bool is_modern)
+      : sink(s),
+        text(in.text),
+        len(in.len),
+        lex(in.start, in.text, in.len, in.map, in.dialect),
+        modern(is_modern),
+        directive_line(is_modern && in.directive_line),
+        continued_directive(is_modern && in.continued_directive),
+        report_names(in.mode != 0),
+        start_brace(in.start.brace),
+        macro_name(-1) {}
+
   IdentifierSink& sink;
   const char* text;
   int len;
   LazyLex lex;
   bool modern;
-  bool macro_line;
+  // Modern dialect: a preprocessor line (no function header, braces that
+  // move nothing), one that goes on with the line before (no '#' in it
+  // begins a directive).
+  bool directive_line;
+  bool continued_directive;
   bool report_names;  // a cross-reference is kept (mode not 0)
+  int start_brace;    // the brace depth the line began with
+  // Modern dialect: where the name that a "#define" of the line defines
+  // begins (-1: none found yet).
+  int macro_name;
 };
 
 // The end of the blanks at text[i] (modern dialect: "# include" is
@@ -104,7 +144,10 @@ int skip_back_hash_blanks(const char* text, int i, bool modern) {
 void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
              const LexCounters* known = nullptr) {
   const std::string_view name(ls.text + start, static_cast<std::size_t>(end - start));
-  const bool called = p < ls.len && ls.text[p] == '(';
+  // A macro's name is a function's only when '(' follows it at once
+  // (#define F(x)); "#define F (x)" defines F as (x).
+  bool called = p < ls.len && ls.text[p] == '(';
+  if (start == ls.macro_name) called = end < ls.len && ls.text[end] == '(';
   const LexCounters before = known ? *known : ls.lex.at(start);
   if (before.comment != 0 || before.quotes != 0) return;
   if (!ls.modern) {
@@ -113,9 +156,14 @@ void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
     return;  // the preprocessor's operator is no identifier either
   }
 
-  // A line that continues a macro holds no function header: what looks
-  // like one (a call without its ';') is part of the macro's body.
-  if (called && before.brace == 0 && !ls.macro_line) {
+  // A preprocessor line holds no function header (modern dialect): what
+  // looks like one is a macro's name or part of its body. Its braces move
+  // nothing, so its names stand at the depth the line began with.
+  if (ls.directive_line) {
+    if (ls.report_names) ls.sink.identifier(name, called, ls.start_brace);
+    return;
+  }
+  if (called && before.brace == 0) {
     const int stop = walk_parentheses(ls.text, ls.len, p);
     ls.sink.function_header(name, stop < ls.len && ls.text[stop] == ';', seen_hash);
   }
@@ -124,20 +172,58 @@ void examine(LineScan& ls, int start, int end, int p, bool seen_hash,
   if (ls.report_names) ls.sink.identifier(name, called, before.brace);
 }
 
+// Modern dialect: whether text[i] stands outside comments and strings.
+bool outside(LineScan& ls, int i) {
+  const LexCounters c = ls.lex.at(i);
+  return c.comment == 0 && c.quotes == 0;
+}
+
+// Modern dialect: where the name that a "#define" whose word ends at
+// text[from] defines begins: the first identifier behind it outside
+// comments and strings (numbers passed over whole); -1 when there is none.
+int macro_name_after(LineScan& ls, int from) {
+  for (int i = from; i < ls.len;) {
+    if (is(ls.text[i], kIdentStart) && outside(ls, i)) return i;
+    i = pp_number::starts_at(ls.text, i, ls.len) ? pp_number::end_at(ls.text, i, ls.len) : i + 1;
+  }
+  return -1;
+}
+
 // A '#' at text[i]: notes it, and gives the position after its word, or -1
-// when the word is "include", which ends the line's scan (wherever the '#'
-// stands, in a comment or a string too). The word is never offered.
-int hash_word(const char* text, int len, int i, bool& seen_hash, bool modern) {
+// when the word makes it an "#include", which ends the line's scan. The
+// word is never offered. Classic: the word is "include" exactly, wherever
+// the '#' stands (in a comment or a string too). Modern: the '#' stands
+// outside comments and strings (the caller sees to it), and its word is an
+// "#include" or a "#define" as the directive scan reads them (#INCLUDE,
+// #inc, # include), none on a line that goes on with a preprocessor line;
+// the name after a "#define" is noted. The modern reading is kept out of
+// line (modern_hash_word), so that the classic walk stays as small.
+[[gnu::noinline]] int modern_hash_word(LineScan& ls, int i) {
+  const int from = skip_hash_blanks(ls.text, ls.len, i + 1, true);
+  const int end = end_of_word(ls.text, ls.len, from);
+  if (ls.continued_directive) return end;
+  int word_end = 0;
+  const int code = hash_directive_at(ls.text, ls.len, i, Dialect::kModern, word_end);
+  if (code == kDirectiveHashInclude) return -1;
+  if (code == kDirectiveHashDefine && ls.macro_name < 0) ls.macro_name = macro_name_after(ls, end);
+  return end;
+}
+
+inline int hash_word(LineScan& ls, int i, bool& seen_hash) {
   seen_hash = true;
-  const int from = skip_hash_blanks(text, len, i + 1, modern);
-  const int end = end_of_word(text, len, from);
-  if (std::string_view(text + from, static_cast<std::size_t>(end - from)) == "include") return -1;
+  if (ls.modern) return modern_hash_word(ls, i);
+  const int from = i + 1;
+  const int end = end_of_word(ls.text, ls.len, from);
+  if (std::string_view(ls.text + from, static_cast<std::size_t>(end - from)) == "include") return -1;
   return end;
 }
 
 // The walk over every identifier of text[from..to), in order, all of which
 // stand in the same lexical state (given, or asked of the lexer per
 // identifier when none is). Gives false when an "#include" ended it.
+// Modern: the dialect (ls.modern), as a constant of the walk, which is
+// the inner loop of the scan.
+template <bool Modern>
 bool scan_range(LineScan& ls, int from, int to, bool& seen_hash, const LexCounters* known) {
   const char* text = ls.text;
   const int len = ls.len;
@@ -145,12 +231,20 @@ bool scan_range(LineScan& ls, int from, int to, bool& seen_hash, const LexCounte
   while (i < to) {
     const char c = text[i];
     if (c == '#') {
-      i = hash_word(text, len, i, seen_hash, ls.modern);
+      i = hash_word(ls, i, seen_hash);
       if (i < 0) return false;
       continue;
     }
     if (!is(c, kIdentStart)) {
-      ++i;  // digits too: 0x1F gives x1F, 10L gives L, 1e5 gives e5
+      // Modern dialect: a number is passed over whole (0x1FULL, 1e5f,
+      // 1'000); classic passes over a digit, so that 0x1F gives x1F, 10L
+      // gives L and 1e5 gives e5. (The byte that begins a number is a digit
+      // or a '.', which most bytes here are not: one test of the class
+      // first.)
+      if (Modern && (is(c, kDigit) || c == '.') && pp_number::starts_at(text, i, len))
+        i = pp_number::end_at(text, i, len);
+      else
+        ++i;
       continue;
     }
     const int start = i;
@@ -161,13 +255,19 @@ bool scan_range(LineScan& ls, int from, int to, bool& seen_hash, const LexCounte
 }
 
 // The walk over every identifier, in order. Gives false when an "#include"
-// ended it. With the line's map, the line is taken stretch by stretch: the
+// ended it. With the line's map (always in the modern dialect), the line is
+// taken stretch by stretch: the
 // lexical state holds still between two changes, and a change never falls
 // inside a word. In a comment or a string no identifier is offered, so
 // there only the '#' words are looked at.
+// Modern: the dialect, a constant of the walk (see scan_range).
+template <bool Modern>
 bool scan_all(LineScan& ls) {
   bool seen_hash = false;
-  if (const LineLexMap* map = ls.lex.line_map) {
+  // The modern dialect's numbers are taken whole, which only the stretches
+  // can tell apart from the digits of a character constant ('1'x): its
+  // scan always goes by them.
+  if (const LineLexMap* map = Modern ? &ls.lex.whole() : ls.lex.line_map) {
     const int changes = map->change_count();
     for (int k = 0; k < changes; ++k) {
       const int from = map->change_position(k);
@@ -175,19 +275,20 @@ bool scan_all(LineScan& ls) {
       if (from >= to) continue;
       const LexCounters state = map->change_counters(k);
       if (state.comment == 0 && state.quotes == 0) {
-        if (!scan_range(ls, from, to, seen_hash, &state)) return false;
+        if (!scan_range<Modern>(ls, from, to, seen_hash, &state)) return false;
         continue;
       }
+      // Modern dialect: a '#' in a comment or a string is text.
+      if (Modern) continue;
       for (const void* h = std::memchr(ls.text + from, '#', static_cast<std::size_t>(to - from)); h;) {
-        const int end = hash_word(ls.text, ls.len, static_cast<int>(static_cast<const char*>(h) - ls.text),
-                                  seen_hash, ls.modern);
+        const int end = hash_word(ls, static_cast<int>(static_cast<const char*>(h) - ls.text), seen_hash);
         if (end < 0) return false;
         h = end < to ? std::memchr(ls.text + end, '#', static_cast<std::size_t>(to - end)) : nullptr;
       }
     }
     return true;
   }
-  return scan_range(ls, 0, ls.len, seen_hash, nullptr);
+  return scan_range<false>(ls, 0, ls.len, seen_hash, nullptr);
 }
 
 // The same walk where only identifiers followed by '(' can have an effect
@@ -202,18 +303,22 @@ bool scan_calls(LineScan& ls) {
   // Nothing behind the first "#include" is looked at. A '#' never stands
   // inside an identifier or a '#' word, so the walk over every identifier
   // meets each '#' of the line.
+  // (Modern dialect: each '#' outside comments and strings, as the walk
+  // over every identifier meets them, and its "#define" names a macro.)
   int limit = len;
   int first_hash = len;
   for (const void* h = std::memchr(text, '#', static_cast<std::size_t>(len)); h;) {
     const int at = static_cast<int>(static_cast<const char*>(h) - text);
-    if (first_hash == len) first_hash = at;
     const int from = skip_hash_blanks(text, len, at + 1, ls.modern);
     const int end = end_of_word(text, len, from);
-    if (std::string_view(text + from, static_cast<std::size_t>(end - from)) == "include") {
+    h = end < len ? std::memchr(text + end, '#', static_cast<std::size_t>(len - end)) : nullptr;
+    if (ls.modern && !outside(ls, at)) continue;
+    if (first_hash == len) first_hash = at;
+    bool ignored = false;
+    if (hash_word(ls, at, ignored) < 0) {
       limit = at;
       break;
     }
-    h = end < len ? std::memchr(text + end, '#', static_cast<std::size_t>(len - end)) : nullptr;
   }
 
   for (const void* o = std::memchr(text, '(', static_cast<std::size_t>(limit)); o;) {
@@ -228,6 +333,12 @@ bool scan_calls(LineScan& ls) {
     int start = run;
     while (start < end && !is(text[start], kIdentStart)) ++start;
     if (start == end) continue;  // no word, or digits only
+    // Modern dialect: the letters of a number (0x1f, 1.5e3f, 1e+f) are no
+    // name; only a run right behind a byte that joins a number's letters to
+    // what is before them can be part of one that began earlier.
+    if (ls.modern && (start != run || (run > 0 && pp_number::is_joint(text[run - 1]) &&
+                                       pp_number::reaches(text, ls.lex.stretch_start(run), run))))
+      continue;
     examine(ls, start, end, p, first_hash < start);
   }
   return limit == len;
@@ -239,10 +350,10 @@ bool scan_identifiers(const IdentifierScan& in, IdentifierSink& sink) {
   if (!identifiers_can_matter(in.mode, in.start.brace, in.end_brace, in.text, in.len)) return false;
 
   const bool modern = in.dialect == Dialect::kModern;
-  LineScan ls{sink, in.text, in.len, LazyLex{in.start, in.text, in.len, in.map, in.dialect}, modern,
-              in.macro_line, in.mode != 0};
+  LineScan ls(sink, in, modern);
   // Where no variable is stored, an identifier not followed by '(' has no
   // effect at all: only the calls need looking at.
   const bool variables = in.mode == 1 || in.mode == 3;
-  return variables ? scan_all(ls) : scan_calls(ls);
+  if (!variables) return scan_calls(ls);
+  return modern ? scan_all<true>(ls) : scan_all<false>(ls);
 }

@@ -37,10 +37,15 @@ struct IdentifierScan {
   int end_brace = 0;
   int mode = 0;
   // The dialect: its keywords are left out (and in the modern one the
-  // preprocessor's "defined" and what follows "# include"); macro_line (a
-  // line that continues a "#define") holds no function header.
+  // preprocessor's "defined" and what follows an "#include" as the
+  // directive scan reads it: "# include", "#INCLUDE"). Modern dialect only:
+  // directive_line (a preprocessor line, or one that goes on with one)
+  // holds no function header, and its names stand at the depth the line
+  // began with; continued_directive (one that goes on with one) holds no
+  // '#' directive.
   Dialect dialect = Dialect::kClassic;
-  bool macro_line = false;
+  bool directive_line = false;
+  bool continued_directive = false;
 };
 
 // Without a cross-reference (mode 0), a line that begins inside braces and

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analysis/directives.h"
 #include "analysis/lexer.h"
+#include "analysis/pp_number.h"
 #include "platform/ascii.h"
 
 namespace {
@@ -105,9 +107,8 @@ inline std::uint64_t load_upto8(const char* text, int at, int len) {
 constexpr std::uint64_t lane_mask(int n) { return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1; }
 
 // A keyword table's entry: the word as its two numbers, its length, and
-// what it is (a keyword, or a word the modern marking must recognise
-// without it being one).
-enum class WordKind : std::uint8_t { kNone, kKeyword, kInclude };
+// what it is.
+enum class WordKind : std::uint8_t { kNone, kKeyword };
 struct WordKey {
   std::uint64_t lo = 0, hi = 0;
   std::uint8_t len = 0;
@@ -135,7 +136,7 @@ constexpr WordKey key_of(std::string_view w, WordKind kind) {
 // compiler among a fixed sequence of odd numbers, so that no two of the
 // table's words share a slot. A look-up is then one multiplication, one
 // slot and at most one comparison of numbers, whatever the word. With 44 or
-// 61 words in 512 slots about one multiplier in ten to thirty serves (for
+// 60 words in 512 slots about one multiplier in ten to thirty serves (for
 // both tables as they stand, the sixth); the build fails (static_assert
 // below) if none of the first kAttempts does. The bound keeps the search
 // well inside what compilers evaluate at compile time (clang stops a
@@ -219,18 +220,8 @@ constexpr std::array<WordKey, N> keys_of(const std::string_view (&words)[N]) {
   return k;
 }
 
-// The modern table also knows "include", the one '#' word behind which the
-// modern marking stops; it is no keyword.
-constexpr std::array<WordKey, std::size(kModernKeywords) + 1> modern_keys() {
-  std::array<WordKey, std::size(kModernKeywords) + 1> k{};
-  const auto words = keys_of(kModernKeywords);
-  for (std::size_t i = 0; i < words.size(); ++i) k[i] = words[i];
-  k[words.size()] = key_of("include", WordKind::kInclude);
-  return k;
-}
-
 constexpr auto kClassicTable = build_table(keys_of(kKeywords));
-constexpr auto kModernTable = build_table(modern_keys());
+constexpr auto kModernTable = build_table(keys_of(kModernKeywords));
 static_assert(kClassicTable.multiplier != 0, "the classic keywords need a collision-free multiplier");
 static_assert(kModernTable.multiplier != 0, "the modern keywords need a collision-free multiplier");
 
@@ -377,8 +368,8 @@ int end_of_identifier(const char* text, int i, int len) {
 inline void put_mark(char* text, int start, KeywordMarks* marks) {
   if (!marks)
     text[start] = static_cast<char>(static_cast<unsigned char>(text[start]) | 0x80);
-  else if (marks->count < KeywordMarks::kCapacity)
-    marks->at[marks->count++] = static_cast<std::uint16_t>(start);
+  else
+    marks->add(start);
 }
 
 // The classic marking of text[from..to), a stretch outside comments and
@@ -435,12 +426,10 @@ bool after_hash(const char* text, int start) {
 
 // The modern marking of text[from..to), a stretch outside comments and
 // strings: a keyword is a whole identifier in its own case (so neither the
-// int of task_struct nor the if of x2if). A preprocessor word (#if,
-// # define) is no keyword, and behind "#include" nothing is: the header's
-// name is not C. Gives false when an "#include" ends the line's marking.
-// Taken 64 bytes at a time as the classic marking is, with a mask of the
-// identifier bytes.
-bool mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* marks) {
+// int of task_struct nor the if of x2if), and no part of a number is one.
+// A preprocessor word (#if, # define) is no keyword. Taken 64 bytes at a
+// time as the classic marking is, with a mask of the identifier bytes.
+void mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* marks) {
   std::uint64_t before = 0;
   for (int base = from; base < to; base += 64) {
     const int n = to - base < 64 ? to - base : 64;
@@ -458,27 +447,47 @@ bool mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* ma
       if (!kModernTable.may_hold(static_cast<unsigned char>(text[start]), n_bytes)) continue;
       const std::uint64_t lo = load_upto8(text, start, len) & lane_mask(n_bytes);
       const std::uint64_t hi = n_bytes > 8 ? load_upto8(text, start + 8, len) & lane_mask(n_bytes - 8) : 0;
-      const WordKind kind = kModernTable.find(lo, hi, n_bytes);
-      if (kind == WordKind::kNone) continue;
-      if (after_hash(text, start)) {
-        if (kind == WordKind::kInclude) return false;
-        continue;
-      }
-      if (kind != WordKind::kKeyword) continue;
-      if (!marks)
-        put_mark(text, start, nullptr);
-      else if (start <= 0xFFFF)
-        put_mark(text, start, marks);
+      if (kModernTable.find(lo, hi, n_bytes) != WordKind::kKeyword) continue;
+      // The letters of a number are no word (1.if, 1e+int, 1'int): only a
+      // word right behind a byte that a number may hold before letters is
+      // asked about.
+      if (start > from && pp_number::is_joint(text[start - 1]) && pp_number::reaches(text, from, start)) continue;
+      if (after_hash(text, start)) continue;
+      put_mark(text, start, marks);
     }
   }
-  return true;
+}
+
+// Modern dialect: where the first "#include" of the line, as the directive
+// scan reads it, stands outside comments and strings; len when there is
+// none. Asked only of a line whose map holds a '#' that may begin a
+// directive.
+[[gnu::noinline]] int include_at(const char* text, int len, const LineLexMap& map) {
+  for (const void* h = std::memchr(text, '#', static_cast<std::size_t>(len)); h;) {
+    const int at = static_cast<int>(static_cast<const char*>(h) - text);
+    const LexCounters c = map.at(at);
+    int end = 0;
+    if (c.comment == 0 && c.quotes == 0 &&
+        hash_directive_at(text, len, at, Dialect::kModern, end) == kDirectiveHashInclude)
+      return at;
+    h = at + 1 < len ? std::memchr(text + at + 1, '#', static_cast<std::size_t>(len - at - 1)) : nullptr;
+  }
+  return len;
 }
 
 }  // namespace
 
-void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks, Dialect dialect) {
-  if (marks) marks->count = 0;
+void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks, Dialect dialect,
+                   bool continued_directive) {
+  if (marks) marks->clear();
   const bool modern = dialect == Dialect::kModern;
+  // Modern dialect: behind an "#include" as the directive scan reads it
+  // (#include, # include, #INCLUDE, #inc) nothing is a keyword: the
+  // header's name is not C, nor is the rest of its line. Only a line whose
+  // map holds a '#' that may begin a directive can hold one; on a line that
+  // goes on with a preprocessor line a '#' is the macro's own and begins
+  // none.
+  if (modern && !continued_directive && map.has_directive_start()) len = include_at(text, len, map);
   // Only the parts of the line outside comments and strings can hold a
   // keyword to mark: the map's changes cut the line into parts of one
   // state each. Comments and string bodies are passed over whole; the parts
@@ -496,13 +505,14 @@ void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* mar
       continue;
     }
     const int from = map.change_position(k);
+    if (from >= len) return;  // behind an include
     int past = k + 1;
     while (past < parts && outside(past)) ++past;
-    const int to = past < parts ? map.change_position(past) : len;
+    const int to = past < parts && map.change_position(past) < len ? map.change_position(past) : len;
     if (!modern)
       mark_stretch(text, from, to, len, marks);
-    else if (!mark_stretch_modern(text, from, to, len, marks))
-      return;
+    else
+      mark_stretch_modern(text, from, to, len, marks);
     k = past + 1;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 
@@ -20,23 +21,33 @@ bool is_keyword(std::string_view word, Dialect dialect);
 
 // Where the keywords of a line begin, in increasing order, kept beside the
 // text for a listing whose bytes from 0x80 are characters of their own
-// (UTF-8) and so cannot carry a mark.
+// (UTF-8) and so cannot carry a mark. Every keyword of a line is kept,
+// however long the line: the room grows as a line needs it and stays for
+// the lines after, so a line costs no allocation once the longest has been
+// seen. Invariant: at[0..count) are the places; at may hold more room.
 struct KeywordMarks {
-  // A piece of 197 characters holds at most 66 keywords (two letters and a
-  // separator each); the room is rounded up, and a longer text keeps its
-  // first kCapacity marks.
-  static constexpr int kCapacity = 100;
   int count = 0;
-  std::uint16_t at[kCapacity];
+  std::vector<int> at;
+
+  void clear() { count = 0; }
+  void add(int place) {
+    if (count == static_cast<int>(at.size()))
+      at.push_back(place);
+    else
+      at[static_cast<std::size_t>(count)] = place;
+    ++count;
+  }
 };
 
 // Marks the keywords of text[0..len): lower-cased runs of letters, not
 // directly after '#', outside comments and strings. Without marks the first
 // letter of each gets bit 7 in place; with marks the text stays as it is and
-// their places are recorded there instead (marks->count set anew). map is
+// their places are recorded there instead (marks cleared first), all of them. map is
 // the lexical map of exactly this text (marking changes letters only, which
 // mean nothing to the lexer, so the map of the line as read serves).
 // In the modern dialect a keyword is a whole identifier in its own case, a
-// '#' word is none, and nothing behind an "#include" is one.
+// '#' word is none, no part of a number is one, and nothing behind an
+// "#include" as the directive scan reads it is one (but on a line that goes
+// on with a preprocessor line: continued_directive).
 void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks = nullptr,
-                   Dialect dialect = Dialect::kClassic);
+                   Dialect dialect = Dialect::kClassic, bool continued_directive = false);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "analysis/byte_search.h"
+#include "analysis/pp_number.h"
 #include "platform/ascii.h"
 
 namespace {
@@ -18,6 +19,8 @@ struct NoRecord {
   static constexpr bool kCandidates = false;
   void changed(int, const LexCounters&) const {}
   void candidate(char, char, const LexCounters&) const {}
+  void quote(char) const {}
+  void escaped(int) const {}
 };
 
 // The bytes the scanner acts on; every other byte (NUL included) changes
@@ -76,12 +79,45 @@ constexpr const auto& stops_for() {
 // a "/*" or "*/" in it means nothing. The counters a scan hands back keep
 // that depth, as for any text that ends inside a comment; line_comment
 // tells that it was a line comment, which the end of the line closes.
-// Inside a block comment "//" is text, as it is in C.
+// Inside a block comment "//" is text, as it is in C. A quote right behind
+// a number's bytes is a digit separator (1'000'000), which opens nothing.
+// The scan begins at text[from] (take_carried has taken what the line
+// before carried in up to there). A recorder is also told of the quote of
+// each string or constant it opens (quote) and of each character a body
+// passes over as escaped (escaped): only the one that looks for what a
+// line carries on wants them, and for the others they cost nothing.
+
+// The body of a string or character constant whose quote is ch, from
+// text[i] on: the position of its closing quote, or len when the text ends
+// first. A backslash passes over the character after it, unless the text
+// ends there.
+template <class Record>
+[[gnu::always_inline]] inline int skip_body(const char* text, int i, int len, char ch, const Record& record) {
+  while (i < len && text[i] != ch) {
+    if (text[i] == '\\') {
+      if (i + 1 < len) {
+        record.escaped(i + 1);
+        i += 2;
+      } else {
+        i += 1;
+      }
+    } else {
+      i = ch == '"' ? find_any_of(text, i + 1, len, kDoubleQuoted) : find_any_of(text, i + 1, len, kSingleQuoted);
+    }
+  }
+  return i;
+}
+
+// Always inlined: each caller keeps the counters in registers (a scan that
+// is called updates them in memory at every change).
 template <bool Modern, class Record>
-void scan(const char* text, int len, LexCounters& c, const Record& record,
-          bool* line_comment = nullptr) {
+[[gnu::always_inline]] inline void scan(const char* text, int len, LexCounters& c, const Record& record,
+                                        bool* line_comment = nullptr, int from = 0) {
   const auto& kStops = stops_for<Record::kCandidates>();
-  int i = 0;
+  int i = from;
+  // Modern dialect: where the last string or character constant ended, the
+  // earliest place a number that holds a quote can begin.
+  int token_from = from;
   while (i < len) {
     const char ch = text[i];
     if (!kStops.member[static_cast<unsigned char>(ch)]) {
@@ -110,19 +146,20 @@ void scan(const char* text, int len, LexCounters& c, const Record& record,
       i += 2;
       record.changed(i, c);
     } else if ((ch == '"' || ch == '\'') && c.comment == 0) {
+      if (Modern && ch == '\'' && pp_number::is_digit_separator(text, token_from, i)) {
+        ++i;
+        continue;
+      }
       c.quotes = step(c.quotes, +1);
+      record.quote(ch);
       ++i;
       record.changed(i, c);
-      while (i < len && text[i] != ch) {
-        if (text[i] == '\\')
-          i = i + 1 < len ? i + 2 : i + 1;  // passes over the next one
-        else
-          i = ch == '"' ? find_any_of(text, i + 1, len, kDoubleQuoted) : find_any_of(text, i + 1, len, kSingleQuoted);
-      }
+      i = skip_body(text, i, len, ch, record);
       if (i < len) {  // the closing quote
         c.quotes = step(c.quotes, -1);
         ++i;
         record.changed(i, c);
+        if (Modern) token_from = i;
       }
     } else if (ch == '\\' && c.comment == 0) {
       if (has_next && (next == '\\' || next == '"' || next == '\''))
@@ -146,6 +183,64 @@ void scan(const char* text, int len, LexCounters& c, const Record& record,
   }
 }
 
+// The counters a line begins with: its start's depths, no quote, and what
+// the carry opens there: a "//" comment's depth 1, or a quote.
+inline LexCounters opened_by_carry(const LexCounters& start) {
+  LexCounters c = start;
+  c.quotes = 0;
+  c.carry = kCarryNone;
+  const int kind = start.carry & kCarryKind;
+  if (kind == kCarryLineComment)
+    c.comment = 1;
+  else if (kind != kCarryNone)
+    c.quotes = 1;
+  return c;
+}
+
+// Modern dialect: the part of a line that what the line before carried in
+// (carry, not kCarryNone) fills, with c as the line begins
+// (opened_by_carry): the whole line for a "//" comment (line_comment set),
+// or the string or constant up to its closing quote. Gives where the
+// ordinary scan goes on. Out of line: few lines begin so.
+template <class Record>
+[[gnu::noinline]] int take_carried(const char* text, int len, LexCounters& c, const Record& record, int carry,
+                                   bool* line_comment) {
+  const int kind = carry & kCarryKind;
+  if (kind == kCarryLineComment) {
+    if (line_comment) *line_comment = true;
+    if (Record::kCandidates) {
+      for (int p = 0; p < len; ++p)
+        if (text[p] == '.') record.candidate('.', p + 1 < len ? text[p + 1] : '\0', c);
+    }
+    return len;
+  }
+  const char quote = kind == kCarryString ? '"' : '\'';
+  record.quote(quote);
+  int i = 0;
+  if ((carry & kCarryEscape) && len > 0) {
+    record.escaped(0);
+    i = 1;
+  }
+  i = skip_body(text, i, len, quote, record);
+  if (i == len) return len;
+  c.quotes = step(c.quotes, -1);  // the closing quote
+  ++i;
+  record.changed(i, c);
+  return i;
+}
+
+// What a modern scan of a line tells beyond its counters, for what the line
+// carries on: the quote of the last string or constant it opened, and the
+// last character a body passed over as escaped.
+struct CarryRecord {
+  static constexpr bool kCandidates = false;
+  mutable char last_quote = 0;
+  mutable int last_escaped = -1;
+  void changed(int, const LexCounters&) const {}
+  void candidate(char, char, const LexCounters&) const {}
+  void quote(char ch) const { last_quote = ch; }
+  void escaped(int p) const { last_escaped = p; }
+};
 
 }  // namespace
 
@@ -153,10 +248,39 @@ void lex_scan(const char* text, int len, LexCounters& c) { scan<false>(text, len
 
 void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, bool* line_comment) {
   if (line_comment) *line_comment = false;
-  if (dialect == Dialect::kModern)
-    scan<true>(text, len, c, NoRecord{}, line_comment);
-  else
+  if (dialect == Dialect::kModern) {
+    const int carry = c.carry;
+    int from = 0;
+    if (carry != kCarryNone) {
+      c = opened_by_carry(c);
+      from = take_carried(text, len, c, NoRecord{}, carry, line_comment);
+    }
+    scan<true>(text, len, c, NoRecord{}, line_comment, from);
+  } else {
+    c.carry = kCarryNone;
     scan<false>(text, len, c, NoRecord{});
+  }
+}
+
+std::int16_t carry_into_next(const LexCounters& start, const char* text, int len, bool line_comment,
+                             bool quote_open) {
+  int b = len;
+  while (b > 0 && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
+  if (b == 0 || text[b - 1] != '\\') return kCarryNone;
+  if (line_comment) return kCarryLineComment;
+  if (!quote_open) return kCarryNone;
+  // The string or constant open at the end: the line scanned once more,
+  // for its quote and its escapes (a line that ends so is rare).
+  const CarryRecord record;
+  LexCounters c = opened_by_carry(start);
+  int from = 0;
+  if (start.carry != kCarryNone) from = take_carried(text, len, c, record, start.carry, nullptr);
+  scan<true>(text, len, c, record, nullptr, from);
+  int carry = record.last_quote == '"' ? kCarryString : kCarryCharacter;
+  // The join is the backslash at b - 1; when the body passed over it as
+  // escaped, the backslash before it escapes the next line's first byte.
+  if (record.last_escaped == b - 1) carry |= kCarryEscape;
+  return static_cast<std::int16_t>(carry);
 }
 
 bool ends_in_backslash(const char* text, int len) {
@@ -182,6 +306,8 @@ struct LexMapRecorder {
   void candidate(char ch, char next, const LexCounters& c) const {
     if (is_directive_start(ch, c) && (ch == '#' || ascii::is_letter(next))) map.directive_start_ = true;
   }
+  void quote(char) const {}
+  void escaped(int) const {}
 };
 
 void LineLexMap::grow() {
@@ -197,8 +323,10 @@ void LineLexMap::grow() {
 
 inline LexCounters LineLexMap::begin_build(const LexCounters& start, int len) {
   len_ = len < 0 ? 0 : len;
+  start_ = start;
   LexCounters c = start;
   c.quotes = 0;
+  c.carry = kCarryNone;
   // Position 0 always opens the first change, so every position has one at
   // or before it (the map always has room for one).
   changes_[0] = Change{0, c.brace, c.comment, c.quotes};
@@ -215,12 +343,23 @@ inline LexCounters LineLexMap::begin_build(const LexCounters& start, int len) {
 }
 
 [[gnu::noinline]] std::uint64_t LineLexMap::build_modern(const LexCounters& start, const char* text, int len) {
+  if (start.carry != kCarryNone) return build_carried(start, text, len);
   LexCounters c = begin_build(start, len);
   scan<true>(text, len_, c, LexMapRecorder{*this}, &line_comment_);
   return pack(c);
 }
 
-LexCounters LineLexMap::at(int position) const {
+[[gnu::noinline]] std::uint64_t LineLexMap::build_carried(const LexCounters& start, const char* text, int len) {
+  begin_build(start, len);
+  // The line begins inside what the line before carried in.
+  LexCounters c = opened_by_carry(start);
+  changes_[0] = Change{0, c.brace, c.comment, c.quotes};
+  const int from = take_carried(text, len_, c, LexMapRecorder{*this}, start.carry, &line_comment_);
+  scan<true>(text, len_, c, LexMapRecorder{*this}, &line_comment_, from);
+  return pack(c);
+}
+
+int LineLexMap::change_index(int position) const {
   if (position < 0) position = 0;
   if (position > len_) position = len_;
   // The last change at or before the position.
@@ -228,12 +367,7 @@ LexCounters LineLexMap::at(int position) const {
   const Change* const past = std::upper_bound(
       first + 1, first + count_, position,
       [](int p, const Change& ch) { return p < ch.position; });
-  const Change& ch = past[-1];
-  LexCounters c;
-  c.brace = ch.brace;
-  c.comment = ch.comment;
-  c.quotes = ch.quotes;
-  return c;
+  return static_cast<int>(past - first) - 1;
 }
 
 bool is_directive_start(char ch, const LexCounters& c) {

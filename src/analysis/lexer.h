@@ -9,42 +9,76 @@
 
 #include "config/settings.h"
 
+// What a line that ends in a backslash carries into the next one (modern
+// dialect). C joins the two lines (the backslash and the line end go)
+// before it reads comments and strings, so a "//" comment, a string or a
+// character constant still open at the end of the one goes on at the start
+// of the other. With a string or a character constant an escape may be
+// pending too: of the backslashes that end the line the last is the join,
+// and an odd number before it leaves one that escapes the next line's first
+// character (after s = "a\\ and the join, the quote that begins the next
+// line "b"; is escaped, and the string goes on to the second one).
+enum LineCarry : std::int16_t {
+  kCarryNone = 0,
+  kCarryLineComment = 1,
+  kCarryString = 2,     // inside "..."
+  kCarryCharacter = 3,  // inside '...'
+  kCarryKind = 3,       // the bits of the three above
+  kCarryEscape = 4,     // with a string or a character: its first character is escaped
+};
+
 // The three counters of a scan. Each keeps the 16-bit width of the
-// tracker: a depth wraps like the 16-bit count it has always been.
+// tracker: a depth wraps like the 16-bit count it has always been. The
+// counters a line is scanned from carry also what the line before carries
+// into it (a LineCarry, modern dialect); the counters a scan gives and
+// those at a position hold kCarryNone there.
 struct LexCounters {
   std::int16_t brace = 0;
   std::int16_t comment = 0;
   std::int16_t quotes = 0;
+  std::int16_t carry = kCarryNone;
 };
 
 // Scans text[0..len) and updates the counters in place. No other effect.
 void lex_scan(const char* text, int len, LexCounters& c);
-// The same in the given dialect; line_comment (when given) tells whether
-// the text ends inside a "//" comment (the counters then hold its depth 1,
-// which the end of a line takes away again).
+// The same in the given dialect, from what c.carry carries in;
+// line_comment (when given) tells whether the text ends inside a "//"
+// comment (the counters then hold its depth 1, which the end of a line
+// takes away again).
 void lex_scan(const char* text, int len, LexCounters& c, Dialect dialect, bool* line_comment = nullptr);
 
-// Whether the line ends in a backslash (blanks after it allowed): a
-// preprocessor line that goes on on the next line.
+// Whether the line ends in a backslash (blanks after it allowed): a line
+// that goes on on the next one. Compilers take the blanks as the join all
+// the same (with a warning).
 bool ends_in_backslash(const char* text, int len);
+
+// What a modern line, scanned from start, carries into the next (a
+// LineCarry): nothing unless it ends in a backslash; then its "//" comment
+// (line_comment: the scan ended in one), or the string or character
+// constant left open (quote_open), with a pending escape when the
+// backslash before the join escaped it.
+std::int16_t carry_into_next(const LexCounters& start, const char* text, int len, bool line_comment,
+                             bool quote_open);
 
 class LineLexMap;
 
 // What the scan of one whole line found: the depths at its end, repaired,
 // and the apparent faults, in the order they are to be warned about.
 struct LexOutcome {
-  LexCounters end;               // brace and comment repaired to 0 when negative
+  LexCounters end;               // brace and comment repaired to 0 when negative; carry into the next line
   bool extra_comment_end = false;  // a */ too many: the comment depth fell below 0
   bool extra_brace = false;        // a } too many: the brace depth fell below 0
-  bool open_quote = false;         // a string or character constant left open
+  bool open_quote = false;         // a string or character constant left open (and not carried on)
 };
 
-// Scans text[0..len) from the line-start depths of start (its quote count is
-// not used: a line starts outside every string), in the dialect given. When
-// map is given, the same scan builds it: the map of the line from those
-// depths. In the modern dialect a line comment ends with the line;
-// keep_brace (a line that continues a "#define") keeps the brace depth the
-// line began with.
+// Scans text[0..len) from the line-start depths of start and what the line
+// before carries in (its quote count is not used: a line starts outside
+// every string but a carried one), in the dialect given. When map is given,
+// the same scan builds it: the map of the line from that start. In the
+// modern dialect a line comment ends with the line unless the line ends in
+// a backslash, which carries it, or an open string, into the next (then
+// that string is no mismatch); keep_brace (a preprocessor line, modern
+// dialect) keeps the brace depth the line began with.
 // Inline (below, after the map): its caller reads the outcome's fields
 // straight from registers; an outcome handed back from a call is written to
 // memory field by field and read back in wider loads, which stall.
@@ -76,7 +110,8 @@ class LineLexMap {
   LineLexMap& operator=(const LineLexMap&) = delete;
 
   // Builds the map of text[0..len) from the line-start depths of start
-  // (its quote count is not used: a line starts outside every string).
+  // and its carry (its quote count is not used: a line starts outside every
+  // string but a carried one).
   // Gives the counters at the end of the text (those of at_end()), straight
   // from the scan: read back from the map they were just stored in, in a
   // wider load than the stores, they would stall the caller.
@@ -87,13 +122,22 @@ class LineLexMap {
     return unpack(dialect == Dialect::kModern ? build_modern(start, text, len) : build_classic(start, text, len));
   }
   // The counters just before text[position]; position is held to 0..len.
-  LexCounters at(int position) const;
+  LexCounters at(int position) const { return change_counters(change_index(position)); }
+  // The change in force just before text[position] (position held to
+  // 0..len): the last one at or before it.
+  int change_index(int position) const;
   // The counters at the end of the text: those of the last change.
   LexCounters at_end() const { return change_counters(count_ - 1); }
   // The length of the text the map was built from.
   int length() const { return len_; }
   // Whether the text ends inside a "//" comment (modern dialect only).
   bool ends_in_line_comment() const { return line_comment_; }
+  // Whether this is the map of a text of len bytes built from start's
+  // depths and carry: the map of the line from the snapshots in force.
+  bool built_from(const LexCounters& start, int len) const {
+    return len_ == len && start_.brace == start.brace && start_.comment == start.comment &&
+           start_.carry == start.carry;
+  }
   // Whether some position of the text may begin a directive: a '#' for
   // which is_directive_start(text[p], at(p)) holds, or such a '.' with a
   // letter behind it (a '.' alone is a word of one character, which no
@@ -140,6 +184,9 @@ class LineLexMap {
   // wider load than its stores, which stalls on every line.
   std::uint64_t build_classic(const LexCounters& start, const char* text, int len);
   std::uint64_t build_modern(const LexCounters& start, const char* text, int len);
+  // The modern scan of a line that begins inside what the line before
+  // carried in: apart, so that the scan of every other line stays as lean.
+  std::uint64_t build_carried(const LexCounters& start, const char* text, int len);
   static std::uint64_t pack(const LexCounters& c) {
     return std::uint64_t{static_cast<std::uint16_t>(c.brace)} |
            std::uint64_t{static_cast<std::uint16_t>(c.comment)} << 16 |
@@ -158,6 +205,7 @@ class LineLexMap {
   int capacity_ = kCapacity;
   int count_ = 1;
   int len_ = 0;
+  LexCounters start_;
   bool line_comment_ = false;
   bool directive_start_ = false;
   std::unique_ptr<Change[]> heap_;
@@ -179,14 +227,19 @@ inline LexOutcome lex_line(const LexCounters& start, const char* text, int len, 
     c = map->build(start, text, len, dialect);
     line_comment = map->ends_in_line_comment();
   } else {
-    c.brace = start.brace;
-    c.comment = start.comment;
+    c = start;
     c.quotes = 0;
     lex_scan(text, len, c, dialect, &line_comment);
   }
+  // Only a modern line that ends in a "//" comment or in a string can carry
+  // anything on, and only when it ends in a backslash: the test is left to
+  // those lines.
+  const std::int16_t carry = dialect == Dialect::kModern && (line_comment || c.quotes != 0)
+                                 ? carry_into_next(start, text, len, line_comment, c.quotes != 0)
+                                 : std::int16_t{kCarryNone};
   int brace = keep_brace ? start.brace : c.brace;
-  // A line comment ends with its line; a line that continues a macro keeps
-  // the brace depth it began with.
+  // A line comment ends with its line (and goes on in the next one's carry);
+  // a preprocessor line keeps the brace depth it began with.
   int comment = line_comment ? 0 : c.comment;
   // Repaired at the end of each line, so that one fault does not spoil the
   // depths of every line after it.
@@ -198,8 +251,10 @@ inline LexOutcome lex_line(const LexCounters& start, const char* text, int len, 
   o.end.brace = static_cast<std::int16_t>(brace);
   o.end.comment = static_cast<std::int16_t>(comment);
   o.end.quotes = c.quotes;
+  o.end.carry = carry;
   o.extra_comment_end = extra_comment_end;
   o.extra_brace = extra_brace;
-  o.open_quote = c.quotes != 0;
+  // A string that goes on in the next line is no mismatch.
+  o.open_quote = c.quotes != 0 && (carry & kCarryKind) < kCarryString;
   return o;
 }

@@ -60,6 +60,9 @@ class ListingDevice {
   // A numbered source line begins on the current row (its prefix is next).
   virtual void source_line(std::uint16_t /*listing_line*/) {}
   virtual void xref_begins(std::string_view /*heading*/) {}        // each cross-reference section
+  // A .title directive gave the listing this title (as its pages show it,
+  // without the alignment).
+  virtual void title_given(std::string_view /*text*/) {}
   // The text written next is a reference "page P, line L": a link target.
   // page is the number as printed (in a global cross-reference, pages run
   // on through the listings, so the number is unique in the run).

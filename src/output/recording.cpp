@@ -112,6 +112,7 @@ bool replay_events(const RecordedSegment& segment, ListingDevice& device, std::u
       case RecordedEvent::kIncludeEnds: device.include_ends(); break;
       case RecordedEvent::kSourceLine: device.source_line(static_cast<std::uint16_t>(in.number())); break;
       case RecordedEvent::kXrefBegins: device.xref_begins(in.text()); break;
+      case RecordedEvent::kTitleGiven: device.title_given(in.text()); break;
       case RecordedEvent::kReference: {
         const std::int32_t page = in.page();
         device.reference(page, static_cast<std::uint16_t>(in.number()));

@@ -57,6 +57,7 @@ enum class RecordedEvent : std::uint8_t {
   kNameEnds,
   kEntry,           // an XrefName
   kEntryDropped,    // an XrefName
+  kTitleGiven,      // text
 };
 
 struct RecordedSegment {
@@ -197,6 +198,9 @@ class RecordingDevice final : public ListingDevice {
   }
   void xref_begins(std::string_view heading) override {
     r_->text_event(RecordedEvent::kXrefBegins, heading.data(), heading.size());
+  }
+  void title_given(std::string_view text) override {
+    r_->text_event(RecordedEvent::kTitleGiven, text.data(), text.size());
   }
   void reference(std::int32_t page, std::uint16_t listing_line) override { r_->reference_event(page, listing_line); }
   bool wants_names() const override { return wants_names_; }

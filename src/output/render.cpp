@@ -511,7 +511,7 @@ template <bool kNames>
     std::memcpy(line.text + out, tail + i, static_cast<std::size_t>(n));
     column += text_columns(std::string_view(tail + i, static_cast<std::size_t>(n)), encoding);
     for (; m < mark_count && marks->at[m] < start + end; ++m)
-      marks->at[m] = static_cast<std::uint16_t>(marks->at[m] - (start + i) + out);
+      marks->at[m] += out - (start + i);
     if constexpr (kNames)
       for (; u < use_count && names->uses[u].at < start + end; ++u) names->uses[u].at += out - (start + i);
     out += n;

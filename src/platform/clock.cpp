@@ -33,17 +33,18 @@ EpochUse epoch_from_env(std::time_t& out) {
   return EpochUse::kUsed;
 }
 
-// The date of a broken-down time; false when its year does not fit an int
-// (tm counts years from 1900, so the last 1900 years tm can hold overflow).
-bool from_tm(const std::tm& t, RunDate& out) {
-  if (t.tm_year > INT_MAX - 1900) return false;
-  out = RunDate{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
+// The date and time of a broken-down time; false when its year does not
+// fit an int (tm counts years from 1900, so the last 1900 years tm can
+// hold overflow) or lies past latest_year.
+bool from_tm(const std::tm& t, int latest_year, RunDate& out) {
+  if (t.tm_year > INT_MAX - 1900 || t.tm_year + 1900 > latest_year) return false;
+  out = RunDate{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 0};
   return true;
 }
 
 }  // namespace
 
-RunDate read_run_date(EpochUse* use, ClockReading clock) {
+RunDate read_run_date(EpochUse* use, ClockReading clock, int latest_year) {
   std::time_t instant = 0;
   RunDate date{1970, 1, 1};
   EpochUse verdict = epoch_from_env(instant);
@@ -52,18 +53,23 @@ RunDate read_run_date(EpochUse* use, ClockReading clock) {
   std::tm broken{};
   if (verdict == EpochUse::kUsed) {
     const std::tm* t = gmtime_r(&instant, &broken);
-    if (t && from_tm(*t, date)) {
+    if (t && from_tm(*t, latest_year, date)) {
       if (use) *use = verdict;
       return date;
     }
-    // An instant past the years that tm (or the date) can hold.
+    // An instant past the years that tm (or the date, or the caller) can
+    // hold.
     verdict = EpochUse::kOutOfRange;
   }
   if (use) *use = verdict;
   instant = clock ? static_cast<std::time_t>(clock()) : std::time(nullptr);
   if (instant == static_cast<std::time_t>(-1)) instant = 0;
   const std::tm* t = localtime_r(&instant, &broken);
-  if (!t || !from_tm(*t, date)) date = RunDate{1970, 1, 1};
+  if (!t || !from_tm(*t, INT_MAX, date)) {
+    date = RunDate{1970, 1, 1};
+  } else {
+    date.utc_offset_seconds = t->tm_gmtoff;
+  }
   return date;
 }
 

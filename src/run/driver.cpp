@@ -100,6 +100,20 @@ bool has_option(const std::vector<CommandArgument>& args, const char* option) {
   return false;
 }
 
+// The arguments that are switches, as typed, in order: before any "--",
+// beginning with a '-', and neither "-" (standard input) nor a
+// whole-argument option; the argument walk below reads them so.
+std::vector<std::string> switch_arguments(const std::vector<CommandArgument>& args) {
+  std::vector<std::string> switches;
+  for (const CommandArgument& a : args) {
+    if (a.from_expansion) continue;
+    if (a.text == "--") break;
+    if (a.text == "-" || is_consumed_option(a.text)) continue;
+    if (a.text.starts_with('-')) switches.push_back(a.text);
+  }
+  return switches;
+}
+
 // The whole-argument option that carries a value, "--profile=NAME": the
 // value of the last one typed before any "--", or none.
 constexpr std::string_view kProfileOption = "--profile=";
@@ -210,6 +224,8 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     run.set.ENCODING = kEncodingUtf8;
     std::snprintf(run.set.DIALECT, sizeof run.set.DIALECT, "%s", "MODERN");
     run.set.dialect = Dialect::kModern;
+    // Its dates, the pages' among them, have four digits for the year.
+    st.latest_year = kPdfLatestYear;
   }
   run.profile = profile_option(args);
   prepare_run(run);
@@ -224,7 +240,7 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   } printer_device_back{run};
   if (pdf) {
     std::string unknown_paper;
-    const PdfOptions options = pdf_options(run.set, &unknown_paper);
+    const PdfOptions options = pdf_options(run.set, switch_arguments(args), run.clock, &unknown_paper);
     if (!unknown_paper.empty()) {
       const std::string text = "Unknown paper size " + visible_text(unknown_paper) + ", using A4.";
       report(run, kWarning, text.c_str());

@@ -33,9 +33,15 @@ void pass_one(Run& run, int code, std::string_view word, std::string_view text) 
   const int tab_stops = run.set.dialect == Dialect::kModern ? run.set.TABSTOPS : 0;
   switch (code) {
     case kDirectivePage: run.output.page.page_after_pending = true; break;
-    case kDirectiveTitle:
-      push_text(run.output.head.title_stack, text, page_width, run.set.ENCODING, tab_stops);
+    case kDirectiveTitle: {
+      TextStack& titles = run.output.head.title_stack;
+      push_text(titles, text, page_width, run.set.ENCODING, tab_stops);
+      // A title the pages will show is the document's (a PDF's) title too.
+      if (!titles.empty() && titles.back().find_first_not_of(' ') != std::string::npos) {
+        run.output.listing.device().title_given(titles.back());
+      }
       break;
+    }
     case kDirectiveSubtitle:
       push_text(run.output.head.subtitle_stack, text, page_width, run.set.ENCODING, tab_stops);
       break;
@@ -118,21 +124,50 @@ LexCounters line_start(const Run& run) {
   LexCounters c;
   c.brace = run.st.line_start_brace_depth;
   c.comment = run.st.line_start_comment_depth;
+  c.carry = run.st.line_start_carry;
   return c;
 }
+
+namespace {
+
+// The modern reading of a line: what the line before carried in, and
+// preprocessor lines. A preprocessor line (a '#' first on a line that
+// begins outside comments and strings, and every line it goes on into) is
+// no part of the file's structure: it keeps the brace depth it began with,
+// so a macro body that opens or closes braces never moves the nesting,
+// draws no corner of the graph and no "extra }" warning.
+LexOutcome lex_modern_line(Run& run, const SourceLine& line, LineLexMap* map) {
+  ListingState& st = run.st;
+  st.line_start_carry = st.carry;
+  st.directive_continued = st.directive_continues;
+  const LexCounters start = line_start(run);
+  LexOutcome o = lex_line(start, line.text, line.len, map, Dialect::kModern, st.directive_continued);
+  // Whether the line begins one: most lines hold no '#' outside comments
+  // and strings at all, which the line's map knows already.
+  const bool may_begin = map ? map->has_directive_start() : true;
+  const bool begins = may_begin && !st.directive_continued && start.carry == kCarryNone && start.comment == 0 &&
+                      begins_with_hash(line.text, line.len);
+  if (begins) {
+    o.end.brace = start.brace;
+    o.extra_brace = false;
+  }
+  st.directive_line = st.directive_continued || begins;
+  st.carry = o.end.carry;
+  // It goes on into the next line across a backslash-newline, and across
+  // the line ends of a comment opened in it (a comment is one blank to C).
+  st.directive_continues = st.directive_line && (ends_in_backslash(line.text, line.len) || o.end.comment > 0);
+  return o;
+}
+
+}  // namespace
 
 void update_lexical_state(Run& run, const SourceLine& line, LineLexMap* map) {
   ListingState& st = run.st;
   st.line_start_comment_depth = st.comment_depth;
   st.line_start_brace_depth = st.brace_depth;
-  // The lines that continue a "#define" (modern dialect) keep the brace
-  // depth the macro's first line began with (directive pass 1 restores it
-  // on that line): a macro body of several lines that opens and closes
-  // braces never moves the nesting, and its closing lines draw no
-  // "extra }" warning.
-  st.macro_line = st.macro_continues;
-  if (st.macro_line) st.macro_continues = ends_in_backslash(line.text, line.len);
-  const LexOutcome o = lex_line(line_start(run), line.text, line.len, map, run.set.dialect, st.macro_line != 0);
+  const LexOutcome o = run.set.dialect == Dialect::kModern
+                           ? lex_modern_line(run, line, map)
+                           : lex_line(line_start(run), line.text, line.len, map, Dialect::kClassic, false);
   st.brace_depth = o.end.brace;
   st.comment_depth = o.end.comment;
   if (o.extra_comment_end) warn(run, "Apparent extra */ in source, listing line ");
@@ -153,7 +188,7 @@ namespace {
 [[gnu::noinline]] bool scan_directives(Run& run, const SourceLine& line, int pass, const LineLexMap* line_map,
                                        LineLexMap& scratch, int first) {
   DirectiveScan scan;
-  scan.begin(line.text, line.len, line_map, &scratch, run.set.dialect, first);
+  scan.begin(line.text, line.len, line_map, &scratch, run.set.dialect, first, run.st.directive_continued);
   bool pass_two_work = false;
   DirectiveAt d;
   for (;;) {
@@ -164,11 +199,6 @@ namespace {
         pass_one(run, d.code, d.word_of(line.text), rest);
       else
         pass_one(run, d.code, d.word(), rest);
-      // A macro continued by backslashes keeps its first line's brace depth
-      // to its last line (update_lexical_state holds it on the lines after).
-      if (d.code == kDirectiveHashDefine && run.set.dialect == Dialect::kModern &&
-          ends_in_backslash(line.text, line.len))
-        run.st.macro_continues = 1;
     } else if (pass == 2) {
       act_in_pass_two(run, d);
     }
@@ -184,13 +214,9 @@ bool directive_pass(Run& run, const SourceLine& line, int pass, const LineLexMap
   // force, knows already whether any '#' or '.' of it may start a
   // directive: most lines hold none, and a line that holds one is scanned
   // from its start. Without such a map one search finds the first candidate.
-  if (line_map && line_map->length() == line.len) {
-    const LexCounters given = line_map->change_counters(0);
-    const LexCounters start = line_start(run);
-    if (given.brace == start.brace && given.comment == start.comment) {
-      if (!line_map->has_directive_start()) return false;
-      return scan_directives(run, line, pass, line_map, scratch, 0);
-    }
+  if (line_map && line_map->built_from(line_start(run), line.len)) {
+    if (!line_map->has_directive_start()) return false;
+    return scan_directives(run, line, pass, line_map, scratch, 0);
   }
   const int first = DirectiveScan::first_candidate(line.text, line.len);
   if (first >= line.len) return false;
@@ -201,16 +227,14 @@ void mark_keywords(Run& run, SourceLine& line, const LineLexMap* line_map, Keywo
   // The caller's map when it is the map of this line from the snapshots in
   // force; else one built here.
   const LexCounters start = line_start(run);
-  if (line_map && line_map->length() == line.len) {
-    const LexCounters given = line_map->change_counters(0);
-    if (given.brace == start.brace && given.comment == start.comment) {
-      mark_keywords(line.text, line.len, *line_map, marks, run.set.dialect);
-      return;
-    }
+  const bool continued = run.st.directive_continued;
+  if (line_map && line_map->built_from(start, line.len)) {
+    mark_keywords(line.text, line.len, *line_map, marks, run.set.dialect, continued);
+    return;
   }
   LineLexMap own;
   own.build(start, line.text, line.len, run.set.dialect);
-  mark_keywords(line.text, line.len, own, marks, run.set.dialect);
+  mark_keywords(line.text, line.len, own, marks, run.set.dialect, continued);
 }
 
 void begin_function(Run& run, std::string_view name) {
@@ -233,7 +257,8 @@ void scan_identifiers(Run& run, const char* text, int len, std::uint16_t file_li
   in.end_brace = st.brace_depth;
   in.mode = st.opt.xref_mode;
   in.dialect = run.set.dialect;
-  in.macro_line = st.macro_line != 0;
+  in.directive_line = st.directive_line;
+  in.continued_directive = st.directive_continued;
   ListingIdentifiers sink(run, file_line, text);
   if (!scan_identifiers(in, sink)) return;
 

@@ -95,7 +95,7 @@ bool read_source_line(TextFile& file, SourceLine& line, const LineReading& how, 
 
 void get_run_date(Run& run) {
   EpochUse use = EpochUse::kUnset;
-  const RunDate d = read_run_date(&use, run.clock);
+  const RunDate d = read_run_date(&use, run.clock, run.st.latest_year);
   // A SOURCE_DATE_EPOCH that cannot be used is said once a run: every
   // listing reads the date again, and would say it again.
   if ((use == EpochUse::kMalformed || use == EpochUse::kOutOfRange) && !run.st.epoch_warned) {
@@ -131,8 +131,11 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   st.brace_depth = 0;
   st.line_start_comment_depth = 0;
   st.comment_depth = 0;
-  st.macro_continues = 0;
-  st.macro_line = 0;
+  st.carry = 0;
+  st.line_start_carry = 0;
+  st.directive_line = false;
+  st.directive_continued = false;
+  st.directive_continues = false;
   st.listed_files.clear();
 
   // With a global cross-reference the page numbers and the store run on
@@ -459,7 +462,10 @@ bool run_pass_two(Run& run, FileLevel& level) {
 
 }  // namespace
 
-void process_file(Run& run, const std::string& name, bool standard_input) {
+// Out of line: the line pipeline (process_line, called from here alone) is
+// then inlined here, into a frame of its own; inlined into the run's
+// argument walk, this left the pipeline out of line, a call per line.
+[[gnu::noinline]] void process_file(Run& run, const std::string& name, bool standard_input) {
   ListingState& st = run.st;
   if (!enter_file(run, name, standard_input)) return;
   // The modern dialect reads a physical line whole, up to its bound.
@@ -569,7 +575,7 @@ bool process_line(Run& run, FileLevel& level) {
   if (st.diag.abandoned || !pass_two) return false;
   level.pass_two_due = true;
   level.pass_two.begin(line.text, line.len, line.len == read_len ? &level.line_map : nullptr,
-                       &level.pass_map, run.set.dialect);
+                       &level.pass_map, run.set.dialect, 0, st.directive_continued);
   return run_pass_two(run, level);
 }
 

@@ -195,6 +195,9 @@ class SkippingDevice final : public ListingDevice {
   void xref_begins(std::string_view heading) override {
     if (!skipped()) to_.xref_begins(heading);
   }
+  void title_given(std::string_view text) override {
+    if (!skipped()) to_.title_given(text);
+  }
   void reference(std::int32_t page, std::uint16_t line) override {
     if (!skipped()) to_.reference(page, line);
   }
@@ -264,36 +267,10 @@ bool runs_on(const RunOptions& opt, int listing_number) { return opt.xref_global
 // when it was read, the store (numbered run_xref when the listing began
 // it), the end of the run when the listing ended it.
 void adopt(Run& run, Run& made, std::uint32_t begun_before, std::uint32_t assumed_begun, std::uint32_t run_xref) {
-  ListingOutput& o = run.output;
-  ListingOutput& m = made.output;
-  o.page = m.page;
-  o.head = std::move(m.head);
-  o.lzero = m.lzero;
-  o.suppress_pages = m.suppress_pages;
-  o.brace_graph = m.brace_graph;
-  o.announce_file = m.announce_file;
-  o.source_printed = m.source_printed;
-  o.link_names = m.link_names;
-  o.names = std::move(m.names);
-
+  run.output.take_listing(made.output);
   ListingState& st = run.st;
   ListingState& ms = made.st;
-  st.opt = ms.opt;
-  st.diag = ms.diag;
-  st.listing_line = ms.listing_line;
-  st.lines_read = ms.lines_read;
-  st.include_depth = ms.include_depth;
-  st.comment_depth = ms.comment_depth;
-  st.brace_depth = ms.brace_depth;
-  st.line_start_comment_depth = ms.line_start_comment_depth;
-  st.line_start_brace_depth = ms.line_start_brace_depth;
-  st.macro_continues = ms.macro_continues;
-  st.macro_line = ms.macro_line;
-  st.epoch_warned = ms.epoch_warned;
-  st.file_place = std::move(ms.file_place);
-  st.list_includes = ms.list_includes;
-  st.list_source = ms.list_source;
-  st.show_function = ms.show_function;
+  st.take_listing(ms);
   const bool began = ms.listings_begun != assumed_begun;
   st.listings_begun = begun_before + (ms.listings_begun - assumed_begun);
   if (!st.filter.filter_read && ms.filter.filter_read && !ms.shared_filter) st.filter = std::move(ms.filter);
@@ -542,6 +519,7 @@ void ListingPool::Impl::make(Job& job, WorkerKeep& keep) {
     w.listing_identity = main.listing_identity;
     w.quiet = main.quiet;
     w.clock = main.clock;
+    w.st.take_run_values(main.st);
     w.st.opt = job.plan.opt;
     w.st.epoch_warned = job.epoch_warned;
     // Listings begun before it: every one the plan holds (a listing that
@@ -795,7 +773,7 @@ std::unique_ptr<ListingPool> ListingPool::start(Run& run, const std::vector<Comm
   impl->budget = (events ? kHeldPerThreadEvents : kHeldPerThread) * n;
   impl->known_width = run.output.page.graph_width;
   EpochUse use = EpochUse::kUnset;
-  read_run_date(&use, run.clock);
+  read_run_date(&use, run.clock, run.st.latest_year);
   impl->epoch_bad = use == EpochUse::kMalformed || use == EpochUse::kOutOfRange;
   if (std::any_of(impl->jobs.begin(), impl->jobs.end(), [](const Job& j) { return j.plan.opt.xref_mode > 0; })) {
     impl->filter = std::make_unique<FilterState>();

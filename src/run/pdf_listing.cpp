@@ -5,9 +5,27 @@
 #include "config/settings.h"
 #include "output/text_width.h"
 #include "platform/clock.h"
+#include "platform/visible_text.h"
 #include "run/diagnostics.h"
 
-PdfOptions pdf_options(const Settings& set, std::string* unknown_paper) {
+std::string pdf_subject(const std::vector<std::string>& switches, const Settings& set) {
+  // The switches are what the user typed; a hostile or endless argument
+  // is shown as any other text from the command line, and cut.
+  constexpr std::size_t kMost = 200;
+  std::string typed;
+  for (const std::string& s : switches) {
+    if (!typed.empty()) typed += ' ';
+    typed += s;
+    if (typed.size() > kMost) break;
+  }
+  typed = visible_text(typed);
+  if (typed.size() > kMost) typed = typed.substr(0, kMost) + "...";
+  return "Switches: " + (typed.empty() ? std::string("none") : typed) + ". Dialect: " +
+         (set.dialect == Dialect::kModern ? "MODERN" : "CLASSIC") + ".";
+}
+
+PdfOptions pdf_options(const Settings& set, const std::vector<std::string>& switches, ClockReading clock,
+                       std::string* unknown_paper) {
   PdfOptions o;
   // The page is sized for the configured page: the held WIDTH is two
   // columns less (one when clamped, one more for the page engine), the held
@@ -20,9 +38,13 @@ PdfOptions pdf_options(const Settings& set, std::string* unknown_paper) {
   o.char_columns = &char_columns;
   o.paper = system_paper(std::getenv("PAPERSIZE"), "/etc/papersize", unknown_paper);
   o.creator = std::string(kProgramName) + " " + kVersion;
-  const RunDate d = read_run_date();
-  o.year = d.year;
-  o.month = d.month;
-  o.day = d.day;
+  o.subject = pdf_subject(switches, set);
+  EpochUse use = EpochUse::kUnset;
+  const RunDate d = read_run_date(&use, clock, kPdfLatestYear);
+  if (use == EpochUse::kUsed || use == EpochUse::kUnset) {
+    o.date = PdfDate{d.year, d.month, d.day, d.hour, d.minute, d.second, d.utc_offset_seconds};
+  } else {
+    o.date.reset();
+  }
   return o;
 }

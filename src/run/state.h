@@ -123,15 +123,26 @@ struct ListingState {
   std::int16_t brace_depth = 0;
   std::int16_t line_start_comment_depth = 0;
   std::int16_t line_start_brace_depth = 0;
-  // Modern dialect: the last line was a "#define" line (or one continuing
-  // it) that ends in a backslash, and this line continues that macro.
-  int macro_continues = 0;
-  int macro_line = 0;
+  // Modern dialect: what the line carries into the next across its
+  // backslash-newline (a LineCarry: a "//" comment, a string), and what the
+  // current line began with.
+  std::int16_t carry = 0;
+  std::int16_t line_start_carry = 0;
+  // Modern dialect: preprocessor lines. The current line is one (its first
+  // character but blanks is a '#', or it goes on with the one before); it
+  // goes on with the one before (continued); the next line goes on with
+  // this one (a backslash ends it, or a comment opened in it is still open).
+  bool directive_line = false;
+  bool directive_continued = false;
+  bool directive_continues = false;
   // Modern dialect: the most characters of a line read whole; a longer
   // line is listed in pieces of this size. A test sets a smaller one (at
   // least kLinePiece).
   std::size_t long_line_piece = kLongLinePiece;
   int epoch_warned = 0;  // set for the run once SOURCE_DATE_EPOCH was found unusable
+  // The last year SOURCE_DATE_EPOCH may name: a PDF's dates have four
+  // digits for it, a text listing's header two (any year will do).
+  int latest_year = 2147483647;
   // Listings begun in the run (file arguments and copies that named a file):
   // the number of the listing in progress, as devices count them.
   std::uint32_t listings_begun = 0;
@@ -172,4 +183,37 @@ struct ListingState {
 
   // --- the configuration reader (its file open only while it is loaded) ---
   ConfigReader config;
+
+  // A listing made ahead of its turn on another thread (run/listing_pool)
+  // begins from a state of its own: it takes the values the run holds for
+  // every listing from run (a field set at start-up and read by listings is
+  // named here). When its turn comes the run takes what the listing left
+  // (every field of the listing group, and the options, above: a field
+  // added there is named in take_listing too). The store, the filter and
+  // the count of listings begun the pool hands over itself.
+  void take_run_values(const ListingState& run) {
+    long_line_piece = run.long_line_piece;
+    latest_year = run.latest_year;
+  }
+  void take_listing(ListingState& made) {
+    opt = made.opt;
+    diag = made.diag;
+    listing_line = made.listing_line;
+    lines_read = made.lines_read;
+    include_depth = made.include_depth;
+    comment_depth = made.comment_depth;
+    brace_depth = made.brace_depth;
+    line_start_comment_depth = made.line_start_comment_depth;
+    line_start_brace_depth = made.line_start_brace_depth;
+    carry = made.carry;
+    line_start_carry = made.line_start_carry;
+    directive_line = made.directive_line;
+    directive_continued = made.directive_continued;
+    directive_continues = made.directive_continues;
+    epoch_warned = made.epoch_warned;
+    file_place = std::move(made.file_place);
+    list_includes = made.list_includes;
+    list_source = made.list_source;
+    show_function = made.show_function;
+  }
 };

@@ -175,7 +175,9 @@ void print_help(Run& run, const std::string& profile_dir) {
     std::fputs("\nProfiles (--profile=NAME): none beside the program (share/tarvo/profiles).\n", out);
     return;
   }
-  std::fprintf(out, "\nProfiles (--profile=NAME), in %s:\n\t", visible_text(profile_dir).c_str());
+  // The directory stands on a line of its own: a path may be of any length,
+  // and every other row of the text fits 80 columns.
+  std::fprintf(out, "\nProfiles (--profile=NAME), in\n  %s\n\t", visible_text(profile_dir).c_str());
   const std::vector<std::string> names = profile_names(profile_dir);
   for (std::size_t i = 0; i < names.size(); ++i)
     std::fprintf(out, "%s%s", i == 0 ? "" : " ", visible_text(names[i]).c_str());

@@ -329,13 +329,27 @@ TEST(ClassifyDirective, NamesAndAbbreviations) {
 
 namespace {
 
+using Found = std::vector<std::tuple<int, int, int>>;  // code, position, end
+
+// Every directive start the scan gives for the line from start, in order.
+Found scan_of(const char* line, const LexCounters& start, Dialect dialect = Dialect::kClassic,
+              bool continued = false) {
+  LineLexMap scratch;
+  DirectiveScan scan;
+  scan.begin(line, static_cast<int>(std::strlen(line)), nullptr, &scratch, dialect, 0, continued);
+  Found got;
+  DirectiveAt d;
+  while (scan.next(start, d)) got.emplace_back(d.code, d.position, d.end);
+  return got;
+}
+
 // The scan as a function of the line and its start depths: every directive
 // start in order, with its code and where its word stands.
 TEST(DirectiveScan, DirectivesOneAtATimeInTheirOrder) {
   const struct {
     std::int16_t comment;  // at the line's start
     const char* line;
-    std::vector<std::tuple<int, int, int>> found;  // code, position, end
+    Found found;
   } cases[] = {
       {0, "int x;", {}},
       {0, "/* .title T .page */", {{kDirectiveTitle, 3, 9}, {kDirectivePage, 12, 17}}},
@@ -349,14 +363,59 @@ TEST(DirectiveScan, DirectivesOneAtATimeInTheirOrder) {
   for (const auto& c : cases) {
     LexCounters start;
     start.comment = c.comment;
-    LineLexMap scratch;
-    DirectiveScan scan;
-    const int len = static_cast<int>(std::strlen(c.line));
-    scan.begin(c.line, len, nullptr, &scratch);
-    std::vector<std::tuple<int, int, int>> got;
-    DirectiveAt d;
-    while (scan.next(start, d)) got.emplace_back(d.code, d.position, d.end);
-    EXPECT_EQ(got, c.found) << c.line;
+    EXPECT_EQ(scan_of(c.line, start), c.found) << c.line;
+  }
+}
+
+// The modern dialect: what a line carries in from the one before, and a
+// line that goes on with a preprocessor line, whose '#' words are the
+// macro's own.
+TEST(DirectiveScan, ModernCarriedCommentsAndContinuedPreprocessorLines) {
+  const struct {
+    std::int16_t carry;  // what the line before carries in
+    bool continued;      // the line goes on with a preprocessor line
+    const char* line;
+    Found found;
+  } cases[] = {
+      {kCarryLineComment, false, ".nolist in a // comment", {{kDirectiveNolist, 0, 7}}},
+      {kCarryString, false, "#include\" #define X", {{kDirectiveHashDefine, 10, 17}}},
+      {kCarryNone, true, "  #include <a.h> /* .page */", {{kDirectivePage, 20, 25}}},
+      {kCarryNone, false, "  #include <a.h> /* .page */", {{kDirectiveHashInclude, 2, 10}, {kDirectivePage, 20, 25}}},
+      {kCarryNone, false, "# Include <a.h>", {{kDirectiveHashInclude, 0, 9}}},
+  };
+  for (const auto& c : cases) {
+    LexCounters start;
+    start.carry = c.carry;
+    EXPECT_EQ(scan_of(c.line, start, Dialect::kModern, c.continued), c.found) << c.line;
+  }
+}
+
+// How the '#' words read, as the scan, the marking and the identifier scan
+// all take them (the end of a word that is no directive is just behind its
+// '#').
+TEST(HashDirectiveAt, TheWordsOfIncludeAndDefine) {
+  const struct {
+    const char* text;
+    Dialect dialect;
+    int code, end;
+  } cases[] = {
+      {"#include <a.h>", Dialect::kClassic, kDirectiveHashInclude, 8},
+      {"#INCLUDE <a.h>", Dialect::kClassic, kDirectiveHashInclude, 8},
+      {"#inc <a.h>", Dialect::kModern, kDirectiveHashInclude, 4},
+      {"#include_next <a.h>", Dialect::kModern, kDirectiveHashInclude, 8},
+      {"#includes", Dialect::kModern, kDirectiveNone, 1},
+      {"#  Include <a.h>", Dialect::kModern, kDirectiveHashInclude, 10},
+      {"# include <a.h>", Dialect::kClassic, kDirectiveNone, 1},
+      {"# inc <a.h>", Dialect::kModern, kDirectiveNone, 1},  // behind blanks the whole word
+      {"# define X", Dialect::kModern, kDirectiveHashDefine, 8},
+      {"#d X", Dialect::kModern, kDirectiveHashDefine, 2},
+      {"#if X", Dialect::kModern, kDirectiveNone, 1},
+      {"#", Dialect::kModern, kDirectiveNone, 1},
+  };
+  for (const auto& c : cases) {
+    int end = -1;
+    EXPECT_EQ(hash_directive_at(c.text, static_cast<int>(std::strlen(c.text)), 0, c.dialect, end), c.code) << c.text;
+    EXPECT_EQ(end, c.end) << c.text;
   }
 }
 

@@ -242,6 +242,68 @@ TEST_F(IdentifierScanTest, LettersAfterDigitsBeginIdentifiers) {
   EXPECT_EQ(symbols(), (Strings{"L/0 1", "e5/0 1", "n/0 1", "u/0 1", "x1F/0 1"}));
 }
 
+TEST_F(IdentifierScanTest, ModernDialectTakesNumbersWhole) {
+  t_.run.set.dialect = Dialect::kModern;
+  feed("n = 0x1fULL + 0xdeadbeef + 10UL + 1e3f + 1.5e+3L + 0x1p-4f + .5e-x + 1'000'000 + 0x7fff'ffff;");
+  feed("m = e-1 + a.b1 + x1'y';");  // behind a name or a '-' that is no exponent's, names
+  EXPECT_EQ(symbols(), (Strings{"a/0 2", "b1/0 2", "e/0 2", "m/0 2", "n/0 1", "x1/0 2"}));
+  // The same with the calls only: a number before '(' is no function.
+  st().opt.xref_mode = 2;
+  feed("k = 1.5e+f(x) + g(1e3f) + 0x1f (y) + h(1);");
+  EXPECT_EQ(symbols(), (Strings{"a/0 2", "b1/0 2", "e/0 2", "g/1 3", "h/1 3", "m/0 2", "n/0 1", "x1/0 2"}));
+}
+
+// Preprocessor lines in the modern dialect: a macro is a function only when
+// '(' follows its name at once, and no preprocessor line begins a body.
+TEST_F(IdentifierScanTest, ModernMacrosBeginNoFunction) {
+  t_.run.set.dialect = Dialect::kModern;
+  feed("#define SWAP_BYTES\t(swap_r_func_t)2");
+  feed("# define SPACED (a)");
+  feed("#define max(a, b) ((a) > (b) ? (a) : (b))");
+  EXPECT_EQ(store().in_function, 0);
+  EXPECT_EQ(t_.run.output.head.current_function, "");
+  feed("struct wrapper {");
+  feed("\tint member;");
+  feed("};");
+  EXPECT_EQ(symbols(), (Strings{"SPACED/0 2", "SWAP_BYTES/0 1", "a/0 2 3", "b/0 3", "max/1 3",
+                                "member/0 5", "swap_r_func_t/0 1", "wrapper/0 4"}));
+}
+
+TEST_F(IdentifierScanTest, ModernPreprocessorLinesLeaveAnOpenBodyAsItWas) {
+  t_.run.set.dialect = Dialect::kModern;
+  st().opt.page_before_function = 1;
+  t_.run.output.page.at_page_top = 0;
+  feed("int f(void)");
+  feed("{");
+  feed("#define G(x) \\");  // a body of two lines, with braces
+  feed("\tdo { g(x); } while (0)");
+  feed("\tg(1);");
+  feed("}");
+  feed("#if defined(X) || H(y)");
+  feed("int k;");
+  // The names inside the body belong to f, the macro's too; the lines
+  // after the body and the '#if' belong to none, and nothing asked for a
+  // page before a function on a preprocessor line.
+  EXPECT_EQ(symbols(), (Strings{"G/1 3:f()", "H/1 7", "X/0 7", "f/1 1", "g/1 4:f() 5:f()", "k/0 8",
+                                "x/0 3:f() 4:f()", "y/0 7"}));
+  EXPECT_EQ(store().in_function, 0);
+  EXPECT_EQ(t_.run.output.page.page_before_pending, 0);
+}
+
+TEST_F(IdentifierScanTest, ModernIncludeIsAnIncludeAsTheDirectiveScanReadsIt) {
+  t_.run.set.dialect = Dialect::kModern;
+  feed("#INCLUDE <float.h> int a;");
+  feed("# INCLUDE <stdio.h> b");
+  feed("#inc <c.h> d");
+  feed("x /* #include */ y \"#include\" z");  // in a comment or a string a '#' is text
+  EXPECT_EQ(symbols(), (Strings{"x/0 4", "y/0 4", "z/0 4"}));
+  // The same with the calls only.
+  st().opt.xref_mode = 2;
+  feed("#Include <e.h> f(x)");
+  feed("g(x) /* #include */ h(y)");
+  EXPECT_EQ(symbols(), (Strings{"g/1 6", "h/1 6", "x/0 4", "y/0 4", "z/0 4"}));
+}
+
 // --- modes ---
 
 TEST_F(IdentifierScanTest, WithoutCrossReferenceDefinitionsAreStillRecognised) {
@@ -283,8 +345,10 @@ TEST_F(IdentifierScanTest, AfterMemoryRanOutNothingIsOfferedOrRecognised) {
 // symbols (or, with all_kinds, every symbol) with their references at the
 // end. With with_map the scan gets the line's lexical map, as the pipeline
 // gives it; without, it asks the lexer itself.
-Strings trace(int mode, const Strings& lines, bool with_map = false, bool all_kinds = false) {
+Strings trace(int mode, const Strings& lines, bool with_map = false, bool all_kinds = false,
+              Dialect dialect = Dialect::kClassic) {
   TestRun t;
+  t.run.set.dialect = dialect;
   ListingState& st = t.run.st;
   st.opt.xref_mode = mode;
   st.opt.page_before_function = 1;
@@ -333,7 +397,8 @@ TEST(IdentifierScanWalks, CallsOnlyWalkFindsWhatTheFullWalkFinds) {
   const Strings pieces = {"f",  "g2", "_h", "int", "sizeof", "0x1F", "10L", "1e5", "9",  "#",
                           "#include", "# include", "#define", "##", "(",  ")",   ";",  ",",
                           "{",  "}",  "\"", "'",  "/*", "*/", "\\", " ",  "\t", " (",
-                          "x(", "y (", "if", "while", "a1b", "_",    "include"};
+                          "x(", "y (", "if", "while", "a1b", "_",    "include", "1.5e+", "1'0", ".", "-",
+                          "e",  "//"};
   std::mt19937 rng(2024);
   for (int round = 0; round < 300; ++round) {
     Strings lines;
@@ -343,12 +408,14 @@ TEST(IdentifierScanWalks, CallsOnlyWalkFindsWhatTheFullWalkFinds) {
       for (int k = 0; k < n; ++k) text += pieces[rng() % pieces.size()];
       lines.push_back(text.substr(0, 197));
     }
-    const Strings full = trace(3, lines);
-    // Mode 2 stores the same functions as mode 3 and leaves the same state.
-    EXPECT_EQ(trace(2, lines), full) << "round " << round;
-    // Mode 0 leaves the same state line by line, and stores nothing.
-    Strings states(full.begin(), full.begin() + 12);
-    EXPECT_EQ(trace(0, lines), states) << "round " << round;
+    for (const Dialect d : {Dialect::kClassic, Dialect::kModern}) {
+      const Strings full = trace(3, lines, false, false, d);
+      // Mode 2 stores the same functions as mode 3 and leaves the same state.
+      EXPECT_EQ(trace(2, lines, false, false, d), full) << "round " << round;
+      // Mode 0 leaves the same state line by line, and stores nothing.
+      Strings states(full.begin(), full.begin() + 12);
+      EXPECT_EQ(trace(0, lines, false, false, d), states) << "round " << round;
+    }
   }
 }
 
@@ -360,7 +427,7 @@ TEST(IdentifierScanWalks, StretchWalkWithTheLineMapFindsWhatTheCharacterWalkFind
   const Strings pieces = {"f",  "g2",  "_h",  "int", "0x1F", "#",  "#include", "# include",
                           "#x", "(",   ")",   ";",   "{",    "}",  "\"",     "'",
                           "/*", "*/",  "\\", " ",   "x(",   "y ", "include",  "a1b",
-                          "_",  "\\\"", "/", "*"};
+                          "_",  "\\\"", "/", "*", "1.5e+", "1'0", ".", "-", "e", "//"};
   std::mt19937 rng(77);
   for (int round = 0; round < 300; ++round) {
     Strings lines;
@@ -371,8 +438,10 @@ TEST(IdentifierScanWalks, StretchWalkWithTheLineMapFindsWhatTheCharacterWalkFind
       lines.push_back(text.substr(0, 197));
     }
     for (int mode : {1, 3}) {
-      EXPECT_EQ(trace(mode, lines, true, true), trace(mode, lines, false, true))
-          << "mode " << mode << " round " << round;
+      for (const Dialect d : {Dialect::kClassic, Dialect::kModern}) {
+        EXPECT_EQ(trace(mode, lines, true, true, d), trace(mode, lines, false, true, d))
+            << "mode " << mode << " round " << round << " line 2 [" << lines[1] << "]";
+      }
     }
   }
 }

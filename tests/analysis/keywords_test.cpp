@@ -176,10 +176,21 @@ const MarkCase kModernMarkCases[] = {
     {"old_words_are_identifiers", "int far *near p;", 0, "[i]nt far *near p;"},
     {"c23_words", "constexpr bool t = true;", 0, "[c]onstexpr [b]ool t = [t]rue;"},
     {"number_is_no_identifier", "0x1Fint 1if", 0, "0x1Fint 1if"},
+    // A number runs on over '.', exponent signs and digit separators.
+    {"numbers_hold_no_keyword", "1.if 1e+int 0x1p-double 1'int .5else 1'000'000 int", 0,
+     "1.if 1e+int 0x1p-double 1'int .5else 1'000'000 [i]nt"},
+    {"keywords_beside_numbers", "x.int e-int a+if 1 +int 1-int", 0, "x.[i]nt e-[i]nt a+[i]f 1 +[i]nt 1-[i]nt"},
     {"hash_word", "#if X", 0, "#if X"},
     {"hash_word_after_blanks", "#  if X || defined(int)", 0, "#  if X || defined([i]nt)"},
     {"nothing_behind_include", "#include <float.h> /* int */", 0, "#include <float.h> /* int */"},
     {"nothing_behind_spaced_include", "# include <stdbool.h>", 0, "# include <stdbool.h>"},
+    // An include is one as the directive scan reads it: any case, any
+    // beginning of the word, blanks after the '#'.
+    {"nothing_behind_include_in_capitals", "#INCLUDE <float.h> int", 0, "#INCLUDE <float.h> int"},
+    {"nothing_behind_spaced_capitals", "# Include <float.h> int", 0, "# Include <float.h> int"},
+    {"nothing_behind_an_abbreviation", "int a; #inc <float.h> int", 0, "[i]nt a; #inc <float.h> int"},
+    {"a_longer_word_is_no_include", "#includes <float.h> int", 0, "#includes <[f]loat.h> [i]nt"},
+    {"an_include_in_a_comment_is_text", "/* #include */ int", 0, "/* #include */ [i]nt"},
     {"line_comment", "int a; // int b", 0, "[i]nt a; // int b"},
     {"in_block_comment", "/* int */ int", 0, "/* int */ [i]nt"},
     {"in_string", "s = \"int\"; int", 0, "s = \"int\"; [i]nt"},
@@ -210,6 +221,36 @@ TEST_P(MarkModernKeywords, MarksWholeIdentifiers) {
 INSTANTIATE_TEST_SUITE_P(Keywords, MarkModernKeywords, ::testing::ValuesIn(kModernMarkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// On a line that goes on with a preprocessor line a '#' is the macro's own
+// (#x, a ## b): it begins no include, and the marking goes on behind it.
+TEST(MarkModernKeywords, AContinuedPreprocessorLineHoldsNoInclude) {
+  TestRun t;
+  t.run.set.dialect = Dialect::kModern;
+  const std::string text = "  #include x; int y; #if";
+  for (const bool continued : {false, true}) {
+    t.run.st.directive_continued = continued;
+    SourceLine line;
+    std::memcpy(line.text, text.data(), text.size() + 1);
+    line.len = static_cast<int>(text.size());
+    mark_keywords(t.run, line);
+    EXPECT_EQ(shown(line), continued ? "  #include x; [i]nt y; #if" : text);
+  }
+}
+
+// Whether the '#' at text[i] begins an "#include" as the directive scan
+// reads it: the letters right behind it, lowered, begin the word include;
+// or after blanks the letters, lowered, are include.
+bool is_include_at(const std::string& text, std::size_t i) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  std::size_t j = i + 1;
+  const bool spaced = j < text.size() && (text[j] == ' ' || text[j] == '\t');
+  while (spaced && j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+  std::string word;
+  while (j < text.size() && letter(text[j])) word += static_cast<char>(text[j++] | 0x20);
+  if (spaced) return word == "include";
+  return !word.empty() && std::string("include").starts_with(word);
+}
+
 // The rules of the marking written out plainly, one position at a time,
 // with the lexical state asked afresh for every word: what the fast marking
 // must agree with on any line. Gives the positions to mark.
@@ -236,26 +277,37 @@ std::vector<int> marked_by_the_rules(const std::string& text, const LexCounters&
     }
     return at;
   }
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   while (i < len) {
+    // Nothing behind an include outside comments and strings is marked.
+    if (text[i] == '#' && outside(i) && is_include_at(text, static_cast<std::size_t>(i))) break;
+    // A number, outside comments and strings: a digit or '.' and a digit,
+    // then letters, digits, '_', '.', quotes, and a sign behind e E p P.
+    if ((digit(text[i]) || (text[i] == '.' && i + 1 < len && digit(text[i + 1]))) && outside(i)) {
+      ++i;
+      while (i < len && (ident(text[i]) || text[i] == '.' || text[i] == '\'')) {
+        const char c = text[i++];
+        if ((c == 'e' || c == 'E' || c == 'p' || c == 'P') && i < len && (text[i] == '+' || text[i] == '-')) ++i;
+      }
+      continue;
+    }
     if (!ident(text[i])) {
       ++i;
       continue;
     }
     const int begin = i;
     while (i < len && ident(text[i])) ++i;
-    if (text[begin] >= '0' && text[begin] <= '9') continue;
+    if (digit(text[begin])) continue;
     if (!outside(begin)) continue;
     const std::string word = text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(i - begin));
     int k = begin;
     while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t')) --k;
-    if (k > 0 && text[k - 1] == '#') {
-      if (word == "include") break;  // nothing behind it
-      continue;
-    }
+    if (k > 0 && text[k - 1] == '#') continue;  // a preprocessor word
     if (is_modern_keyword(word)) at.push_back(begin);
   }
   return at;
 }
+
 
 // Lines made of the pieces that matter to the marking: keywords and near
 // misses, the bytes the lexer acts on, '#', blanks, digits, '_', bytes from
@@ -265,7 +317,8 @@ std::string generated_line(std::mt19937& rng) {
       "int",  "if",  "do",  "while", "interrupt", "INT",  "Int",    "_Static_assert", "_Decimal64",
       "typeof_unqual", "include", "define", "x",  "ab", "integer", "e1000", "_", "2", "#", "# ", "/*",
       "*/",   "//",  "\"", "'",   "\\",       "{",    "}",      " ",              "\t",  "(",  ";",
-      "\x80", "\xe9", "struct_page", "near", "bool", "\0",
+      "\x80", "\xe9", "struct_page", "near", "bool", "\0", "1.5e+3f", "0x1p-", "1'0", "e-", ".5", "1e",
+      "+",    "-",   ".",   "0x7fff'ffff", "INCLUDE", "inc", "Include",
   };
   std::uniform_int_distribution<int> count(0, 60), pick(0, static_cast<int>(std::size(pieces)) - 1);
   std::string line;
@@ -300,7 +353,7 @@ TEST(MarkKeywordsRules, AgreeWithThePlainWalkOnGeneratedLines) {
       std::string kept = line;
       mark_keywords(kept.data(), static_cast<int>(kept.size()), map, &marks, dialect);
       ASSERT_EQ(kept, line);
-      ASSERT_EQ(std::vector<int>(marks.at, marks.at + marks.count), expected) << "line " << n;
+      ASSERT_EQ(std::vector<int>(marks.at.begin(), marks.at.begin() + marks.count), expected) << "line " << n;
     }
   }
 }

@@ -271,12 +271,18 @@ void expect_generated_lines_match(std::string_view alphabet, unsigned seed, int 
   std::uniform_int_distribution<int> length(0, max_len);
   TestRun t;
   t.run.set.dialect = dialect;
+  // The modern dialect also begins lines inside what the line before
+  // carried into them, which it can only do outside block comments.
+  static const int kCarries[] = {kCarryNone, kCarryLineComment, kCarryString, kCarryCharacter,
+                                 kCarryString | kCarryEscape, kCarryCharacter | kCarryEscape};
   for (int n = 0; n < count; ++n) {
     std::string s;
     const int len = length(gen);
     for (int i = 0; i < len; ++i) s.push_back(alphabet[static_cast<std::size_t>(pick(gen))]);
     t.run.st.line_start_comment_depth = static_cast<std::int16_t>(n % 3);
     t.run.st.line_start_brace_depth = static_cast<std::int16_t>(n % 2);
+    const bool carried = dialect == Dialect::kModern && n % 3 == 0;
+    t.run.st.line_start_carry = static_cast<std::int16_t>(carried ? kCarries[n / 3 % 6] : kCarryNone);
     expect_map_matches(t.run, s);
   }
 }
@@ -291,7 +297,7 @@ TEST(LineLexMap, MatchesRescanOnGeneratedLines) {
 TEST(LineLexMap, MatchesRescanInTheModernDialect) {
   // The same property with line comments: the map and the rescan agree on
   // every position, and both hold the line comment's depth to the end.
-  static const char kAlphabet[] = {'/', '/', '*', '"', '\'', '\\', '{', '}', 'a', ' ', '.'};
+  static const char kAlphabet[] = {'/', '/', '*', '"', '\'', '\\', '{', '}', 'a', ' ', '.', '1', 'e', '-'};
   expect_generated_lines_match(std::string_view(kAlphabet, sizeof kAlphabet), 20261223, 3000, 40,
                                Dialect::kModern);
 }
@@ -310,7 +316,7 @@ TEST(Lexer, LineCommentsInTheModernDialect) {
       {"/* a // b */ {", 0, 1, 0, ""},           // text inside a block comment
       {"still // inside */ {", 1, 1, 0, ""},     // the block comment ends at */
       {"\"//\" {", 0, 1, 0, ""},                 // in a string
-      {"x // a\\", 0, 0, 0, ""},
+      {"x // a\\", 0, 0, 0, ""},                 // the comment goes on in the next line's carry
   };
   {
     // Inside a line comment the depth is that of a comment: 1.
@@ -328,6 +334,131 @@ TEST(Lexer, LineCommentsInTheModernDialect) {
     EXPECT_EQ(t.run.st.comment_depth, c.comment_after) << c.line;
     EXPECT_EQ(t.err(), c.warnings) << c.line;
   }
+}
+
+// C23 digit separators: in the modern dialect a quote right behind a
+// number's bytes goes on with the number and opens no character constant;
+// any other quote still opens one.
+TEST(Lexer, DigitSeparatorsInTheModernDialect) {
+  const struct {
+    const char* line;
+    bool classic_open, modern_open;  // a quote left open at the end of the line
+  } cases[] = {
+      {"n = 1'000'000'000;", true, false},
+      {"m = 0x7fff'ffff;", true, false},
+      {"f = 1.5e+3'0f;", true, false},
+      {"e - 1'0", true, false},  // the '-' is no exponent's sign: 1'0 is a number
+      {"x = 'a' + 1'0;", true, false},
+      {"c = u8'a', d = L'b', e = x1'y';", false, false},  // prefixes and names: constants
+      {"q = 1';", true, false},  // right behind a number a quote always goes on with it
+      {"r = x';", true, true},   // behind a name it opens a constant
+      {"s = 1 ';", true, true},
+  };
+  for (const auto& c : cases) {
+    const int len = static_cast<int>(std::strlen(c.line));
+    EXPECT_EQ(lex_line(LexCounters{}, c.line, len, nullptr, Dialect::kClassic).open_quote, c.classic_open) << c.line;
+    EXPECT_EQ(lex_line(LexCounters{}, c.line, len, nullptr, Dialect::kModern).open_quote, c.modern_open) << c.line;
+  }
+  // The brace behind the separators counts, and the map agrees.
+  const char* line = "n = 1'000'000; {";
+  EXPECT_EQ(lex_line(LexCounters{}, line, 16, nullptr, Dialect::kModern).end.brace, 1);
+  LineLexMap map;
+  map.build(LexCounters{}, line, 16, Dialect::kModern);
+  EXPECT_EQ(map.at(9).quotes, 0);
+  EXPECT_EQ(map.at_end().brace, 1);
+}
+
+// Backslash-newline in the modern dialect: a line that ends in a backslash
+// goes on into the next, inside its "//" comment, string or character
+// constant. Each case is a run of lines; for each line, the depths after it
+// and its warnings (on listing line 7 each, the line's number left as is).
+TEST(Lexer, BackslashNewlineJoinsLinesInTheModernDialect) {
+  struct After {
+    int brace, comment;
+    std::string err;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<After> modern, classic;
+  } cases[] = {
+      {"line comment",
+       {"x; // see \\", "   /* not opened { \"", "y; {"},
+       {{0, 0, ""}, {0, 0, ""}, {1, 0, ""}},
+       {{0, 0, ""}, {0, 1, ""}, {0, 1, ""}}},
+      {"line comment over three lines, blanks after the backslash",
+       {"// a \\  ", "b \\", "c {", "{"},
+       {{0, 0, ""}, {0, 0, ""}, {0, 0, ""}, {1, 0, ""}},
+       {{0, 0, ""}, {0, 0, ""}, {1, 0, ""}, {2, 0, ""}}},
+      {"two backslashes end a line comment as well", {"// a \\\\", "{"},
+       {{0, 0, ""}, {0, 0, ""}}, {{0, 0, ""}, {1, 0, ""}}},
+      {"string", {"s = \"abc\\", "def\"; {"},
+       {{0, 0, ""}, {1, 0, ""}}, {{0, 0, kQuotes}, {0, 0, kQuotes}}},
+      {"character constant", {"c = '\\", "n'; {"},
+       {{0, 0, ""}, {1, 0, ""}}, {{0, 0, kQuotes}, {0, 0, kQuotes}}},
+      // The last backslash is the join; the one before it escapes the
+      // next line's quote, so the string goes on to the second quote.
+      {"escape pending", {"s = \"a\\\\", "\"b\"; {"},
+       {{0, 0, ""}, {1, 0, ""}}, {{0, 0, kQuotes}, {1, 0, ""}}},
+      {"an escaped backslash is no join", {"s = \"a\\\\\"; {"}, {{1, 0, ""}}, {{1, 0, ""}}},
+      {"a string not continued still warns", {"s = \"abc", "{"},
+       {{0, 0, kQuotes}, {1, 0, ""}}, {{0, 0, kQuotes}, {1, 0, ""}}},
+      {"a string continued and then left open", {"s = \"abc\\", "def", "{"},
+       {{0, 0, ""}, {0, 0, kQuotes}, {1, 0, ""}}, {{0, 0, kQuotes}, {0, 0, ""}, {1, 0, ""}}},
+      {"code goes on as code", {"x = 1 + \\", "2; {"}, {{0, 0, ""}, {1, 0, ""}}, {{0, 0, ""}, {1, 0, ""}}},
+      {"a block comment needs no join", {"/* a \\", "b */ {"}, {{0, 1, ""}, {1, 0, ""}}, {{0, 1, ""}, {1, 0, ""}}},
+  };
+  for (const auto& c : cases) {
+    for (const Dialect d : {Dialect::kModern, Dialect::kClassic}) {
+      const std::vector<After>& want = d == Dialect::kModern ? c.modern : c.classic;
+      TestRun t;
+      t.run.set.dialect = d;
+      t.run.st.listing_line = 7;
+      for (std::size_t k = 0; k < c.lines.size(); ++k) {
+        SourceLine line;
+        set_line(line, c.lines[k]);
+        LineLexMap map;
+        t.clear();
+        update_lexical_state(t.run, line, &map);
+        const std::string where = std::string(c.name) + (d == Dialect::kModern ? " (modern)" : " (classic)") +
+                                  ", line " + std::to_string(k + 1);
+        EXPECT_EQ(t.run.st.brace_depth, want[k].brace) << where;
+        EXPECT_EQ(t.run.st.comment_depth, want[k].comment) << where;
+        EXPECT_EQ(t.err(), want[k].err) << where;
+        // The line's map from the carry agrees with the rescan everywhere.
+        for (int p = 0; p <= line.len; ++p) {
+          const LexCounters a = map.at(p);
+          const LexCounters b = lexical_state_at(line_start(t.run), line.text, p, d);
+          ASSERT_TRUE(a.brace == b.brace && a.comment == b.comment && a.quotes == b.quotes) << where << " at " << p;
+        }
+      }
+    }
+  }
+}
+
+// What a continued line looks like from inside: the whole line is comment,
+// or the string runs from its start to its quote.
+TEST(Lexer, ACarriedLineBeginsInsideTheCommentOrString) {
+  LexCounters comment;
+  comment.carry = kCarryLineComment;
+  EXPECT_EQ(lexical_state_at(comment, "a /* b", 0, Dialect::kModern).comment, 1);
+  EXPECT_EQ(lexical_state_at(comment, "a /* b", 6, Dialect::kModern).comment, 1);
+  LexCounters string;
+  string.carry = kCarryString;
+  EXPECT_EQ(lexical_state_at(string, "ab\" x", 1, Dialect::kModern).quotes, 1);
+  EXPECT_EQ(lexical_state_at(string, "ab\" x", 4, Dialect::kModern).quotes, 0);
+  LexCounters escaped;
+  escaped.carry = kCarryString | kCarryEscape;
+  EXPECT_EQ(lexical_state_at(escaped, "\"b\" x", 2, Dialect::kModern).quotes, 1);  // the first quote is escaped
+  EXPECT_EQ(lexical_state_at(escaped, "\"b\" x", 4, Dialect::kModern).quotes, 0);
+  // The classic dialect carries nothing.
+  EXPECT_EQ(lexical_state_at(comment, "a /* b", 6, Dialect::kClassic).comment, 1);
+  EXPECT_EQ(lexical_state_at(comment, "a b", 3, Dialect::kClassic).comment, 0);
+  // And a map built from a carry is that carry's map only.
+  LineLexMap map;
+  map.build(string, "ab\" x", 5, Dialect::kModern);
+  EXPECT_TRUE(map.built_from(string, 5));
+  EXPECT_FALSE(map.built_from(LexCounters{}, 5));
 }
 
 TEST(LineLexMap, AnswersAFullLineBufferAndBeyond) {

@@ -114,6 +114,60 @@ TEST(DialectListing, KeywordsAreWholeIdentifiersOfC23) {
   for (const DialectCase& c : cases) expect_both(c);
 }
 
+// Numbers: classic opens a character constant at a digit separator; modern
+// takes the number whole, so what follows it is read as code.
+TEST(DialectListing, DigitSeparatorsArePartsOfNumbers) {
+  const std::vector<DialectCase> cases = {
+      {"separators", {"-H"}, "long n = 1'000'000'000; if (n) return;\n",
+       {B("long") + " n = 1'000'000'000; if (n) return;"}, uh_oh("mismatched quotes", 1) + kDone,
+       {B("long") + " n = 1'000'000'000; " + B("if") + " (n) " + B("return") + ";"}, kDone},
+      {"a directive behind a separated number", {}, "m = 0x7fff'ffff; // .nolist\nhidden\n",
+       {"m = 0x7fff'ffff; // .nolist", "hidden"}, uh_oh("mismatched quotes", 1) + kDone,
+       {"m = 0x7fff'ffff; // .nolist"}, kDone},
+  };
+  for (const DialectCase& c : cases) expect_both(c);
+}
+
+// Backslash-newline: classic reads each line alone; modern goes on with the
+// "//" comment or the string that a line ending in a backslash leaves open.
+TEST(DialectListing, ALineEndingInABackslashGoesOnIntoTheNext) {
+  const std::vector<DialectCase> cases = {
+      {"a line comment goes on", {"-H"}, "// see \\\n   notes in /* here\nint y;\n",
+       {"// see \\", "   notes in /* here", "int y;"}, kDone + kUnmatched + kOneError,
+       {"// see \\", "   notes in /* here", B("int") + " y;"}, kDone},
+      {"a string goes on", {"-H"}, "char *s = \"abc\\\ndef\"; int y;\n",
+       {B("char") + " *s = \"abc\\", "def\"; int y;"}, uh_oh("mismatched quotes", 1) + uh_oh("mismatched quotes", 2) + kDone,
+       {B("char") + " *s = \"abc\\", "def\"; " + B("int") + " y;"}, kDone},
+      {"a directive in the comment's next line", {}, "// x \\\n.nolist\nhidden\n",
+       {"// x \\", ".nolist", "hidden"}, kDone,
+       {"// x \\", ".nolist"}, kDone},
+  };
+  for (const DialectCase& c : cases) expect_both(c);
+}
+
+// Braces in preprocessor lines: modern counts none of them, in a macro
+// whose lines go on across a comment too.
+TEST(DialectListing, PreprocessorLinesMoveNoBraceDepth) {
+  const std::vector<DialectCase> cases = {
+      {"an open and a close macro, spaced", {}, "# define A struct {\n# define B } __r;\nint x;\n",
+       {"# define A struct {", "# define B } __r;", "int x;"}, kDone,
+       {"# define A struct {", "# define B } __r;", "int x;"}, kDone},
+      {"an open and a close macro", {}, "#define A struct {\n#define B } __r;\n",
+       {"#define A struct {", "#define B } __r;"}, uh_oh("extra }", 2) + kDone,
+       {"#define A struct {", "#define B } __r;"}, kDone},
+      {"any preprocessor line", {}, "#if X }\n#endif\n",
+       {"#if X }", "#endif"}, uh_oh("extra }", 1) + kDone,
+       {"#if X }", "#endif"}, kDone},
+      {"a comment inside a continued macro", {},
+       "#define M(x) \\\n  do { \\\n    /*\n     * note\n     */ \\\n    f(x); \\\n  } while (0)\nint y;\n",
+       {"#define M(x) \\", "  do { \\", "    /*", "     * note", "     */ \\", "    f(x); \\", "  } while (0)", "int y;"},
+       kDone,
+       {"#define M(x) \\", "  do { \\", "    /*", "     * note", "     */ \\", "    f(x); \\", "  } while (0)", "int y;"},
+       kDone},
+  };
+  for (const DialectCase& c : cases) expect_both(c);
+}
+
 // Directive words: classic takes every '.' in a comment; modern only a
 // word of its own, and an unknown one is prose.
 TEST(DialectListing, DirectivesOnlyAsWordsOfTheirOwn) {
@@ -175,6 +229,19 @@ TEST(DialectListing, ContinuedDefineDrawsNoCorners) {
                       uh_oh("extra }", 4) + kDone,
                       {"," + std::string(7, '-') + " {", "|" + blanks(8) + "#define L { \\",
                        "|" + blanks(8) + "}", "`" + std::string(7, '-') + " }"},
+                      kDone};
+  expect_both(c);
+}
+
+// Any preprocessor line, not only a macro: its brace draws no corner in
+// the modern dialect, and the body's own close is where the graph ends.
+TEST(DialectListing, APreprocessorLineDrawsNoCorner) {
+  const DialectCase c{"graph", {"-G"}, "{\n#if X }\n#endif\n}\n",
+                      {"," + std::string(7, '-') + " {", "`" + std::string(7, '-') + " #if X }",
+                       blanks(9) + "#endif", blanks(9) + "}"},
+                      uh_oh("extra }", 4) + kDone,
+                      {"," + std::string(7, '-') + " {", "|" + blanks(8) + "#if X }", "|" + blanks(8) + "#endif",
+                       "`" + std::string(7, '-') + " }"},
                       kDone};
   expect_both(c);
 }
@@ -308,6 +375,58 @@ std::vector<std::string> xref_names(const std::string& out) {
   return names;
 }
 
+TEST(DialectListing, AnObjectLikeMacroIsNoFunction) {
+  ScratchDir dir;
+  dir.write("a.c",
+            "#define SWAP_BYTES (swap_r_func_t)2\n"
+            "#define MAX(a, b) ((a) > (b) ? (a) : (b))\n"
+            "struct wrapper {\n"
+            "  int member;\n"
+            "};\n");
+  const ProcessResult classic = run_in(dir, "CLASSIC", {"-C", "a.c"});
+  const std::string where = ";     file A.C,          line ";
+  EXPECT_NE(classic.out.find(" SWAP_BYTES():  page 001, line 1" + where + "1    defined"), std::string::npos);
+  EXPECT_NE(classic.out.find(" member:  page 001, line 4" + where + "4    in function MAX()"), std::string::npos);
+  const ProcessResult modern = run_in(dir, "MODERN", {"-C", "a.c"});
+  // The object-like macro is a name, the function-like one a function;
+  // neither begins a body, so the member stands outside every function.
+  EXPECT_EQ(modern.out.find("SWAP_BYTES()"), std::string::npos);
+  EXPECT_NE(modern.out.find(" SWAP_BYTES:  page 001, line 1" + where + "1    defined\n"), std::string::npos);
+  EXPECT_NE(modern.out.find(" MAX():  page 001, line 2" + where + "2    defined\n"), std::string::npos);
+  EXPECT_NE(modern.out.find(" member:  page 001, line 4" + where + "4    defined\n"), std::string::npos);
+  EXPECT_EQ(modern.out.find("in function"), std::string::npos);
+  EXPECT_EQ(modern.err, sign_on_text() + printing("A.C") +
+                            "\nListing function cross-reference.\nListing variable cross-reference.\n"
+                            "Cleaning up cross-reference tables.\n" + done("A.C") + kFinished);
+}
+
+TEST(DialectListing, AnIncludeAsTheDirectiveScanReadsItEverywhere) {
+  ScratchDir dir;
+  dir.write("a.c", "#INCLUDE <float.h> int\n# include <x.h> int\n#inc <y.h> long\n");
+  const ProcessResult classic = run_in(dir, "CLASSIC", {"-!I", "-H", "a.c"});
+  EXPECT_EQ(classic.out, kInit + one_page("A.C", {"#INCLUDE <" + B("float") + ".h> " + B("int"),
+                                                  "# include <x.h> " + B("int"), "#inc <y.h> " + B("long")}) +
+                             kNormal);
+  const ProcessResult modern = run_in(dir, "MODERN", {"-!I", "-H", "a.c"});
+  EXPECT_EQ(modern.out, kInit + one_page("A.C", {"#INCLUDE <float.h> int", "# include <x.h> int", "#inc <y.h> long"}) +
+                            kNormal);
+  EXPECT_EQ(xref_names(run_in(dir, "CLASSIC", {"-!I", "-CV", "a.c"}).out),
+            (std::vector<std::string>{"h", "include", "x", "y"}));
+  EXPECT_EQ(xref_names(run_in(dir, "MODERN", {"-!I", "-CV", "a.c"}).out), std::vector<std::string>{});
+}
+
+TEST(DialectListing, CrossReferenceTakesNumbersWhole) {
+  ScratchDir dir;
+  dir.write("a.c",
+            "unsigned long long m = 0x1fULL | 0xdeadbeefUL;\n"
+            "float f = 1e3f + 1.5e+3F + 0x1p-4L;\n");
+  const ProcessResult classic = run_in(dir, "CLASSIC", {"-CV", "a.c"});
+  EXPECT_EQ(xref_names(classic.out),
+            (std::vector<std::string>{"F", "L", "e", "e3f", "f", "m", "x1fULL", "x1p", "xdeadbeefUL"}));
+  const ProcessResult modern = run_in(dir, "MODERN", {"-CV", "a.c"});
+  EXPECT_EQ(xref_names(modern.out), (std::vector<std::string>{"f", "m"}));
+}
+
 TEST(DialectListing, CrossReferenceLeavesOutKeywordsDefinedAndHeaderNames) {
   ScratchDir dir;
   dir.write("a.c",
@@ -358,6 +477,37 @@ TEST(DialectListing, HeadingsShowTheirControlsAsTheSourceLinesDo) {
   dir.write("TR.CNF", "DIALECT = \"MODERN\"; BCNTL = '<'; ECNTL = '>';\n");
   const std::string modern = run_tarvo({"a.c"}, plain(dir.path())).out;
   EXPECT_EQ(modern.find_first_of("\x1b\x07"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace cli;
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Under UTF-8 the keywords' places are kept beside the line: a long line
+// keeps every one of them, the 101st and those past place 65 535 too, also
+// where tab expansion moves them.
+TEST(DialectListing, EveryKeywordOfALongLineIsBoldUnderUtf8) {
+  ScratchDir dir;
+  dir.write("TR.CNF", "DIALECT = \"MODERN\";\nENCODING = \"UTF-8\";\n");
+  // Units of six columns: 19 fill a row of 114, so no wrap parts a keyword.
+  std::string line;
+  for (int k = 0; k < 150; ++k) line += "int x;";
+  // A tab far along moves the marks behind it (by the default TABSTOPS of 3).
+  line += std::string(66000, 'y') + "\treturn 0; \xc3\xa9 if";
+  dir.write("a.c", line + "\nint z;\n");
+  const ProcessResult r = run_tarvo({"-H", "a.c"}, plain(dir.path()));
+  EXPECT_EQ(count_of(r.out, "\x1bGi"), 152u);  // 150 + the "if" + the next line's "int"
+  EXPECT_EQ(count_of(r.out, "\x1bGr"), 1u);
+  EXPECT_EQ(count_of(r.out, "\x1bH"), 153u);
+  EXPECT_EQ(r.err, sign_on_text() + printing("A.C") + done("A.C") + kFinished);
 }
 
 }  // namespace

@@ -49,14 +49,25 @@ TEST(RunDriver, HelpAndVersion) {
                           "\t2\tA file argument could not be listed; the run went on.\n"
                           "\t1\tThe run could not go on, or its listing could not be written.\n"
                           "\t3\tMemory ran out.\n"
-                          "\nProfiles (--profile=NAME), in " TARVO_BUILD_DIR "/share/tarvo/profiles:\n"
+                          "\nProfiles (--profile=NAME), in\n  " TARVO_BUILD_DIR "/share/tarvo/profiles\n"
                           "\tascii escp pcl terminal terminal-wide\n");
   EXPECT_EQ(help.err, "");
-  // Every row fits a terminal of 80 columns, tabs expanded.
+  // Every row fits a terminal of 80 columns, tabs expanded, but the one
+  // that names the profiles' directory: a path is as long as it is.
   std::size_t column = 0;
-  for (const char c : help.out) {
-    column = c == '\n' ? 0 : c == '\t' ? (column / 8 + 1) * 8 : column + 1;
-    EXPECT_LE(column, 80u);
+  const std::string directory_row = "  " TARVO_BUILD_DIR "/share/tarvo/profiles";
+  std::size_t row_start = 0;
+  for (std::size_t i = 0; i < help.out.size(); ++i) {
+    const char c = help.out[i];
+    if (c == '\n') {
+      column = 0;
+      row_start = i + 1;
+      continue;
+    }
+    column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    if (help.out.compare(row_start, directory_row.size(), directory_row) != 0) {
+      EXPECT_LE(column, 80u);
+    }
   }
   const ProcessResult version = run_tarvo({"--version"});
   EXPECT_EQ(version.status, 0);

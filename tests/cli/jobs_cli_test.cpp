@@ -74,6 +74,7 @@ struct SameCase {
   Files extra = {};  // files beside the small tree
   std::vector<std::pair<std::string, std::string>> env = {};
   std::string stdin_data = {};  // fed through a pipe when not empty
+  bool clock_dated = false;  // the output carries the clock's time (not compared)
 };
 
 void PrintTo(const SameCase& c, std::ostream* os) { *os << c.name; }
@@ -98,8 +99,10 @@ TEST_P(SameAsOneThread, OutputErrorsAndStatus) {
   for (int n : {2, 4}) {
     const ProcessResult many = run_with_jobs(n, c.args, o);
     EXPECT_EQ(many.status, one.status) << n << " threads";
-    EXPECT_TRUE(many.out == one.out) << n << " threads: the listings differ (" << many.out.size() << " and "
-                                     << one.out.size() << " bytes)";
+    if (!c.clock_dated) {
+      EXPECT_TRUE(many.out == one.out) << n << " threads: the listings differ (" << many.out.size() << " and "
+                                       << one.out.size() << " bytes)";
+    }
     EXPECT_EQ(many.err, one.err) << n << " threads";
   }
 }
@@ -153,6 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"filter_file", with({"-C"}), {{"xfilter.tr", "!shared()\n!value\n"}}},
         SameCase{"filter_file_global", {"a.c", "-CG", "b.c", "c.c"}, {{"xfilter.tr", "!*\nshared()\nbeta()\n"}}},
         SameCase{"bad_epoch_said_once", with({"-C"}), {}, {{"SOURCE_DATE_EPOCH", "tomorrow"}}},
+        // A date past what a PDF's dates can hold, said once (the document
+        // then carries the clock's time).
+        SameCase{"pdf_epoch_out_of_range", with({"--pdf"}), {}, {{"SOURCE_DATE_EPOCH", "253402300800"}}, "", true},
         SameCase{"quiet", with({"--quiet", "-CG"})},
         SameCase{"pdf", with({"--pdf", "-H", "-G", "-C"})},
         SameCase{"pdf_global", with({"--pdf", "-H", "-G", "-CG"})},

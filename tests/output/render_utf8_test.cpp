@@ -49,7 +49,7 @@ struct RenderUtf8Test : ::testing::Test {
     line.len = static_cast<int>(text.size());
     line.text[line.len] = 0;
     KeywordMarks marks;
-    for (const int at : keywords) marks.at[marks.count++] = static_cast<std::uint16_t>(at);
+    for (const int at : keywords) marks.add(at);
     render_line(t.run.output, line, 1, 1, 0, 0, keywords.size() ? &marks : nullptr);
     const std::string out = t.out();
     t.clear();
@@ -209,14 +209,14 @@ TEST_F(RenderUtf8Test, TabExpansionMovesTheMarks) {
   line.len = static_cast<int>(text.size());
   line.text[line.len] = 0;
   KeywordMarks marks;
-  marks.at[marks.count++] = 0;
-  marks.at[marks.count++] = static_cast<std::uint16_t>(text.find("int"));
+  marks.add(0);
+  marks.add(static_cast<int>(text.find("int")));
   expand_tabs(t.run.set, line, &marks);
   const std::string expanded(line.text, line.len);
   EXPECT_EQ(expanded, "if  " + kHan + "  int x");
   ASSERT_EQ(marks.count, 2);
   EXPECT_EQ(marks.at[0], 0);
-  EXPECT_EQ(marks.at[1], expanded.find("int"));
+  EXPECT_EQ(marks.at[1], static_cast<int>(expanded.find("int")));
 }
 
 TEST_F(RenderUtf8Test, NoEndlessWrapWhenThePrefixFillsTheRow) {

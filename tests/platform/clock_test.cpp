@@ -132,3 +132,48 @@ TEST(ClockNotSet, OnlyTheSystemClockBefore1985IsAFault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClockInstant, GivesTheTimeOfDayAndTheClocksOffset) {
+  ScopedEnv tz("TZ", "TST-14");  // fourteen hours ahead of UTC
+  tzset();
+  {
+    // 567993600 is 1988-01-01 00:00:00 UTC; 3661 s later is 01:01:01, in
+    // UTC whatever the zone.
+    ScopedEnv epoch("SOURCE_DATE_EPOCH", "567997261");
+    const RunDate d = read_run_date();
+    EXPECT_EQ(d.hour * 10000 + d.minute * 100 + d.second, 10101);
+    EXPECT_EQ(d.utc_offset_seconds, 0);
+  }
+  ScopedEnv epoch("SOURCE_DATE_EPOCH", nullptr);
+  EXPECT_EQ(read_run_date().utc_offset_seconds, 14 * 3600);
+}
+
+TEST(ClockInstant, AYearPastTheLatestAskedForIsOutOfRange) {
+  struct Case {
+    const char* value;
+    int latest_year;
+    EpochUse use;
+    int year;  // when used
+  };
+  // 253402300800 s is 10000-01-01 00:00:00 UTC (2932897 days: 8030 years
+  // of 365 days and 1947 leap days after 1970-01-01).
+  const Case cases[] = {
+      {"253402300799", 9999, EpochUse::kUsed, 9999},
+      {"253402300800", 9999, EpochUse::kOutOfRange, 0},
+      {"253402300800", 2147483647, EpochUse::kUsed, 10000},
+      {"67767976233316800", 9999, EpochUse::kOutOfRange, 0},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv epoch("SOURCE_DATE_EPOCH", c.value);
+    EpochUse use = EpochUse::kUnset;
+    const RunDate d = read_run_date(&use, nullptr, c.latest_year);
+    EXPECT_EQ(static_cast<int>(use), static_cast<int>(c.use)) << c.value << " " << c.latest_year;
+    if (c.use == EpochUse::kUsed) {
+      EXPECT_EQ(d.year, c.year) << c.value;
+    }
+  }
+}
+
+}  // namespace

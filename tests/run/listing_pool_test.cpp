@@ -38,6 +38,8 @@ class ListingPoolTest : public ::testing::TestWithParam<std::vector<std::string>
 
 TEST_P(ListingPoolTest, FourThreadsListAsOne) {
   ScratchDir dir;
+  // The date of the headers (and of a PDF document, to the second) fixed.
+  ScopedEnv epoch("SOURCE_DATE_EPOCH", "567993600");
   dir.write("h.h", "struct pair { int first, second; };\nint shared(int);\n");
   dir.write("a.c", "#include \"h.h\"\nint shared(int n)\n{\n  if (n) {\n    return n;\n  }\n  return 0;\n}\n");
   dir.write("b.c", "#include \"h.h\"\n/* .nolzero */\nint b(void) { return shared(1); }\n}\n");

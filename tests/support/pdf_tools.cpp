@@ -1,9 +1,12 @@
 #include "support/pdf_tools.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
+
+#include <algorithm>
 
 ToolResult run_tool(const std::string& command) {
   ToolResult r;
@@ -15,6 +18,15 @@ ToolResult run_tool(const std::string& command) {
   const int st = pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
   return r;
+}
+
+std::string save_pdf(const std::string& dir, const std::string& name, const std::string& bytes) {
+  const std::string path = dir + "/" + name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return path;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return path;
 }
 
 std::vector<std::string> pdf_page_texts(const std::string& pdf) {
@@ -114,4 +126,67 @@ std::vector<std::string> pdf_outline(const std::string& pdf) {
     }
   }
   return entries;
+}
+
+std::vector<PdfFontRow> pdf_fonts(const std::string& pdf) {
+  const ToolResult r = run_tool("pdffonts '" + pdf + "'");
+  std::vector<PdfFontRow> rows;
+  std::istringstream in(r.out);
+  std::string line;
+  bool body = false;
+  while (std::getline(in, line)) {
+    if (line.starts_with("---")) {
+      body = true;
+      continue;
+    }
+    if (!body) continue;
+    // name, type (one or two words), encoding, emb, sub, uni, object, generation
+    const std::vector<std::string> w = words_of(line);
+    if (w.size() < 8) continue;
+    rows.push_back({w[0], w[w.size() - 6]});
+  }
+  return rows;
+}
+
+int GrayImage::dark_pixels(double x, double y, double w, double h, double dpi, double height_pt) const {
+  const double k = dpi / 72;
+  const int x0 = static_cast<int>(x * k), x1 = static_cast<int>((x + w) * k + 0.999);
+  const int y0 = static_cast<int>((height_pt - y - h) * k), y1 = static_cast<int>((height_pt - y) * k + 0.999);
+  int dark = 0;
+  for (int py = std::max(y0, 0); py < std::min(y1, height); ++py) {
+    for (int px = std::max(x0, 0); px < std::min(x1, width); ++px) {
+      dark += pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)] < 128;
+    }
+  }
+  return dark;
+}
+
+GrayImage pdf_page_image(const std::string& pdf, int page, int dpi) {
+  const std::string n = std::to_string(page);
+  const ToolResult r =
+      run_tool("pdftoppm -q -gray -r " + std::to_string(dpi) + " -f " + n + " -l " + n + " '" + pdf + "'");
+  GrayImage image;
+  // A binary PGM: "P5", width, height, the largest value, one blank, the
+  // pixels.
+  std::istringstream in(r.out);
+  std::string magic;
+  int max = 0;
+  if (!(in >> magic >> image.width >> image.height >> max) || magic != "P5" || max != 255) return {};
+  in.get();
+  image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+  in.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
+  if (in.gcount() != static_cast<std::streamsize>(image.pixels.size())) return {};
+  return image;
+}
+
+std::string fontconfig_file(const std::string& dir, const std::vector<std::string>& font_dirs) {
+  std::string conf = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
+  for (const std::string& d : font_dirs) conf += "  <dir>" + d + "</dir>\n";
+  conf += "  <cachedir>" + dir + "/fontconfig-cache</cachedir>\n</fontconfig>\n";
+  const std::string path = dir + "/fonts.conf";
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return "";
+  std::fputs(conf.c_str(), f);
+  std::fclose(f);
+  return path;
 }

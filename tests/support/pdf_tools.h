@@ -12,6 +12,8 @@ struct ToolResult {
 
 // Runs a shell command line.
 ToolResult run_tool(const std::string& command);
+// Writes a document's bytes to dir/name; gives the path.
+std::string save_pdf(const std::string& dir, const std::string& name, const std::string& bytes);
 // The text of each page as pdftotext gives it (-layout), split at the form
 // feeds it puts between pages.
 std::vector<std::string> pdf_page_texts(const std::string& pdf);
@@ -27,3 +29,27 @@ std::vector<PdfLink> pdf_links(const std::string& pdf);
 // The outline's titles with their destination pages (from 1), in order,
 // each as "title@page", from qpdf's JSON form.
 std::vector<std::string> pdf_outline(const std::string& pdf);
+
+// Each font row of pdffonts: the font's name (its subset tag included) and
+// its encoding column.
+struct PdfFontRow {
+  std::string name;
+  std::string encoding;
+};
+std::vector<PdfFontRow> pdf_fonts(const std::string& pdf);
+
+// A page (from 1) rendered in grey by pdftoppm at dpi dots per inch: 0 is
+// black, 255 white; an empty image when it could not be made.
+struct GrayImage {
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;  // row by row from the top
+  // The pixels darker than mid-grey in the rectangle of PDF points whose
+  // lower left corner is (x, y), the page being height_pt points high.
+  int dark_pixels(double x, double y, double w, double h, double dpi, double height_pt) const;
+};
+GrayImage pdf_page_image(const std::string& pdf, int page, int dpi);
+
+// A fontconfig configuration in dir that knows the fonts of font_dirs alone
+// (none: no font at all) and keeps its cache in dir: its path, for
+// FONTCONFIG_FILE.
+std::string fontconfig_file(const std::string& dir, const std::vector<std::string>& font_dirs);

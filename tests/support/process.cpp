@@ -64,6 +64,16 @@ ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptio
     if (eq) env[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
   }
   env["SOURCE_DATE_EPOCH"] = "567993600";
+  // The fonts a PDF draws from besides its own are the system's, found
+  // through a configuration of this run whose cache stays in its directory
+  // (fontconfig writes a cache for a directory it finds without one).
+  {
+    const std::string conf = dir_templ + "/fonts.conf";
+    std::ofstream f(conf);
+    f << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>/usr/share/fonts</dir>\n  <cachedir>" << dir_templ
+      << "/fontconfig-cache</cachedir>\n</fontconfig>\n";
+    env["FONTCONFIG_FILE"] = conf;
+  }
   for (const auto& [k, v] : options.env) {
     if (v == "\x01")
       env.erase(k);

@@ -47,7 +47,9 @@ struct ProcessOptions {
 };
 
 // Runs the tarvo binary of this build with args (argv[0] excluded).
-// SOURCE_DATE_EPOCH is 567993600 (1988-01-01) unless options set it.
+// SOURCE_DATE_EPOCH is 567993600 (1988-01-01) unless options set it, and
+// FONTCONFIG_FILE a configuration of the fonts under /usr/share/fonts whose
+// cache stays in the run's own temporary directory.
 ProcessResult run_tarvo(const std::vector<std::string>& args, const ProcessOptions& options = {});
 
 // Writes the whole of data to the descriptor (a pipe or a FIFO); stops

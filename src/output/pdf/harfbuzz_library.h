@@ -11,32 +11,38 @@
 
 #include <string>
 
-// The functions the font code calls, by their own names.
+// The functions the font code calls, by their own names: the list once,
+// for the table and for the loader.
+#define TARVO_HB_FUNCTIONS(X) \
+  X(hb_blob_create_from_file_or_fail) \
+  X(hb_blob_destroy) \
+  X(hb_blob_get_data) \
+  X(hb_face_create) \
+  X(hb_face_destroy) \
+  X(hb_face_get_glyph_count) \
+  X(hb_face_get_upem) \
+  X(hb_face_reference_blob) \
+  X(hb_face_reference_table) \
+  X(hb_font_create) \
+  X(hb_font_destroy) \
+  X(hb_font_get_glyph_h_advance) \
+  X(hb_font_get_glyph_extents) \
+  X(hb_font_get_h_extents) \
+  X(hb_font_get_nominal_glyph) \
+  X(hb_font_set_scale) \
+  X(hb_ot_metrics_get_position) \
+  X(hb_ot_name_get_utf8) \
+  X(hb_set_add) \
+  X(hb_subset_input_create_or_fail) \
+  X(hb_subset_input_destroy) \
+  X(hb_subset_input_glyph_set) \
+  X(hb_subset_input_set_flags) \
+  X(hb_subset_or_fail)
+
 struct HarfBuzz {
-#define TARVO_HB_FUNCTION(name) decltype(&::name) name
-  TARVO_HB_FUNCTION(hb_blob_create_from_file_or_fail);
-  TARVO_HB_FUNCTION(hb_blob_destroy);
-  TARVO_HB_FUNCTION(hb_blob_get_data);
-  TARVO_HB_FUNCTION(hb_face_create);
-  TARVO_HB_FUNCTION(hb_face_destroy);
-  TARVO_HB_FUNCTION(hb_face_get_glyph_count);
-  TARVO_HB_FUNCTION(hb_face_get_upem);
-  TARVO_HB_FUNCTION(hb_face_reference_blob);
-  TARVO_HB_FUNCTION(hb_face_reference_table);
-  TARVO_HB_FUNCTION(hb_font_create);
-  TARVO_HB_FUNCTION(hb_font_destroy);
-  TARVO_HB_FUNCTION(hb_font_get_glyph_h_advance);
-  TARVO_HB_FUNCTION(hb_font_get_h_extents);
-  TARVO_HB_FUNCTION(hb_font_get_nominal_glyph);
-  TARVO_HB_FUNCTION(hb_font_set_scale);
-  TARVO_HB_FUNCTION(hb_ot_metrics_get_position);
-  TARVO_HB_FUNCTION(hb_set_add);
-  TARVO_HB_FUNCTION(hb_subset_input_create_or_fail);
-  TARVO_HB_FUNCTION(hb_subset_input_destroy);
-  TARVO_HB_FUNCTION(hb_subset_input_glyph_set);
-  TARVO_HB_FUNCTION(hb_subset_input_set_flags);
-  TARVO_HB_FUNCTION(hb_subset_or_fail);
-#undef TARVO_HB_FUNCTION
+#define TARVO_HB_MEMBER(name) decltype(&::name) name;
+  TARVO_HB_FUNCTIONS(TARVO_HB_MEMBER)
+#undef TARVO_HB_MEMBER
 };
 
 // The library, loaded on the first call (libharfbuzz-subset.so.0, which

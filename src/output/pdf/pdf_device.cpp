@@ -18,6 +18,11 @@ constexpr const char* kControlColor = "0.7 0 0";
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
+// The fonts a content stream selects, by number: 0 to 3 the listing
+// font's four (/F1 to /F4), then the boxes (/F5), then each fallback face.
+constexpr int kBoxesFont = 4;
+constexpr int kFirstFallbackFont = 5;
+
 // A straight line from (ax, ay) to (bx, by), for a path stroked later.
 void append_segment(std::string& s, double ax, double ay, double bx, double by) {
   append_number(s, ax);
@@ -77,7 +82,8 @@ PdfGeometry pdf_geometry(const PdfOptions& o, double advance) {
   return g;
 }
 
-PdfDevice::PdfDevice(std::FILE* out, const PdfOptions& options) : opt_(options), writer_(out) {}
+PdfDevice::PdfDevice(std::FILE* out, const PdfOptions& options)
+    : opt_(options), writer_(out), fallback_(opt_.fonts) {}
 
 std::string PdfDevice::open() {
   std::string e = regular_.load(opt_.regular_font);
@@ -109,11 +115,14 @@ void PdfDevice::open_page() {
   verticals_.clear();
   last_vertical_.clear();
   underlines_.clear();
+  boxes_.clear();
   page_lines_.clear();
   links_.clear();
   row_ = col_ = max_cols_ = rows_used_ = 0;
   row_begun_ = false;
   pending_skip_ = 0;
+  pending_shift_ = 0;
+  last_cells_ = 1;
   text_row_ = -1;
   font_in_text_ = -1;
   color_control_ = false;
@@ -130,13 +139,10 @@ void PdfDevice::begin_row() {
   // The first row of the page is placed, each later one moved to from the
   // row before: T* for the next row, which is most rows.
   if (text_row_ < 0) {
-    const double fs = geo_.font_size;
-    const double pad = (geo_.leading - (regular_.ascent() - regular_.descent()) * fs / 1000) / 2;
-    const double baseline = row_top(row_) - pad - regular_.ascent() * fs / 1000;
     text_ += "1 0 0 1 ";
     append_number(text_, geo_.left);
     text_ += ' ';
-    append_number(text_, baseline);
+    append_number(text_, baseline(row_));
     text_ += " Tm ";
     append_number(text_, geo_.leading);
     text_ += " TL\n";
@@ -158,6 +164,12 @@ void PdfDevice::begin_row() {
   unplaced_.clear();
 }
 
+double PdfDevice::baseline(int row) const {
+  const double fs = geo_.font_size;
+  const double pad = (geo_.leading - (regular_.ascent() - regular_.descent()) * fs / 1000) / 2;
+  return row_top(row) - pad - regular_.ascent() * fs / 1000;
+}
+
 void PdfDevice::end_row() {
   close_array();
   close_link();
@@ -167,6 +179,8 @@ void PdfDevice::end_row() {
   ++row_;
   col_ = 0;
   pending_skip_ = 0;
+  pending_shift_ = 0;
+  last_cells_ = 1;
   row_begun_ = false;
   prev_graph_ = 0;
 }
@@ -187,7 +201,11 @@ void PdfDevice::set_font(int face) {
   if (font_in_text_ == face) return;
   close_array();
   static const char* const kNames[] = {"/F1 ", "/F2 ", "/F3 ", "/F4 "};
-  text_ += kNames[face];
+  if (face < 4) {
+    text_ += kNames[face];
+  } else {
+    text_ += "/F" + std::to_string(face + 1) + ' ';
+  }
   text_ += pdf_number(geo_.font_size);
   text_ += " Tf\n";
   font_in_text_ = face;
@@ -204,14 +222,13 @@ void PdfDevice::set_color(bool control) {
 void PdfDevice::cell_drawn(int cells) {
   if (control_) {
     // The control letter's underline, one segment per cell.
-    const double fs = geo_.font_size;
-    const double pad = (geo_.leading - (regular_.ascent() - regular_.descent()) * fs / 1000) / 2;
-    const double y = row_top(row_) - pad - regular_.ascent() * fs / 1000 - 0.12 * fs;
+    const double y = baseline(row_) - 0.12 * geo_.font_size;
     const double x = geo_.left + col_ * geo_.cell;
     append_segment(underlines_, x, y, x + cells * geo_.cell, y);
   }
   col_ += cells;
   prev_graph_ = 0;
+  last_cells_ = 1;
 }
 
 void PdfDevice::ascii_run(int face, const unsigned char* p, std::size_t n) {
@@ -245,12 +262,13 @@ void PdfDevice::skip_cells(int cells) {
 void PdfDevice::put_skip() {
   // A TJ number moves the next glyph left by thousandths of the font size;
   // a negative one moves it right.
-  if (pending_skip_ == 0) return;
+  if (pending_skip_ == 0 && pending_shift_ == 0) return;
   text_ += array_open_ ? ") " : "[";
-  append_number(text_, -regular_.advance() * pending_skip_);
+  append_number(text_, -regular_.advance() * pending_skip_ - pending_shift_);
   text_ += " (";
   array_open_ = true;
   pending_skip_ = 0;
+  pending_shift_ = 0;
 }
 
 void PdfDevice::draw_hex(unsigned char byte) {
@@ -289,6 +307,7 @@ void PdfDevice::draw_bytes(const unsigned char* p, std::size_t n) {
       skip_cells(static_cast<int>(end - i));
       col_ += static_cast<int>(end - i);
       prev_graph_ = 0;
+      last_cells_ = 1;
       i = end;
       continue;
     }
@@ -335,23 +354,162 @@ void PdfDevice::draw_bytes(const unsigned char* p, std::size_t n) {
       i += c.length;
       continue;
     }
+    const std::uint16_t g = font.glyph(c.code);
+    if (g == 0) {
+      // Not in the listing font: from another face, or a box.
+      draw_missing(c.code, columns);
+      i += c.length;
+      continue;
+    }
     if (columns == 0 && col_ > 0) {
       // A combining mark: over the character before it (a move back).
       --pending_skip_;
       --col_;
-      glyph(face, font.glyph(c.code));
+      glyph(face, g);
       cell_drawn(1);
       i += c.length;
       continue;
     }
-    glyph(face, font.glyph(c.code));
+    glyph(face, g);
     cell_drawn(1);
     if (columns > 1) {
       skip_cells(columns - 1);
       col_ += columns - 1;
+      last_cells_ = columns;
     }
     i += c.length;
   }
+}
+
+void PdfDevice::draw_missing(char32_t c, int columns) {
+  // A mark sits on the character before it; any other character takes its
+  // columns: those the listing gave it, or under BYTES its first (the rest
+  // of its bytes' columns are left blank, as for the listing font).
+  const bool mark = columns == 0 && col_ > 0;
+  const int total = std::max(columns, 1);
+  const int cells = mark ? 0 : opt_.utf8_columns ? total : 1;
+  const FallbackGlyph f = fallback_.glyph(c);
+  if (f.font >= 0) {
+    draw_fallback(f, cells, mark);
+  } else {
+    draw_box(c, cells, mark);
+  }
+  if (!mark && total > cells) {
+    skip_cells(total - cells);
+    col_ += total - cells;
+  }
+  if (!mark) last_cells_ = total;
+}
+
+void PdfDevice::draw_fallback(const FallbackGlyph& f, int cells, bool mark) {
+  PdfFont& font = *fallback_.font(static_cast<std::size_t>(f.font));
+  const double cell = regular_.advance();
+  const double room = cells * cell;
+  begin_row();
+  set_font(kFirstFallbackFont + f.font);
+  set_color(control_);
+  if (mark) {
+    // The middle of the mark's outline over the middle of its base, and
+    // the text goes on where the base ended. A reader of the text
+    // (pdftotext, a viewer's copy) keeps a mark with its base when its
+    // origin lies within a fifth of the font size of the base's end and
+    // its width reaches back to that end: so the origin stays that near (a
+    // mark drawn to reach back from its origin sits over the middle, one
+    // centred on its origin a little right of it), and the width is the
+    // way back.
+    double left = 0, right = 0;
+    font.glyph_edges(f.glyph, left, right);
+    const double to_origin = std::clamp(-last_cells_ * cell / 2 - (left + right) / 2, -190.0, 90.0);
+    const double width = font.declare_width(f.glyph, std::max(0.0, -to_origin));
+    pending_shift_ += to_origin;
+    put_skip();
+    open_array();
+    put_code(text_, f.glyph);
+    pending_shift_ -= to_origin + width;
+    return;
+  }
+  // A glyph that fits is given the width of its columns and stands at their
+  // left: a gap between two characters would read as a blank when the text
+  // is copied out.
+  const double advance = font.glyph_advance(f.glyph);
+  const double width = font.declare_width(f.glyph, advance > room ? advance : room);
+  if (width > room) {
+    // Wider than its columns (a proportional face): squeezed into them.
+    // The scale is written to three decimals; what it leaves of the room
+    // is made up by a move, so that the columns after it stay in place.
+    const double percent = std::round(100000 * room / width) / 1000;
+    put_skip();
+    close_array();
+    text_ += pdf_number(percent) + " Tz\n";
+    open_array();
+    put_code(text_, f.glyph);
+    close_array();
+    text_ += "100 Tz\n";
+    pending_shift_ += room - width * percent / 100;
+  } else {
+    put_skip();
+    open_array();
+    put_code(text_, f.glyph);
+    pending_shift_ += room - width;
+  }
+  cell_drawn(cells);
+}
+
+void PdfDevice::draw_box(char32_t c, int cells, bool mark) {
+  // The text is a code of the boxes font, which draws the space and copies
+  // out as the character; the box is a rectangle drawn round its place.
+  // The space is scaled to the columns (to next to nothing for a mark), so
+  // that no gap and no overlap tells a reader of the text to break it there.
+  const std::uint16_t code = regular_.box_code(c);
+  begin_row();
+  set_font(kBoxesFont);
+  set_color(control_);
+  put_skip();
+  const int percent = mark ? 1 : 100 * cells;
+  if (percent != 100) {
+    close_array();
+    text_ += std::to_string(percent) + " Tz\n";
+  }
+  open_array();
+  put_code(text_, code);
+  if (percent != 100) {
+    close_array();
+    text_ += "100 Tz\n";
+  }
+  const double fs = geo_.font_size;
+  const double base = baseline(row_);
+  // A character that shows nothing by its nature (a joiner, a variation
+  // selector) gets no box.
+  const bool shown = !is_default_ignorable(c);
+  if (mark) {
+    pending_shift_ -= regular_.advance() / 100;
+    // A small box over the middle of the base.
+    if (shown) {
+      const double side = 0.4 * geo_.cell;
+      const double middle = geo_.left + (col_ - last_cells_ / 2.0) * geo_.cell;
+      append_number(boxes_, middle - side / 2);
+      boxes_ += ' ';
+      append_number(boxes_, base + regular_.cap_height() * fs / 1000 - side);
+      boxes_ += ' ';
+      append_number(boxes_, side);
+      boxes_ += ' ';
+      append_number(boxes_, side);
+      boxes_ += " re\n";
+    }
+    return;
+  }
+  if (shown) {
+    // The height of a capital, a tenth of a column in from either side.
+    append_number(boxes_, geo_.left + (col_ + 0.1) * geo_.cell);
+    boxes_ += ' ';
+    append_number(boxes_, base);
+    boxes_ += ' ';
+    append_number(boxes_, (cells - 0.2) * geo_.cell);
+    boxes_ += ' ';
+    append_number(boxes_, regular_.cap_height() * fs / 1000);
+    boxes_ += " re\n";
+  }
+  cell_drawn(cells);
 }
 
 void PdfDevice::flush_pending() {
@@ -560,6 +718,11 @@ void PdfDevice::finish_page(std::int32_t page_number) {
     content += strokes_;
     content += "S\n";
   }
+  if (!boxes_.empty()) {
+    content += pdf_number(fs * 0.05) + " w 0 J 0 0 0 RG\n";
+    content += boxes_;
+    content += "S\n";
+  }
   if (!underlines_.empty()) {
     content += pdf_number(fs * 0.06) + " w 0 J ";
     content += kControlColor;
@@ -624,6 +787,7 @@ void PdfDevice::finish_page(std::int32_t page_number) {
   text_.clear();
   strokes_.clear();
   underlines_.clear();
+  boxes_.clear();
   links_.clear();
 }
 
@@ -662,14 +826,12 @@ void PdfDevice::listing_begins(std::string_view file_name) {
   ++listing_;
   include_stack_.clear();
   include_stack_.push_back(add_outline(file_name, -1));
-  // The title names each file once, in the order listed; a very long list
-  // is cut, since the title is for reading.
-  if (file_name != last_name_ && title_.size() < 1000) {
-    if (!title_.empty()) title_ += ", ";
-    title_ += file_name;
-    if (title_.size() >= 1000) title_ += ", ...";
-  }
-  last_name_ = std::string(file_name);
+  title_.listing_begins(file_name);
+}
+
+void PdfDevice::title_given(std::string_view text) {
+  if (!opened_) return;
+  title_.title_given(text);
 }
 
 void PdfDevice::include_begins(std::string_view file_name) {
@@ -704,11 +866,27 @@ bool PdfDevice::finish() {
     open_page();
     finish_page(0);
   }
-  bool ok = regular_.write(writer_, font_ids_[2], font_ids_[0], "DejaVuSansMono");
-  ok = bold_.write(writer_, font_ids_[3], font_ids_[1], "DejaVuSansMono-Bold") && ok;
-  writer_.object(resources_id_, "<< /Font << /F1 " + std::to_string(font_ids_[0]) + " 0 R /F2 " +
-                                    std::to_string(font_ids_[1]) + " 0 R /F3 " + std::to_string(font_ids_[2]) +
-                                    " 0 R /F4 " + std::to_string(font_ids_[3]) + " 0 R >> >>");
+  std::string fonts = "<< /Font << /F1 " + std::to_string(font_ids_[0]) + " 0 R /F2 " +
+                      std::to_string(font_ids_[1]) + " 0 R /F3 " + std::to_string(font_ids_[2]) + " 0 R /F4 " +
+                      std::to_string(font_ids_[3]) + " 0 R";
+  PdfFontIds regular_ids{font_ids_[2], font_ids_[0], 0};
+  if (regular_.has_boxes()) {
+    regular_ids.boxes = writer_.reserve();
+    fonts += " /F" + std::to_string(kBoxesFont + 1) + ' ' + std::to_string(regular_ids.boxes) + " 0 R";
+  }
+  bool ok = regular_.write(writer_, regular_ids, "DejaVuSansMono");
+  ok = bold_.write(writer_, {font_ids_[3], font_ids_[1], 0}, "DejaVuSansMono-Bold") && ok;
+  for (std::size_t k = 0; k < fallback_.size(); ++k) {
+    PdfFont* face = fallback_.font(k);
+    // A face that did not load drew nothing.
+    if (face == nullptr) continue;
+    const std::uint32_t id = writer_.reserve();
+    fonts += " /F" + std::to_string(kFirstFallbackFont + k + 1) + ' ' + std::to_string(id) + " 0 R";
+    const std::string name = face->postscript_name().empty() ? "Fallback" + std::to_string(k + 1)
+                                                             : face->postscript_name();
+    ok = face->write(writer_, {id, 0, 0}, name) && ok;
+  }
+  writer_.object(resources_id_, fonts + " >> >>");
 
   std::string kids;
   kids.reserve(pages_.size() * 10);
@@ -754,12 +932,8 @@ bool PdfDevice::finish() {
                                     std::to_string(ids[last]) + " 0 R /Count " + std::to_string(top) + " >>");
   }
 
-  char date[32];
-  std::snprintf(date, sizeof date, "D:%04d%02d%02d000000Z", opt_.year, opt_.month, opt_.day);
   const std::uint32_t info_id = writer_.reserve();
-  writer_.object(info_id, "<< /Title " + pdf_text_string(title_.empty() ? std::string("Listing") : title_) +
-                              " /Creator " + pdf_text_string(opt_.creator) + " /Producer " +
-                              pdf_text_string(opt_.creator) + " /CreationDate (" + date + ") >>");
+  writer_.object(info_id, pdf_info_dictionary(title_.text(), opt_.subject, opt_.creator, opt_.date));
   const std::uint32_t catalog_id = writer_.reserve();
   std::string catalog = "<< /Type /Catalog /Pages " + std::to_string(pages_id_) + " 0 R";
   if (outlines_id != 0) catalog += " /Outlines " + std::to_string(outlines_id) + " 0 R /PageMode /UseOutlines";

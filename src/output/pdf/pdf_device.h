@@ -9,12 +9,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "output/device.h"
 #include "output/pdf/flate.h"
+#include "output/pdf/font_fallback.h"
+#include "output/pdf/pdf_info.h"
 #include "output/pdf/paper.h"
 #include "output/pdf/pdf_font.h"
 #include "output/pdf/pdf_writer.h"
@@ -30,9 +33,14 @@ struct PdfOptions {
   bool utf8_columns = true;
   int (*char_columns)(char32_t) = nullptr;
   std::string creator = "Tarvo";
-  int year = 1970, month = 1, day = 1;  // the creation date
+  std::string subject;  // what the document is: the switches and the dialect ("" none)
+  // The creation date; none: the document information carries no date.
+  std::optional<PdfDate> date = PdfDate{};
   std::string regular_font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
   std::string bold_font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+  // Where a character the listing font lacks is looked for (the caller's,
+  // and it outlives the device); null: the system's fonts (fontconfig).
+  FontFinder* fonts = nullptr;
 };
 
 // Where the listing sits on the paper, in points.
@@ -77,6 +85,7 @@ class PdfDevice : public ListingDevice {
   void include_ends() override;
   void source_line(std::uint16_t listing_line) override;
   void xref_begins(std::string_view heading) override;
+  void title_given(std::string_view text) override;
   void reference(std::int32_t page, std::uint16_t listing_line) override;
 
   bool flush() override;
@@ -124,6 +133,10 @@ class PdfDevice : public ListingDevice {
   void open_array();
   void close_array();
   void glyph(int face, std::uint16_t g);
+  void draw_missing(char32_t c, int columns);
+  void draw_fallback(const FallbackGlyph& f, int cells, bool mark);
+  void draw_box(char32_t c, int cells, bool mark);
+  double baseline(int row) const;
   void ascii_run(int face, const unsigned char* p, std::size_t n);
   void skip_cells(int cells);
   void put_skip();
@@ -139,6 +152,8 @@ class PdfDevice : public ListingDevice {
   PdfOptions opt_;
   PdfWriter writer_;
   PdfFont regular_, bold_;
+  // The faces of the characters the listing font lacks.
+  FallbackFonts fallback_;
   // The codes of the printable ASCII characters in the one-byte fonts, as
   // they stand in a content stream's string.
   struct AsciiCode {
@@ -150,13 +165,15 @@ class PdfDevice : public ListingDevice {
   bool opened_ = false;
   bool finished_ = false;
   // The four fonts: /F1 and /F2 the regular and bold faces with one-byte
-  // ASCII codes, /F3 and /F4 the same faces with two-byte glyph ids.
+  // ASCII codes, /F3 and /F4 the same faces with two-byte glyph ids. Past
+  // them, written only when drawn: /F5 the boxes of the regular face, and
+  // /F6 on the fallback faces in the order first drawn.
   std::uint32_t pages_id_ = 0, resources_id_ = 0, font_ids_[4] = {0, 0, 0, 0};
 
   // The open page.
   bool page_open_ = false;
   std::uint32_t page_id_ = 0;
-  std::string text_, strokes_, underlines_;
+  std::string text_, strokes_, underlines_, boxes_;
   std::string content_;  // the page's stream as it is put together at its end
   Deflater deflater_;
   std::vector<Vertical> verticals_;
@@ -170,6 +187,8 @@ class PdfDevice : public ListingDevice {
   bool color_control_ = false;
   bool array_open_ = false;
   long pending_skip_ = 0;    // columns to move right (left when negative) before the next glyph
+  double pending_shift_ = 0; // and thousandths of the font size more (a fallback glyph's place)
+  int last_cells_ = 1;       // the columns of the character drawn last (a mark's base)
   int prev_graph_ = 0;       // 1 when the cell to the left drew a stroke reaching its right edge
 
   // The style the listing has asked for.
@@ -190,6 +209,5 @@ class PdfDevice : public ListingDevice {
   std::vector<OutlineEntry> outline_;
   std::vector<int> include_stack_;
   std::vector<int> unplaced_;
-  std::string title_;
-  std::string last_name_;
+  DocumentTitle title_;
 };

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "output/text_width.h"
 #include "support/pdf_tools.h"
 
 namespace {
+
+const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Drives a device over a file with the events of play and ends the
 // document; gives the file's path.
@@ -141,6 +144,189 @@ TEST(PdfDevice, BytesAreCharactersOrShownInHex) {
     EXPECT_EQ(words_of(pages[0]), words_of(c.words)) << c.words;
     EXPECT_EQ(run_tool("qpdf --check '" + pdf + "'").status, 0);
   }
+}
+
+// A finder that names one face (or none) for every character, and counts
+// the characters it was asked for.
+class FixedFace : public FontFinder {
+ public:
+  explicit FixedFace(std::string file = "") : file_(std::move(file)) {}
+  bool find(char32_t, FontFace& face) override {
+    ++asked;
+    if (file_.empty()) return false;
+    face = {file_, 0};
+    return true;
+  }
+  int asked = 0;
+
+ private:
+  std::string file_;
+};
+
+// One row drawn with the finder, each character in the columns a listing
+// under UTF-8 gives it; the document's path.
+std::string one_row(const std::string& name, const std::string& text, FontFinder& finder) {
+  PdfOptions o;
+  o.fonts = &finder;
+  o.char_columns = &char_columns;
+  return make_pdf(name, [&](PdfDevice& d) {
+    row(d, text);
+    d.page_end(1);
+  }, o);
+}
+
+// Where pdftotext puts each word of the first page: its left edge, in
+// columns from the first word's.
+std::vector<std::pair<std::string, double>> word_columns(const std::string& pdf, double cell) {
+  const ToolResult bbox = run_tool("pdftotext -bbox '" + pdf + "' -");
+  std::vector<std::pair<std::string, double>> words;
+  double first = -1;
+  for (std::size_t p = 0; (p = bbox.out.find("<word xMin=\"", p)) != std::string::npos; ++p) {
+    const double x = std::atof(bbox.out.c_str() + p + 12);
+    const std::size_t open = bbox.out.find('>', p) + 1;
+    const std::string word = bbox.out.substr(open, bbox.out.find('<', open) - open);
+    if (first < 0) first = x;
+    words.push_back({word, (x - first) / cell});
+  }
+  return words;
+}
+
+// The dark pixels of the first row's cells first..first+cells-1, at 288
+// dots per inch.
+int dark_cells(const GrayImage& image, const PdfGeometry& g, int first, int cells) {
+  return image.dark_pixels(g.left + first * g.cell, g.top - g.leading, cells * g.cell, g.leading, 288,
+                           g.page_height);
+}
+
+TEST(PdfDevice, ACharacterTheFontLacksComesFromAnotherFaceOrIsABox) {
+  // The smile is in DejaVu Sans, the rocket and the CJK character in no
+  // face the finder gives: boxes. Each keeps its two columns.
+  FixedFace finder(kDejaVuSans);
+  const std::string pdf = one_row("fallback", "x \xF0\x9F\x98\x80 \xF0\x9F\x9A\x80 \xE6\x97\xA5 y", finder);
+  EXPECT_EQ(run_tool("qpdf --check '" + pdf + "'").status, 0);
+  EXPECT_EQ(words_of(pdf_page_texts(pdf).at(0)), (std::vector<std::string>{"x", "😀", "🚀", "日", "y"}));
+
+  const PdfGeometry g = pdf_geometry(PdfOptions{}, 602);
+  const std::vector<std::pair<std::string, double>> at = word_columns(pdf, g.cell);
+  ASSERT_EQ(at.size(), 5u);
+  const double columns[] = {0, 2, 5, 8, 11};
+  for (std::size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k].second, columns[k], 0.02) << at[k].first;
+
+  // The smile's face is embedded beside the listing font, whose regular
+  // face gains a third font: the boxes.
+  int sans = 0, mono = 0;
+  for (const PdfFontRow& f : pdf_fonts(pdf)) {
+    sans += f.name.ends_with("+DejaVuSans");
+    mono += f.name.ends_with("+DejaVuSansMono");
+  }
+  EXPECT_EQ(sans, 1);
+  EXPECT_EQ(mono, 3);
+
+  // Every character shows: the smile's glyph and the two boxes; the blank
+  // between them is blank.
+  const GrayImage image = pdf_page_image(pdf, 1, 288);
+  ASSERT_GT(image.width, 0);
+  EXPECT_GT(dark_cells(image, g, 2, 2), 20);  // the smile
+  EXPECT_EQ(dark_cells(image, g, 4, 1), 0);
+  EXPECT_GT(dark_cells(image, g, 5, 2), 20);  // the rocket's box
+  EXPECT_GT(dark_cells(image, g, 8, 2), 20);  // the CJK character's box
+}
+
+TEST(PdfDevice, WithNoFaceForThemMissingCharactersAreBoxesThatCopyOut) {
+  FixedFace none;
+  const std::string pdf = one_row("boxes", "/* \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE5\x91\xA8\xE7\x90\xB0\xE6\x9D\xB0 */", none);
+  EXPECT_EQ(run_tool("qpdf --check '" + pdf + "'").status, 0);
+  // No gap between the boxes breaks a word.
+  EXPECT_EQ(words_of(pdf_page_texts(pdf).at(0)), (std::vector<std::string>{"/*", "日本語", "周琰杰", "*/"}));
+  for (const PdfFontRow& f : pdf_fonts(pdf)) EXPECT_NE(f.name.find("+DejaVuSansMono"), std::string::npos) << f.name;
+  const PdfGeometry g = pdf_geometry(PdfOptions{}, 602);
+  const GrayImage image = pdf_page_image(pdf, 1, 288);
+  for (int col : {3, 5, 7, 10, 12, 14}) EXPECT_GT(dark_cells(image, g, col, 2), 20) << "column " << col;
+  EXPECT_EQ(dark_cells(image, g, 9, 1), 0);
+}
+
+TEST(PdfDevice, AMarkSitsOnItsBaseAndAWideGlyphIsSqueezedIntoItsColumn) {
+  // The fermata (a combining mark) and the reference mark (one column,
+  // wider than a column in DejaVu Sans) are not in the listing font.
+  FixedFace finder(kDejaVuSans);
+  const std::string marked = one_row("mark", "a\xCD\x92" "b \xE2\x80\xBBx", finder);
+  const std::string plain = one_row("no-mark", "ab \xE2\x80\xBBx", finder);
+  // The mark copies out with its base, the squeezed glyph takes one column.
+  EXPECT_EQ(words_of(pdf_page_texts(marked).at(0)), (std::vector<std::string>{"a\u0352b", "※x"}));
+  const PdfGeometry g = pdf_geometry(PdfOptions{}, 602);
+  const std::vector<std::pair<std::string, double>> at = word_columns(marked, g.cell);
+  ASSERT_FALSE(at.empty());
+  EXPECT_EQ(at.back().first, "※x");
+  EXPECT_NEAR(at.back().second, 3, 0.02);
+  // The mark is drawn over the a, above the letter; nothing of it reaches
+  // the b.
+  const GrayImage with = pdf_page_image(marked, 1, 288), without = pdf_page_image(plain, 1, 288);
+  const double base = g.top - g.leading;
+  auto above = [&](const GrayImage& image, int col) {
+    return image.dark_pixels(g.left + col * g.cell, base + 0.75 * g.leading, g.cell, 0.25 * g.leading, 288,
+                             g.page_height);
+  };
+  EXPECT_EQ(above(without, 0), 0);
+  EXPECT_GT(above(with, 0), 5);
+  EXPECT_EQ(dark_cells(with, g, 1, 1), dark_cells(without, g, 1, 1));
+  // The squeezed glyph stays within its column: the x after it is as it
+  // would be alone.
+  EXPECT_GT(dark_cells(with, g, 3, 1), 20);
+}
+
+TEST(PdfDevice, ACharacterThatShowsNothingHasNoBox) {
+  // A variation selector after the heart: the finder has no face for it,
+  // and it copies out, but draws nothing.
+  FixedFace none;
+  const std::string with = one_row("selector", "\xE2\x9D\xA4\xEF\xB8\x8F!", none);
+  const std::string without = one_row("no-selector", "\xE2\x9D\xA4!", none);
+  EXPECT_EQ(words_of(pdf_page_texts(with).at(0)), (std::vector<std::string>{"❤\uFE0F!"}));
+  const PdfGeometry g = pdf_geometry(PdfOptions{}, 602);
+  EXPECT_EQ(dark_cells(pdf_page_image(with, 1, 288), g, 0, 3), dark_cells(pdf_page_image(without, 1, 288), g, 0, 3));
+}
+
+TEST(PdfDevice, PastTheLastBoxCodeBoxesCopyOutAsTheReplacementCharacter) {
+  // 65 537 distinct characters of the planes of CJK Extensions B to G,
+  // which no face holds (U+2FFFE and U+2FFFF, which are no characters,
+  // left out): the first 65 535 copy out as themselves, the last two as
+  // U+FFFD.
+  auto char_at = [](int k) { return k < 65534 ? 0x20000 + static_cast<char32_t>(k) : 0x30000 + static_cast<char32_t>(k - 65534); };
+  auto utf8 = [](char32_t c) {
+    return std::string{static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                       static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+  };
+  constexpr int kCount = 65537;
+  FixedFace none;
+  PdfOptions o;
+  o.fonts = &none;
+  o.char_columns = &char_columns;
+  const std::string pdf = make_pdf("many-boxes", [&](PdfDevice& d) {
+    std::string text;
+    for (int k = 0; k < kCount; ++k) {
+      text += utf8(char_at(k));
+      if (k % 1024 == 1023 || k == kCount - 1) {
+        row(d, text);
+        text.clear();
+      }
+      // Pages of 16 rows: pdftotext reads at most some 50 000 characters
+      // of a page.
+      if (k % 16384 == 16383 || k == kCount - 1) d.page_end(k / 16384 + 1);
+    }
+  }, o);
+  const std::string out = run_tool("pdftotext -q -raw '" + pdf + "' -").out;
+  std::string want;
+  for (int k = 0; k < kCount; ++k) want += k < 65535 ? utf8(char_at(k)) : "\xEF\xBF\xBD";
+  std::string got;
+  for (char c : out)
+    if (c != '\n' && c != '\f' && c != ' ') got += c;
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want);
+}
+
+TEST(PdfDevice, TheFinderIsNotAskedWhileTheListingFontHoldsEveryCharacter) {
+  FixedFace finder(kDejaVuSans);
+  one_row("no-finder", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x86\x92 \xE2\x9C\x93 int x;", finder);
+  EXPECT_EQ(finder.asked, 0);
 }
 
 TEST(PdfDevice, ReferencesLinkToThePageTheyName) {
