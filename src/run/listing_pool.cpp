@@ -250,6 +250,14 @@ struct PlannedListing {
   bool filter_read = false;  // a listing before it cross-references: the filter file is read
 };
 
+bool runs_on(const RunOptions& opt, int listing_number);
+
+// Whether a listing is made in its turn whatever happens: standard input
+// (read once), and a listing whose pages and store run on (see runs_on).
+bool made_in_turn(const PlannedListing& plan) {
+  return plan.kind == FileArgument::kStandardInput || runs_on(plan.opt, plan.listing_number);
+}
+
 // Whether a listing's pages and cross-reference store run on from the
 // listing before: a global cross-reference, after the run's first listing.
 // Such a listing is made in its turn: its store would have to be merged
@@ -488,9 +496,7 @@ Job* ListingPool::Impl::take(std::size_t worker) {
     if (stopping || next >= jobs.size()) return nullptr;
     Job& job = jobs[next++];
     if (job.dropped || job.state != Job::State::kPending) continue;
-    if (job.plan.kind == FileArgument::kStandardInput || runs_on(job.plan.opt, job.plan.listing_number)) {
-      // Standard input is read once, in its turn; a listing whose store and
-      // pages go on from the run's is made in its turn too (see runs_on).
+    if (made_in_turn(job.plan)) {
       job.state = Job::State::kInTurn;
       signal(job);
       continue;
@@ -765,7 +771,9 @@ std::unique_ptr<ListingPool> ListingPool::start(Run& run, const std::vector<Comm
   auto impl = std::make_unique<Impl>(run, events);
   impl->wants_names = run.output.listing.wants_names();
   impl->plan(args);
-  if (impl->jobs.size() < 2) return nullptr;
+  // Threads pay only for two listings or more made ahead.
+  if (std::count_if(impl->jobs.begin(), impl->jobs.end(), [](const Job& j) { return !made_in_turn(j.plan); }) < 2)
+    return nullptr;
 
   impl->window = n + 2;
   impl->ahead = kAheadPerThread * n;
@@ -832,7 +840,7 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
   // A listing not yet taken is taken next, at once: workers take the
   // listings in order, so every worker is free when the listing in turn is
   // still waiting for one.
-  if (p.in_turn_only) {
+  if (p.in_turn_only || (job.state == Job::State::kPending && made_in_turn(job.plan))) {
     made_here = true;
   } else {
     for (;;) {

@@ -128,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"global_xref", with({"-CG", "-H", "-G"})},
         SameCase{"global_xref_copies", with({"-2", "-CG"})},
         SameCase{"global_xref_switched_off_between", {"-CG", "a.c", "-!C", "b.c", "-CFG", "c.c", "long.c"}},
+        // Listings made ahead, then a global cross-reference whose pages
+        // and store go on from the last of them, made in turn.
+        SameCase{"global_after_listings_made_ahead", {"-C", "a.c", "b.c", "c.c", "-CG", "long.c", "a.c", "b.c"}},
         SameCase{"suppressed_source", with({"-S", "-C"})},
         SameCase{"page_ends", with({"-PBI", "-PAI", "-PBF", "-PAF", "-CG"})},
         SameCase{"no_includes", with({"-!I", "-H"})},
