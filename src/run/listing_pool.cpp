@@ -281,9 +281,9 @@ void adopt(Run& run, Run& made, std::uint32_t begun_before, std::uint32_t assume
   st.take_listing(ms);
   const bool began = ms.listings_begun != assumed_begun;
   st.listings_begun = begun_before + (ms.listings_begun - assumed_begun);
-  if (!st.filter.filter_read && ms.filter.filter_read && !ms.shared_filter) st.filter = std::move(ms.filter);
+  if (!st.filter.filter_read && ms.filter.filter_read && !ms.shared_filter) std::swap(st.filter, ms.filter);
   // The listing's store began empty (it was reset): it is the run's now.
-  st.xref = std::move(ms.xref);
+  std::swap(st.xref, ms.xref);
   if (began) st.xref.number = run_xref;
   if (made.ended) {
     run.ended = true;
@@ -672,7 +672,11 @@ bool ListingPool::Impl::assumption_holds(const Job& job, const Run& run, int lis
   if ((job.plan.listing_number == 1) != (listing_number == 1)) return false;
   if (job.epoch_warned != st.epoch_warned) return false;
   if (job.plan.filter_read != (st.filter.filter_read != 0)) return false;
-  if (graph_counts && job.graph_width != run.output.page.graph_width) return false;
+  // The graph is at least DEPTH wide from its first cell on, whatever it
+  // stood at before.
+  if (graph_counts && std::max(job.graph_width, run.set.DEPTH) !=
+                          std::max(run.output.page.graph_width, run.set.DEPTH))
+    return false;
   // A listing whose store and pages go on is never made ahead.
   if (runs_on(st.opt, listing_number)) return false;
   // A listing that resets a store the one before left unlisted tells a

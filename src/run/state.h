@@ -189,8 +189,10 @@ struct ListingState {
   // every listing from run (a field set at start-up and read by listings is
   // named here). When its turn comes the run takes what the listing left
   // (every field of the listing group, and the options, above: a field
-  // added there is named in take_listing too). The store, the filter and
-  // the count of listings begun the pool hands over itself.
+  // added there is named in take_listing too); what holds heap is swapped,
+  // so that the run's old values go with the listing, to be freed by the
+  // thread that made it. The store, the filter and the count of listings
+  // begun the pool hands over itself.
   void take_run_values(const ListingState& run) {
     long_line_piece = run.long_line_piece;
     latest_year = run.latest_year;
@@ -211,7 +213,7 @@ struct ListingState {
     directive_continued = made.directive_continued;
     directive_continues = made.directive_continues;
     epoch_warned = made.epoch_warned;
-    file_place = std::move(made.file_place);
+    file_place.swap(made.file_place);
     list_includes = made.list_includes;
     list_source = made.list_source;
     show_function = made.show_function;
