@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,33 @@ inline std::string make_private_directory(const char* tag) {
     std::filesystem::remove_all(made, ec);
   });
   return templ;
+}
+
+// Leaves nothing of the environment that could find files for a run (the
+// configuration, the search variables) and fixes the run date, so that an
+// input gives the same run on every machine.
+inline void isolate_runs() {
+  unsetenv("TRCONFIG");
+  unsetenv("INCLUDE");
+  unsetenv("EINCLUDE");
+  setenv("SOURCE_DATE_EPOCH", "567993600", 1);
+}
+
+// The files of an input: its bytes from `from` on are main.c, of which the
+// last include_length bytes (all, when there are fewer) are inc.h instead
+// when with_include.
+struct SourceFiles {
+  std::string_view source, include;
+};
+inline SourceFiles split_sources(const std::uint8_t* data, std::size_t size, std::size_t from, bool with_include,
+                                 std::size_t include_length) {
+  SourceFiles f{std::string_view(reinterpret_cast<const char*>(data) + from, size - from), {}};
+  if (with_include) {
+    const std::size_t n = include_length < f.source.size() ? include_length : f.source.size();
+    f.include = f.source.substr(f.source.size() - n);
+    f.source = f.source.substr(0, f.source.size() - n);
+  }
+  return f;
 }
 
 // Works in a directory while it lives, then goes back: the program finds

@@ -82,11 +82,7 @@ std::string g_dir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_dir = fuzz::make_private_directory("listing");
-  // Nothing of the environment may find files for the run.
-  unsetenv("TRCONFIG");
-  unsetenv("INCLUDE");
-  unsetenv("EINCLUDE");
-  setenv("SOURCE_DATE_EPOCH", "567993600", 1);
+  fuzz::isolate_runs();
   return 0;
 }
 
@@ -99,13 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const SequenceSet& set = kSets[data[7] % 4];
   const bool modern = (data[7] & 4) != 0;
   const bool utf8 = (data[7] & 128) != 0;
-  std::string_view source(reinterpret_cast<const char*>(data) + 9, size - 9);
-  std::string_view include;
-  if (more & 8) {
-    const std::size_t n = data[8] < source.size() ? data[8] : source.size();
-    include = source.substr(source.size() - n);
-    source = source.substr(0, source.size() - n);
-  }
+  const auto [source, include] = fuzz::split_sources(data, size, 9, (more & 8) != 0, data[8]);
 
   char config[512];
   std::snprintf(config, sizeof config,

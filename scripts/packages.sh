@@ -58,3 +58,15 @@ need_pdf_tools() {
   need 'command -v pdftotext' poppler-utils
   need 'test -f /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf' fonts-droid-fallback
 }
+
+# What the HTML listings are tested with: Debian's chromium, driven headless
+# by puppeteer-core from npm (tests/browser, from its lock file; it never
+# downloads a browser), node to run it, tidy to validate the documents, and
+# poppler's tools for the pages the browser prints.
+need_browser_tests() {
+  need 'command -v chromium' chromium
+  need 'command -v node' nodejs
+  need 'command -v npm' npm
+  need 'command -v tidy' tidy
+  need 'command -v pdftotext' poppler-utils
+}

@@ -192,6 +192,7 @@ const ConfigKeyword config_keywords[] = {
     {"FORMFEED", 'S', "", kSequenceCapacity, nullptr, nullptr, &Settings::FORMFEED, nullptr},
     {"ENCODING", 'E', "", 0, &Settings::ENCODING, nullptr, nullptr, nullptr},
     {"DIALECT", 'A', "", kSearchPathSize, nullptr, nullptr, nullptr, &Settings::DIALECT},
+    {"PAGES", 'I', "", 0, &Settings::PAGES, nullptr, nullptr, nullptr},
     {nullptr, '\0', "", 0, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -251,6 +252,13 @@ void clamp_settings(Settings& set) {
     set.TABSTOPS = 10;
   else if (set.TABSTOPS < 1)
     set.TABSTOPS = 1;
+
+  // A sheet holds one listing page or two.
+  set.PAGES = wrap16(set.PAGES);
+  if (set.PAGES > 2)
+    set.PAGES = 2;
+  else if (set.PAGES < 1)
+    set.PAGES = 1;
 
   // Overstriking replaces the bold sequences, whatever the file set them to.
   if (set.DOUBLESTRIKE != 0) {

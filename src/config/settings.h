@@ -62,6 +62,9 @@ struct Settings {
   // when the statement is read: an unknown name leaves kClassic).
   char DIALECT[kSearchPathSize] = "CLASSIC";
   Dialect dialect = Dialect::kClassic;
+  // Listing pages on one sheet of a PDF (1 or 2 once clamped); the printer
+  // bytes have no sheets.
+  int PAGES = 1;
 };
 
 // The dialect a DIALECT text names, compared without regard to case; false
@@ -104,6 +107,7 @@ int load_config(Settings& set, ConfigReader& reader, std::FILE* err, const char*
 // absolute path. Empty when neither variable gives a directory.
 std::string user_config_path();
 
-// Clamps the loaded values into their ranges (the WIDTH - 1 first), and
-// empties BDARK and EDARK when DOUBLESTRIKE is on. Part of read_configuration.
+// Clamps the loaded values into their ranges (the WIDTH - 1 first; PAGES
+// to 1 or 2), and empties BDARK and EDARK when DOUBLESTRIKE is on. Part of
+// read_configuration.
 void clamp_settings(Settings& set);

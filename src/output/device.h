@@ -59,13 +59,33 @@ class ListingDevice {
   virtual void include_ends() {}                               // ... and left
   // A numbered source line begins on the current row (its prefix is next).
   virtual void source_line(std::uint16_t /*listing_line*/) {}
+  // The source text of the current row begins with the text written next:
+  // what the row holds before it (the margin, the line numbers or the
+  // blanks under them on a continuation row, the brace graph) is the
+  // listing's own. Sent on a source line's first row and on each
+  // continuation row of a wrapped line, to every device but the printer.
+  // indent: under the graph (-G), the columns of the line's leading blanks
+  // that the graph was drawn over, which are the last ones before the
+  // blank that ends the graph; 0 otherwise.
+  virtual void source_text(int /*indent_columns*/) {}
+  // The row ends inside its source line: the line end that comes next is a
+  // wrap, and the line goes on in the next row that holds source text (a
+  // continuation row, after a page end and a header when the page is
+  // full). To every device but the printer.
+  virtual void line_wraps() {}
+  // The source line begun last has been printed whole, and entries of the
+  // cross-reference name it: a later reference() leads to it. A line no
+  // entry names is never the target of a link, so a device need keep only
+  // the places of these lines.
+  virtual void source_line_named() {}
   virtual void xref_begins(std::string_view /*heading*/) {}        // each cross-reference section
   // A .title directive gave the listing this title (as its pages show it,
   // without the alignment).
   virtual void title_given(std::string_view /*text*/) {}
   // The text written next is a reference "page P, line L": a link target.
   // page is the number as printed (in a global cross-reference, pages run
-  // on through the listings, so the number is unique in the run).
+  // on through the listings, so the number is unique in the run). The text
+  // begins with the reference as printf's "page %03d, line %u" writes it.
   virtual void reference(std::int32_t /*page*/, std::uint16_t /*listing_line*/) {}
 
   // Names and their entries, for links from a use of a name in the code to

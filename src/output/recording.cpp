@@ -111,6 +111,9 @@ bool replay_events(const RecordedSegment& segment, ListingDevice& device, std::u
       case RecordedEvent::kIncludeBegins: device.include_begins(in.text()); break;
       case RecordedEvent::kIncludeEnds: device.include_ends(); break;
       case RecordedEvent::kSourceLine: device.source_line(static_cast<std::uint16_t>(in.number())); break;
+      case RecordedEvent::kSourceText: device.source_text(static_cast<int>(in.number())); break;
+      case RecordedEvent::kLineWraps: device.line_wraps(); break;
+      case RecordedEvent::kSourceLineNamed: device.source_line_named(); break;
       case RecordedEvent::kXrefBegins: device.xref_begins(in.text()); break;
       case RecordedEvent::kTitleGiven: device.title_given(in.text()); break;
       case RecordedEvent::kReference: {

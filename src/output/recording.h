@@ -58,6 +58,9 @@ enum class RecordedEvent : std::uint8_t {
   kEntry,           // an XrefName
   kEntryDropped,    // an XrefName
   kTitleGiven,      // text
+  kSourceText,      // number (the indent's columns)
+  kLineWraps,
+  kSourceLineNamed,
 };
 
 struct RecordedSegment {
@@ -171,7 +174,7 @@ class OutputRecorder {
 };
 
 // A device that records every event into a recorder, for a listing made
-// ahead of its turn on another device than the printer (PDF). Its checks
+// ahead of its turn on another device than the printer (PDF, HTML). Its checks
 // always succeed: nothing is written yet. It wants the uses of names when
 // the device it records for does.
 class RecordingDevice final : public ListingDevice {
@@ -196,6 +199,11 @@ class RecordingDevice final : public ListingDevice {
   void source_line(std::uint16_t listing_line) override {
     r_->number_event(RecordedEvent::kSourceLine, listing_line);
   }
+  void source_text(int indent_columns) override {
+    r_->number_event(RecordedEvent::kSourceText, static_cast<std::uint32_t>(indent_columns));
+  }
+  void line_wraps() override { r_->event(RecordedEvent::kLineWraps); }
+  void source_line_named() override { r_->event(RecordedEvent::kSourceLineNamed); }
   void xref_begins(std::string_view heading) override {
     r_->text_event(RecordedEvent::kXrefBegins, heading.data(), heading.size());
   }

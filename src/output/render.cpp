@@ -156,11 +156,13 @@ void write_prefix(ListingWriter& out, std::uint16_t listing_line, std::uint16_t 
 }
 
 // The walk over the text of one line, with the column count and the keyword
-// flag that a wrap has to know about. kNames: the line's uses of listed
-// names are announced to the device as the text goes out (a use ends
-// before a wrap and begins again behind it, and a keyword inside it ends
-// with it); without them the walk is the printer's, with nothing of that.
-template <bool kNames>
+// flag that a wrap has to know about. kDevice: the walk for a device other
+// than the printer, which hears where each row's source text begins and,
+// when the line has any, the uses of listed names as the text goes out (a
+// use ends before a wrap and begins again behind it, and a keyword inside
+// it ends with it); without it the walk is the printer's, with nothing of
+// that.
+template <bool kDevice>
 struct LineWriter {
   ListingOutput& o;
   ListingWriter& out;
@@ -170,7 +172,7 @@ struct LineWriter {
   // Modern dialect: a keyword is a whole identifier, digits and '_' too.
   bool whole_identifiers = false;
 
-  // kNames: the uses (in_name: uses->uses[use] is open, else it is the next
+  // kDevice: the uses (in_name: uses->uses[use] is open, else it is the next
   // to open) and the place in the text where the next change comes: where
   // the open use ends, or where the next begins. base is the line's place
   // of the text's first byte. Held apart, and empty without names, so that
@@ -181,12 +183,14 @@ struct LineWriter {
     std::size_t use = 0;
     int boundary = INT_MAX;
     bool in_name = false;
-    int next_start() const { return use < uses->uses.size() ? uses->uses[use].at - base : INT_MAX; }
+    int next_start() const { return uses && use < uses->uses.size() ? uses->uses[use].at - base : INT_MAX; }
   };
   struct NoNames {};
-  [[no_unique_address]] std::conditional_t<kNames, NameState, NoNames> names_{};
+  [[no_unique_address]] std::conditional_t<kDevice, NameState, NoNames> names_{};
 
+  // names: the line's uses of listed names, or null.
   void begin_names(const NameUses* names, int at) {
+    if (!names) return;
     names_.uses = names;
     names_.base = at;
     names_.boundary = names_.next_start();
@@ -222,7 +226,7 @@ struct LineWriter {
   // The bytes a plain run may take from place i, at most max: not beyond
   // the next change of use.
   int run_limit(int i, int max) const {
-    if constexpr (kNames) {
+    if constexpr (kDevice) {
       const int to = names_.boundary - i;
       if (to >= 1 && to < max) return to;
     }
@@ -243,8 +247,9 @@ struct LineWriter {
   void wrap() {
     const Settings& set = o.set;
     if (keyword) out.sequence(Sequence::EndDark);
-    if constexpr (kNames) {
+    if constexpr (kDevice) {
       if (names_.in_name) out.device().name_ends();
+      out.device().line_wraps();
     }
     new_line(o);
     print_margin(o);
@@ -252,7 +257,8 @@ struct LineWriter {
     column = set.MARGIN + kPrefixColumns;
     if (o.brace_graph) column += draw_brace_graph(o, end_depth, end_depth, 0) + 1;
     row_start = column;
-    if constexpr (kNames) {
+    if constexpr (kDevice) {
+      out.device().source_text(0);
       if (names_.in_name) out.device().name_begins(names_.uses->name(names_.uses->uses[names_.use]));
     }
     if (keyword) out.sequence(Sequence::BeginDark);
@@ -264,7 +270,7 @@ struct LineWriter {
   // The text up to place i is out: the column moves on (a use that ends
   // there ended first, so that a wrap never parts it from its last letter).
   void advance_to(int i) {
-    if constexpr (kNames) name_to(i);
+    if constexpr (kDevice) name_to(i);
     advance();
   }
 
@@ -272,7 +278,7 @@ struct LineWriter {
     const Settings& set = o.set;
     int i = 0;
     while (i < len) {
-      if constexpr (kNames) name_at(i);
+      if constexpr (kDevice) name_at(i);
       const unsigned char b = text[i];
       switch (kBytes.cls[b]) {
         case kPlain:
@@ -327,7 +333,7 @@ struct LineWriter {
   // behind the piece (combining marks) go onto the full row first, so that
   // a mark never parts from its base. Gives the place after them.
   int advance_utf8(const unsigned char* text, int i, int len) {
-    if constexpr (kNames) name_to(i);
+    if constexpr (kDevice) name_to(i);
     if (++column < o.set.WIDTH) return i;
     while (i < len && text[i] >= 0x80) {
       const TextPiece next = text_piece(text + i, len - i);
@@ -359,7 +365,7 @@ struct LineWriter {
     int next_mark = m < mark_count ? marks->at[m] - base : len;
     int i = 0;
     while (i < len) {
-      if constexpr (kNames) name_at(i);
+      if constexpr (kDevice) name_at(i);
       const unsigned char b = text[i];
       if (i == next_mark) {
         // The first letter of a keyword.
@@ -442,10 +448,14 @@ struct LineWriter {
   writer.write_text_utf8(text, len, marks, base);
 }
 
-// The text of a line that holds uses of listed names, under either
-// encoding, for a device that links them. Out of line, as above.
-[[gnu::noinline]] void write_named_text(ListingOutput& o, std::int32_t column, int end_depth, const unsigned char* text,
-                                        int len, const KeywordMarks* marks, int base, const NameUses* names) {
+// The text of a line under either encoding for a device other than the
+// printer: where its source text begins (indent: the columns of leading
+// blanks the graph was drawn over), and its uses of listed names (names,
+// or null). Out of line, as above.
+[[gnu::noinline]] void write_device_text(ListingOutput& o, std::int32_t column, int end_depth,
+                                         const unsigned char* text, int len, const KeywordMarks* marks, int base,
+                                         const NameUses* names, int indent) {
+  o.listing.device().source_text(indent);
   LineWriter<true> writer{o, o.listing, column, end_depth};
   writer.whole_identifiers = o.set.dialect == Dialect::kModern;
   writer.begin_names(names, base);
@@ -626,8 +636,8 @@ void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks) {
   expand_piece_tabs(line, first_tab, set.TABSTOPS);
 }
 
-// (The calls that carry names are kept out of line: inlined into the
-// line pipeline beside the printer's, they would crowd out its inlining.)
+// (The calls that carry names are kept out of line: inlined into the line
+// pipeline beside the printer's, they would crowd out its inlining.)
 [[gnu::noinline]] void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks, NameUses& names) {
   if (const char* const first_tab = first_tab_of(line))
     expand_tabs_counted<true>(set, line, first_tab, marks, &names);
@@ -642,8 +652,8 @@ void render_note(ListingOutput& o, std::string_view text) {
 
 namespace {
 
-// render_line, with (kNames) or without the uses of names.
-template <bool kNames>
+// render_line for the printer, or (kDevice) for another device.
+template <bool kDevice>
 [[gnu::always_inline]] inline RenderedLine render(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
                                                   std::uint16_t file_line, int start_depth, int end_depth,
                                                   const KeywordMarks* marks, const NameUses* names) {
@@ -679,18 +689,18 @@ template <bool kNames>
   std::int32_t column = set.MARGIN + kPrefixColumns;
   const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text.data());
   int start = 0;
+  int indent = 0;
   if (o.brace_graph) {
-    int indent = 0;
     while (start < line.len && (text[start] == ' ' || text[start] == '\t')) {
       indent += text[start] == '\t' ? set.TABSTOPS : 1;
       ++start;
     }
     column += draw_brace_graph(o, start_depth, end_depth, indent) + 1 + indent;
   }
-  // (A line without uses takes the named walk too: the printer's walk below
-  // then has one caller, and is compiled into it.)
-  if constexpr (kNames) {
-    write_named_text(o, column, end_depth, text + start, line.len - start, marks, start, names);
+  // A device other than the printer has a walk of its own: the printer's
+  // below then has one caller, and is compiled into it.
+  if constexpr (kDevice) {
+    write_device_text(o, column, end_depth, text + start, line.len - start, marks, start, names, indent);
   } else if (set.ENCODING == kEncodingUtf8) {
     write_utf8_text(o, column, end_depth, text + start, line.len - start, marks, start);
   } else {
@@ -712,8 +722,8 @@ RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t
   return render<false>(o, line, listing_line, file_line, start_depth, end_depth, marks, nullptr);
 }
 
-[[gnu::noinline]] RenderedLine render_line(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
-                                           std::uint16_t file_line, int start_depth, int end_depth,
-                                           const KeywordMarks* marks, const NameUses& names) {
-  return render<true>(o, line, listing_line, file_line, start_depth, end_depth, marks, &names);
+[[gnu::noinline]] RenderedLine render_device_line(ListingOutput& o, const SourceLine& line, std::uint16_t listing_line,
+                                                  std::uint16_t file_line, int start_depth, int end_depth,
+                                                  const KeywordMarks* marks, const NameUses* names) {
+  return render<true>(o, line, listing_line, file_line, start_depth, end_depth, marks, names);
 }

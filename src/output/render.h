@@ -49,10 +49,13 @@ struct RenderedLine {
 RenderedLine render_line(ListingOutput& out, const SourceLine& line, std::uint16_t listing_line,
                          std::uint16_t file_line, int start_depth, int end_depth,
                          const KeywordMarks* marks = nullptr);
-// The same for a device that links names: names are the line's uses of
-// listed names, each announced to the device around its text (name_begins
-// .. name_ends), ended before a wrap and begun again on the continuation
-// row. (A call of its own, so that the printer's path passes nothing more.)
-RenderedLine render_line(ListingOutput& out, const SourceLine& line, std::uint16_t listing_line,
-                         std::uint16_t file_line, int start_depth, int end_depth, const KeywordMarks* marks,
-                         const NameUses& names);
+// The same for a device other than the printer (the listing's device must
+// be one): it also hears where each row's source text begins
+// (source_text), and, when names are given (the line's uses of listed
+// names), each use around its text (name_begins .. name_ends), ended
+// before a wrap and begun again on the continuation row. A call of its
+// own, so that the printer's path passes nothing more; the events of text,
+// sequences and rows are the same as render_line's.
+RenderedLine render_device_line(ListingOutput& out, const SourceLine& line, std::uint16_t listing_line,
+                                std::uint16_t file_line, int start_depth, int end_depth, const KeywordMarks* marks,
+                                const NameUses* names);

@@ -29,24 +29,6 @@ void hex_digits(unsigned char b, char out[2]) {
   out[1] = kDigits[b & 15];
 }
 
-int text_columns(std::string_view text, int encoding) {
-  if (encoding != kEncodingUtf8) return static_cast<int>(text.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const int n = static_cast<int>(text.size());
-  int columns = 0;
-  for (int i = 0; i < n;) {
-    if (p[i] < 0x80) {
-      ++columns;
-      ++i;
-      continue;
-    }
-    const TextPiece piece = text_piece(p + i, n - i);
-    columns += piece.columns;
-    i += piece.length;
-  }
-  return columns;
-}
-
 std::size_t fitting_prefix(std::string_view text, int columns, int encoding) {
   if (columns < 0) columns = 0;
   if (encoding != kEncodingUtf8)

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "config/settings.h"
+
 // Columns that a code point takes: 0 (combining marks, zero-width
 // characters), 1, or 2 (East Asian wide characters, emoji). -1 for one that
 // the listing does not send as it stands: the C1 control characters
@@ -39,7 +41,24 @@ void hex_digits(unsigned char b, char out[2]);
 
 // Columns of a text under the encoding (a TextEncoding): under BYTES its
 // length; under UTF-8 the sum of its pieces, a byte below 0x80 one column.
-int text_columns(std::string_view text, int encoding);
+// Inline: tab expansion counts the columns of every run between tabs.
+inline int text_columns(std::string_view text, int encoding) {
+  if (encoding != kEncodingUtf8) return static_cast<int>(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const int n = static_cast<int>(text.size());
+  int columns = 0;
+  for (int i = 0; i < n;) {
+    if (p[i] < 0x80) {
+      ++columns;
+      ++i;
+      continue;
+    }
+    const TextPiece piece = text_piece(p + i, n - i);
+    columns += piece.columns;
+    i += piece.length;
+  }
+  return columns;
+}
 
 // The length in bytes of the longest start of text that takes at most
 // `columns` columns; under UTF-8 it never ends inside a character, and a

@@ -16,6 +16,7 @@
 #include "platform/wildcard.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
+#include "run/html_listing.h"
 #include "run/listing.h"
 #include "run/listing_pool.h"
 #include "run/pdf_listing.h"
@@ -143,6 +144,13 @@ bool answer_help_or_version(Run& run, const std::vector<CommandArgument>& args) 
   return false;
 }
 
+// The paper of the system's setting, when its name is not known.
+void warn_unknown_paper(Run& run, const std::string& unknown_paper) {
+  if (unknown_paper.empty()) return;
+  const std::string text = "Unknown paper size " + visible_text(unknown_paper) + ", using A4.\n";
+  report(run, kWarning, text.c_str());
+}
+
 }  // namespace
 
 ArgumentRole argument_role(const CommandArgument& arg, bool& switches_ended, FileArgument& kind) {
@@ -203,9 +211,16 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   if (answer_help_or_version(run, args)) return run.exit_status;
   const int jobs = jobs_from_command_line(run, args);
   if (run.ended) return run.exit_status;
+  // A run writes one document: a PDF or an HTML one, not both.
+  const bool pdf = has_option(args, "--pdf");
+  const bool html = has_option(args, "--html");
+  if (pdf && html) {
+    report(run, kWhat, "--pdf and --html together: a run makes one document, a PDF or an HTML one.");
+    finish_run(run, kExitFatal);
+    return run.exit_status;
+  }
   // A PDF on a terminal is a screenful of binary: refused before anything
   // is listed.
-  const bool pdf = has_option(args, "--pdf");
   if (pdf && isatty(fileno(run.out))) {
     report(run, kWhat, "A PDF listing is not for a terminal: send standard output to a file or a pipe.");
     finish_run(run, kExitFatal);
@@ -218,33 +233,36 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     run.jobs = jobs;
   else
     jobs_from_environment(run);
-  // A PDF is for today's printers and today's C: its text is read as UTF-8
-  // and in the modern dialect unless the configuration says otherwise.
-  if (pdf) {
+  // A PDF or an HTML document is for today's printers, browsers and C: its
+  // text is read as UTF-8 and in the modern dialect unless the
+  // configuration says otherwise.
+  if (pdf || html) {
     run.set.ENCODING = kEncodingUtf8;
     std::snprintf(run.set.DIALECT, sizeof run.set.DIALECT, "%s", "MODERN");
     run.set.dialect = Dialect::kModern;
-    // Its dates, the pages' among them, have four digits for the year.
-    st.latest_year = kPdfLatestYear;
   }
+  // A PDF's dates, the pages' among them, have four digits for the year.
+  if (pdf) st.latest_year = kPdfLatestYear;
   run.profile = profile_option(args);
   prepare_run(run);
   if (run.ended) return run.exit_status;
   if (FileId id; regular_file_identity(run.out, id)) run.listing_identity = id;
   std::unique_ptr<PdfDevice> pdf_device;
+  std::unique_ptr<HtmlDevice> html_device;
   // The printer device is put back before the PDF device goes, on every
   // way out: the writer must never hold a device that is gone.
   struct PrinterDeviceBack {
     Run& run;
     ~PrinterDeviceBack() { run.output.listing.use(run.output.text_device); }
   } printer_device_back{run};
+  // Two pages a sheet is a way of drawing a PDF; the printer bytes have no
+  // sheets, and the argument says so rather than be taken for switches.
+  const bool two_up = has_option(args, "--2up");
+  if (two_up && !pdf) report(run, kWarning, "--2up lays out the sheets of a PDF: without --pdf it changes nothing.\n");
   if (pdf) {
     std::string unknown_paper;
-    const PdfOptions options = pdf_options(run.set, switch_arguments(args), run.clock, &unknown_paper);
-    if (!unknown_paper.empty()) {
-      const std::string text = "Unknown paper size " + visible_text(unknown_paper) + ", using A4.";
-      report(run, kWarning, text.c_str());
-    }
+    const PdfOptions options = pdf_options(run.set, two_up, switch_arguments(args), run.clock, &unknown_paper);
+    warn_unknown_paper(run, unknown_paper);
     pdf_device = std::make_unique<PdfDevice>(run.out, options);
     const std::string failure = pdf_device->open();
     if (!failure.empty()) {
@@ -256,11 +274,19 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     }
     run.output.listing.use(*pdf_device);
   }
+  if (html) {
+    std::string unknown_paper;
+    const HtmlOptions options = html_options(run.set, args, &unknown_paper);
+    warn_unknown_paper(run, unknown_paper);
+    html_device = std::make_unique<HtmlDevice>(run.out, options);
+    html_device->open();
+    run.output.listing.use(*html_device);
+  }
   run.output.listing.sequence(Sequence::Initialize);
 
   // Listings on several threads, each written in its turn (none when one
   // thread would do as well: see ListingPool::start).
-  std::unique_ptr<ListingPool> pool = run.jobs > 1 ? ListingPool::start(run, args, pdf) : nullptr;
+  std::unique_ptr<ListingPool> pool = run.jobs > 1 ? ListingPool::start(run, args, pdf || html) : nullptr;
 
   int listing_number = 0;
   bool files_seen = false;

@@ -107,8 +107,7 @@ class ListingIdentifiers final : public IdentifierSink {
       report_xref_exhaustion(run_);
       at_.mode = run_.st.opt.xref_mode;
     }
-    if (listed && run_.output.link_names)
-      run_.output.names.add(at_.lines_read, static_cast<int>(name.data() - text_), name, called);
+    if (listed && run_.output.link_names) note_use(name, called);
   }
 
  private:
@@ -116,6 +115,13 @@ class ListingIdentifiers final : public IdentifierSink {
   std::uint16_t file_line_;
   XrefLine at_;
   const char* text_;
+
+  // A use of a listed name, noted for the device that links it. Out of
+  // line: the scan's calls of the sink stay small enough to be compiled
+  // into it.
+  [[gnu::noinline]] void note_use(std::string_view name, bool called) {
+    run_.output.names.add(at_.lines_read, static_cast<int>(name.data() - text_), name, called);
+  }
 };
 
 }  // namespace

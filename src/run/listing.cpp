@@ -29,6 +29,14 @@
 
 namespace {
 
+// The line just printed gives its references the page of its first row;
+// a line that has references is one a link may lead to, and the device
+// keeps its place. Out of the line pipeline, which most lines pass through
+// without a cross-reference.
+[[gnu::noinline]] void settle_line_references(Run& run, std::int32_t page) {
+  if (xref_settle_line_page(run.st.xref, run.st.lines_read, page)) run.output.listing.device().source_line_named();
+}
+
 
 // How the lines of a listing are read: in pieces of kLinePiece characters,
 // or (the modern dialect) whole up to a bound of at least kLinePiece; and
@@ -161,22 +169,19 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
     run.output.head.file_name = kStandardInputName;
     st.file_place.clear();
   } else {
-    // The name part follows the last directory separator: the backslash of
-    // DOS names and the slash of this host's own. A drive prefix stays in it.
-    const std::size_t slash = arg.find_last_of("\\/");
-    const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-    if (name_start == arg.size()) {
+    run.output.head.file_name = listed_file_name(arg, kind);
+    if (run.output.head.file_name.empty()) {
       report(run, kWhat, "Lots of path but no file to list! ");
       // Nothing of the argument can be listed: the listing is abandoned
       // before it begins (the tally is the same one error).
       count_error(run, true);
       return;
     }
-    // A name found on disk is the file's own: nothing is appended to it.
-    if (kind == FileArgument::kTyped && arg.find('.', name_start) == std::string::npos) arg += ".c";
-
-    run.output.head.file_name.assign(arg, name_start, std::string::npos);
-    for (char& c : run.output.head.file_name) c = ascii::to_upper(c);
+    // The file is opened under the name the listing shows: ".c" appended as
+    // there (a name found on disk is the file's own: nothing is appended).
+    const std::size_t slash = arg.find_last_of("\\/");
+    if (kind == FileArgument::kTyped && arg.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
+      arg += ".c";
     st.file_place = arg;
     for (char& c : st.file_place) c = ascii::to_upper(c);
   }
@@ -209,6 +214,19 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
   flush_messages(run);
+}
+
+std::string listed_file_name(const std::string& arg, FileArgument kind) {
+  if (kind == FileArgument::kStandardInput) return kStandardInputName;
+  // The name part follows the last directory separator: the backslash of
+  // DOS names and the slash of this host's own. A drive prefix stays in it.
+  const std::size_t slash = arg.find_last_of("\\/");
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  if (name_start == arg.size()) return "";
+  std::string name = arg.substr(name_start);
+  if (kind == FileArgument::kTyped && name.find('.') == std::string::npos) name += ".c";
+  for (char& c : name) c = ascii::to_upper(c);
+  return name;
 }
 
 void ensure_filter(Run& run) {
@@ -543,11 +561,14 @@ bool process_line(Run& run, FileLevel& level) {
   }
   if (st.opt.opt_highlight) mark_keywords(run, line, &level.line_map, marks);
   const int read_len = line.len;
-  // (The steps that carry the uses are calls of their own, taken when the
-  // line has any: the printer's path passes nothing more.)
-  const bool link_names = run.output.link_names && run.output.names.of(st.lines_read);
-  if (link_names)
-    expand_tabs(run.set, line, marks, run.output.names);
+  // A device other than the printer has calls of its own for the last
+  // steps, which carry the line's uses of listed names when it links them:
+  // the printer's path passes nothing more.
+  const bool device = run.output.listing.text_device() == nullptr;
+  NameUses* const names =
+      device && run.output.link_names && run.output.names.of(st.lines_read) ? &run.output.names : nullptr;
+  if (names)
+    expand_tabs(run.set, line, marks, *names);
   else
     expand_tabs(run.set, line, marks);
   if (level.has_unmarked) expand_tabs(run.set, level.unmarked);
@@ -556,15 +577,15 @@ bool process_line(Run& run, FileLevel& level) {
     // that is not printed leaves them the page current when it was scanned.
     // A listing that collects nothing (mode 0 from its start) has none.
     const RenderedLine shown =
-        link_names ? render_line(run.output, line, st.listing_line, file_line, st.line_start_brace_depth,
-                                 st.brace_depth, marks, run.output.names)
-                   : render_line(run.output, line, st.listing_line, file_line, st.line_start_brace_depth,
-                                 st.brace_depth, marks);
+        device ? render_device_line(run.output, line, st.listing_line, file_line, st.line_start_brace_depth,
+                                    st.brace_depth, marks, names)
+               : render_line(run.output, line, st.listing_line, file_line, st.line_start_brace_depth, st.brace_depth,
+                             marks);
     if (!shown.written) {
       abandon_unwritten_line(run);
       return false;
     }
-    if (st.opt.xref_mode != 0) xref_settle_line_page(st.xref, st.lines_read, shown.page);
+    if (st.opt.xref_mode != 0) settle_line_references(run, shown.page);
     // An include file's place is that of its first printed line.
     if (level.place) {
       level.place->page = shown.page;

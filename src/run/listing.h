@@ -21,6 +21,12 @@ enum class FileArgument {
 // The name standard input is listed under.
 inline constexpr const char* kStandardInputName = "STDIN";
 
+// The name a listing of the argument shows in its header: STDIN for
+// standard input, else the argument's name part (after its last '\' or
+// '/') with ".c" appended when typed without a point, in upper case; ""
+// when the argument names no file (its name part is empty).
+std::string listed_file_name(const std::string& arg, FileArgument kind);
+
 // Lists one copy of a file argument; gives the listing's error count (0
 // clean, positive with errors, negative abandoned). A typed arg may get
 // ".c" appended.

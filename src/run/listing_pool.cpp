@@ -192,6 +192,15 @@ class SkippingDevice final : public ListingDevice {
   void source_line(std::uint16_t line) override {
     if (!skipped()) to_.source_line(line);
   }
+  void source_text(int indent_columns) override {
+    if (!skipped()) to_.source_text(indent_columns);
+  }
+  void line_wraps() override {
+    if (!skipped()) to_.line_wraps();
+  }
+  void source_line_named() override {
+    if (!skipped()) to_.source_line_named();
+  }
   void xref_begins(std::string_view heading) override {
     if (!skipped()) to_.xref_begins(heading);
   }

@@ -24,7 +24,7 @@ std::string pdf_subject(const std::vector<std::string>& switches, const Settings
          (set.dialect == Dialect::kModern ? "MODERN" : "CLASSIC") + ".";
 }
 
-PdfOptions pdf_options(const Settings& set, const std::vector<std::string>& switches, ClockReading clock,
+PdfOptions pdf_options(const Settings& set, bool two_up, const std::vector<std::string>& switches, ClockReading clock,
                        std::string* unknown_paper) {
   PdfOptions o;
   // The page is sized for the configured page: the held WIDTH is two
@@ -36,6 +36,7 @@ PdfOptions pdf_options(const Settings& set, const std::vector<std::string>& swit
   // byte, under UTF-8 those the renderer gave it.
   o.utf8_columns = set.ENCODING == kEncodingUtf8;
   o.char_columns = &char_columns;
+  o.pages_per_sheet = two_up || set.PAGES >= 2 ? 2 : 1;
   o.paper = system_paper(std::getenv("PAPERSIZE"), "/etc/papersize", unknown_paper);
   o.creator = std::string(kProgramName) + " " + kVersion;
   o.subject = pdf_subject(switches, set);

@@ -20,9 +20,10 @@ constexpr int kPdfLatestYear = 9999;
 // instant: SOURCE_DATE_EPOCH's when it is used, the clock's when it is not
 // set, none when it is set but cannot be used (the listing's warning says
 // why), so that the clock's time never stands in for the instant asked
-// for; the clock is the run's (null: the system's). A paper name that is
-// not known gives A4 and its name in *unknown_paper.
-PdfOptions pdf_options(const Settings& set, const std::vector<std::string>& switches, ClockReading clock,
+// for; the clock is the run's (null: the system's); two pages a sheet
+// when the settings' PAGES or two_up (--2up) asks for it. A paper name
+// that is not known gives A4 and its name in *unknown_paper.
+PdfOptions pdf_options(const Settings& set, bool two_up, const std::vector<std::string>& switches, ClockReading clock,
                        std::string* unknown_paper);
 
 // The subject: "Switches: -H -G. Dialect: MODERN." ("Switches: none." when

@@ -132,6 +132,8 @@ void print_usage(Run& run) {
 // row stands at column 24 and ends by column 80.
 const WholeArgumentOption kWholeArgumentOptions[] = {
     {"--pdf", "", true, {"Write the run as one PDF document on standard output.", nullptr}},
+    {"--html", "", true, {"Write the run as one HTML document on standard output.", nullptr}},
+    {"--2up", "", true, {"With --pdf, two listing pages on each sheet of paper.", nullptr}},
     {"--quiet", "", true, {"Only warnings and errors on standard error.", nullptr}},
     {"--profile=", "NAME", true,
      {"Read the profile NAME (a file when NAME holds a /)", "in place of TR.CNF, TRCONFIG and the user's file."}},

@@ -832,11 +832,12 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
   return true;
 }
 
-void xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int32_t page) {
+bool xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int32_t page) {
   XrefTables& t = *store.tables;
-  if (t.nline_refs == 0 || t.line_span != t.span || t.line_lines != lines_read) return;
+  if (t.nline_refs == 0 || t.line_span != t.span || t.line_lines != lines_read) return false;
   for (std::uint32_t i = 0; i < t.nline_refs; ++i) t.refs[t.line_refs[i]].page = page;
   t.nline_refs = 0;
+  return true;
 }
 
 const XrefSymbol& xref_symbol(const XrefStore& store, std::uint32_t index) {

@@ -168,8 +168,9 @@ bool record_reference(XrefStore& store, const XrefLine& at, std::string_view nam
 // is scanned, before it is printed, and the page may end in between (a page
 // that is full ends only when its next line begins, and a page end forced
 // before the line is made when it is printed). Does nothing when no
-// reference of the line was recorded.
-void xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int32_t page);
+// reference of the line was recorded. Gives whether any was: a link may
+// then lead to the line.
+bool xref_settle_line_page(XrefStore& store, std::uint64_t lines_read, std::int32_t page);
 
 // The symbol of that name and kind, created and linked into its place when
 // missing (xref_head at once, the other links when the list is next read);

@@ -33,6 +33,8 @@ TEST(RunDriver, HelpAndVersion) {
   EXPECT_EQ(help.out, run_tarvo({}).out +
                           "\nWhole arguments (before any --):\n"
                           "\t--pdf\t\tWrite the run as one PDF document on standard output.\n"
+                          "\t--html\t\tWrite the run as one HTML document on standard output.\n"
+                          "\t--2up\t\tWith --pdf, two listing pages on each sheet of paper.\n"
                           "\t--quiet\t\tOnly warnings and errors on standard error.\n"
                           "\t--profile=NAME\tRead the profile NAME (a file when NAME holds a /)\n"
                           "\t\t\tin place of TR.CNF, TRCONFIG and the user's file.\n"

@@ -3,7 +3,7 @@
 // the run on one thread, whatever a listing takes from the ones before it
 // (page numbers and the store of a global cross-reference, the brace
 // graph's width, the filter, messages, copies, standard input), on the
-// printer and on the PDF device, and when the listing cannot be written or
+// printer and on the PDF and HTML devices, and when the listing cannot be written or
 // its reader goes.
 #include <gtest/gtest.h>
 
@@ -165,6 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"quiet", with({"--quiet", "-CG"})},
         SameCase{"pdf", with({"--pdf", "-H", "-G", "-C"})},
         SameCase{"pdf_global", with({"--pdf", "-H", "-G", "-CG"})},
+        SameCase{"pdf_two_up", with({"--pdf", "--2up", "-C"})},
+        // Names linked to their entries, wrapped rows, the contents.
+        SameCase{"html", with({"--html", "-H", "-G", "-C"}), {{"n.cnf", "WIDTH = 40;\n"}}, {{"TRCONFIG", "n.cnf"}}},
+        SameCase{"html_global", with({"--html", "-G", "-CG"})},
         // A listing longer than the pieces a recording is handed on in
         // goes out while it is made, its page numbers running on.
         SameCase{"long_listing_streamed", {"-CG", "-G", "a.c", "big.c", "b.c", "big.c"},
@@ -198,7 +202,7 @@ TEST(JobsCli, WriteFailureStopsWhereOneThreadStops) {
   dir.write("a.c", repeated("int a_short_line;\n", 200));
   dir.write("b.c", repeated("int a line that fills the listing faster than the others do;\n", 4000));
   dir.write("c.c", "int c;\n");
-  for (const Strings& switches : {Strings{}, Strings{"-CG", "-G"}, Strings{"--pdf"}}) {
+  for (const Strings& switches : {Strings{}, Strings{"-CG", "-G"}, Strings{"--pdf"}, Strings{"--html", "-C"}}) {
     ProcessOptions o = plain(dir.path());
     o.stdout_mode = StdoutMode::kDevFull;
     Strings args = switches;

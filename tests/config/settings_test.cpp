@@ -45,6 +45,7 @@ std::string field(const Settings& s, const std::string& name) {
   if (name == "TCRNR") return text_of(s.TCRNR);
   if (name == "BCRNR") return text_of(s.BCRNR);
   if (name == "FORMFEED") return text_of(s.FORMFEED);
+  if (name == "PAGES") return std::to_string(s.PAGES);
   ADD_FAILURE() << "no setting " << name;
   return "";
 }
@@ -77,7 +78,7 @@ TEST_F(ConfigLoadTest, DefaultsHoldTheBuiltInValues) {
       {"TCRNR", "44"},      {"BCRNR", "96"},   {"MARGIN", "5"},   {"WIDTH", "132"},
       {"LENGTH", "66"},     {"DEPTH", "8"},    {"DOUBLESTRIKE", "0"},
       {"TABSTOPS", "3"},    {"SEARCHPATH", "EINCLUDE"}, {"FORMFEED", "12"},
-      {"ENCODING", "BYTES"}};
+      {"ENCODING", "BYTES"}, {"PAGES", "1"}};
   for (const auto& [name, value] : expected) EXPECT_EQ(field(s, name), value) << name;
 }
 
@@ -184,6 +185,24 @@ INSTANTIATE_TEST_SUITE_P(
                  error_message("Unknown keyword A" + std::string(63, '_') + "... encountered"), {}},
         LoadCase{"\x1b" + std::string(70, '-'), 0,
                  error_message("Unknown keyword ^[" + std::string(63, '-') + "... encountered"), {}}));
+
+// PAGES, the newest keyword, takes only the words that named no older one:
+// every abbreviation of an older keyword still selects it.
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ConfigLoad,
+    ::testing::Values(LoadCase{"PAGES = 2;", 1, "", {{"PAGES", "2"}}},
+                      LoadCase{"pages = 2;", 1, "", {{"PAGES", "2"}}},
+                      LoadCase{"PAGE = 2;", 1, "", {{"PAGES", "2"}}},
+                      LoadCase{"AGES = 2;", 1, "", {{"PAGES", "2"}}},
+                      LoadCase{"GES = 2;", 1, "", {{"PAGES", "2"}}},
+                      LoadCase{"P = 12;", 1, "", {{"DEPTH", "12"}, {"PAGES", "1"}}},
+                      LoadCase{"G = 50;", 1, "", {{"LENGTH", "50"}, {"PAGES", "1"}}},
+                      LoadCase{"S = 4;", 1, "", {{"TABSTOPS", "4"}, {"PAGES", "1"}}},
+                      LoadCase{"ES = yes;", 1, "", {{"DOUBLESTRIKE", "1"}, {"PAGES", "1"}}},
+                      LoadCase{"AG = 2;", 1, "", {{"PAGES", "2"}}},
+                      LoadCase{"PAGS = 2;", 0, error_message("Unknown keyword PAGS encountered"), {{"PAGES", "1"}}},
+                      LoadCase{"PAGES = two;", 0, error_message("While configuring PAGES: Format"),
+                               {{"PAGES", "1"}}}));
 
 // The encoding: a string value, one of two names in any case. A value that
 // is none of them fails the statement and leaves the bytes encoding, also
@@ -307,6 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClampCase{"TABSTOPS = 0;", {{"TABSTOPS", "1"}}},
         ClampCase{"TABSTOPS = 12;", {{"TABSTOPS", "10"}}},
         ClampCase{"TABSTOPS = 10;", {{"TABSTOPS", "10"}}},
+        // PAGES: a sheet holds one page or two.
+        ClampCase{"PAGES = 0;", {{"PAGES", "1"}}}, ClampCase{"PAGES = -2;", {{"PAGES", "1"}}},
+        ClampCase{"PAGES = 2;", {{"PAGES", "2"}}}, ClampCase{"PAGES = 4;", {{"PAGES", "2"}}},
         // Overstriking empties the bold sequences wherever the statement stands.
         ClampCase{"DOUBLESTRIKE = Y; BDARK = 1, 2; EDARK = 3;",
                   {{"BDARK", ""}, {"EDARK", ""}, {"DOUBLESTRIKE", "1"}}},

@@ -83,3 +83,18 @@ const std::string& sign_on_text() {
       centred("Thank you for using Tarvo.\n");
   return text;
 }
+
+std::vector<std::string> pages_of(const std::string& listing) {
+  std::vector<std::string> pages;
+  std::string page;
+  for (const char c : listing) {
+    if (c == '\f') {
+      pages.push_back(page);
+      page.clear();
+    } else {
+      page += c;
+    }
+  }
+  if (!page.empty()) pages.push_back(page);
+  return pages;
+}

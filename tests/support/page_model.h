@@ -21,6 +21,10 @@ struct Geometry {
 // n blanks.
 std::string blanks(int n);
 
+// The pages of a listing: the texts between its form feeds (an empty text
+// after the last one is no page).
+std::vector<std::string> pages_of(const std::string& listing);
+
 // The header line of a page, margin included, without its line end:
 // program field, include label and name, source field.
 std::string header_line(const Geometry& g, const std::string& date, const std::string& file_name,

@@ -45,6 +45,60 @@ std::vector<std::string> pdf_page_texts(const std::string& pdf) {
   return pages;
 }
 
+std::string pdf_region_text(const std::string& pdf, int page, double x, double y, double w, double h) {
+  char crop[160];
+  std::snprintf(crop, sizeof crop, "-f %d -l %d -x %d -y %d -W %d -H %d", page, page, static_cast<int>(x),
+                static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+  return run_tool(std::string("pdftotext -q -layout ") + crop + " '" + pdf + "' -").out;
+}
+
+std::vector<std::string> pdf_page_dots(const std::string& pdf, int page) {
+  // pdftoppm writes a binary PGM: "P5", width, height, maximum, one
+  // whitespace, then the rows.
+  const ToolResult r = run_tool("pdftoppm -q -r 72 -gray -f " + std::to_string(page) + " -l " +
+                                std::to_string(page) + " '" + pdf + "'");
+  std::istringstream in(r.out);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  if (!(in >> magic >> w >> h >> max) || magic != "P5" || w <= 0 || h <= 0) return {};
+  in.get();
+  std::vector<std::string> rows(static_cast<std::size_t>(h), std::string(static_cast<std::size_t>(w), '\0'));
+  for (std::string& row : rows)
+    if (!in.read(row.data(), w)) return {};
+  return rows;
+}
+
+std::vector<std::vector<PdfWord>> pdf_words(const std::string& pdf) {
+  const ToolResult r = run_tool("pdftotext -q -bbox '" + pdf + "' -");
+  std::vector<std::vector<PdfWord>> pages;
+  std::istringstream in(r.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find("<page ") != std::string::npos) pages.emplace_back();
+    const std::size_t w = line.find("<word ");
+    if (w == std::string::npos || pages.empty()) continue;
+    PdfWord word{};
+    if (std::sscanf(line.c_str() + w, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &word.x0, &word.y0,
+                    &word.x1, &word.y1) != 4)
+      continue;
+    const std::size_t open = line.find('>', w) + 1, close = line.rfind("</word>");
+    // The text, its entities read back.
+    const std::string raw = line.substr(open, close - open);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '&') {
+        const std::size_t semi = raw.find(';', i);
+        const std::string e = raw.substr(i, semi - i + 1);
+        word.text += e == "&amp;" ? "&" : e == "&lt;" ? "<" : e == "&gt;" ? ">" : e == "&quot;" ? "\"" : e == "&apos;" ? "'" : e;
+        i = semi;
+      } else {
+        word.text += raw[i];
+      }
+    }
+    pages.back().push_back(word);
+  }
+  return pages;
+}
+
 std::vector<std::string> words_of(const std::string& s) {
   std::istringstream in(s);
   std::vector<std::string> w;
@@ -59,12 +113,15 @@ std::vector<PdfLink> pdf_links(const std::string& pdf) {
   const ToolResult r = run_tool("qpdf --qdf --object-streams=disable '" + pdf + "' -");
   std::map<std::string, int> page_of_object;                 // "12 0 R" -> page
   std::vector<std::pair<int, std::string>> annotations;      // page, annotation object
-  std::map<std::string, std::string> dest_of;                // annotation -> page object
+  std::map<std::string, std::vector<std::string>> dest_of;   // annotation -> its /Dest items
+  std::map<std::string, std::vector<double>> rect_of;        // annotation -> its /Rect
+  std::map<std::string, std::string> name_of;                // annotation -> the destination it names
+  std::map<std::string, std::vector<std::string>> named;     // "(name)" -> its destination's items
   std::istringstream in(r.out);
-  std::string line, object;
+  std::string line, object, key;
   int page = 0;
   bool next_is_page = false;
-  enum { kNone, kAnnots, kDest } list = kNone;
+  enum { kNone, kAnnots, kDest, kRect, kNames, kNamedDest } list = kNone;
   while (std::getline(in, line)) {
     if (line.rfind("%% Page ", 0) == 0) {
       page = std::stoi(line.substr(8));
@@ -81,25 +138,94 @@ std::vector<PdfLink> pdf_links(const std::string& pdf) {
     }
     const std::size_t lead = line.find_first_not_of(' ');
     const std::string item = lead == std::string::npos ? "" : line.substr(lead);
-    if (item == "/Annots [" && page > 0) {
+    if (list == kNames) {
+      // A name tree's leaf: a key, then its destination's items.
+      if (item == "]") {
+        list = kNone;
+      } else if (item == "[") {
+        list = kNamedDest;
+      } else {
+        key = item;
+      }
+    } else if (list == kNamedDest) {
+      if (item == "]") list = kNames;
+      else named[key].push_back(item);
+    } else if (item == "/Names [") {
+      list = kNames;
+    } else if (item.rfind("/Dest (", 0) == 0) {
+      name_of[object] = item.substr(6);
+    } else if (item == "/Annots [" && page > 0) {
       list = kAnnots;
     } else if (item == "/Dest [") {
       list = kDest;
+    } else if (item == "/Rect [") {
+      list = kRect;
     } else if (list != kNone && item == "]") {
       list = kNone;
     } else if (list == kAnnots) {
       annotations.push_back({page, item});
     } else if (list == kDest) {
-      dest_of[object] = item;
-      list = kNone;
+      dest_of[object].push_back(item);
+    } else if (list == kRect) {
+      rect_of[object].push_back(std::atof(item.c_str()));
     }
   }
   std::vector<PdfLink> links;
   for (const auto& [on, annot] : annotations) {
-    auto d = dest_of.find(annot);
-    links.push_back({on, d == dest_of.end() ? 0 : page_of_object[d->second]});
+    PdfLink l;
+    l.on_page = on;
+    l.to_page = 0;
+    const std::vector<std::string>* dest = nullptr;
+    if (auto d = dest_of.find(annot); d != dest_of.end()) dest = &d->second;
+    if (auto n = name_of.find(annot); n != name_of.end()) {
+      l.to_name = n->second.substr(1, n->second.size() - 2);
+      if (auto t = named.find(n->second); t != named.end()) dest = &t->second;
+    }
+    if (dest && !dest->empty()) {
+      l.to_page = page_of_object[(*dest)[0]];
+      // [page /XYZ left top zoom]
+      if (dest->size() >= 4) {
+        l.to_x = std::atof((*dest)[2].c_str());
+        l.to_y = std::atof((*dest)[3].c_str());
+      }
+    }
+    auto rect = rect_of.find(annot);
+    if (rect != rect_of.end() && rect->second.size() == 4)
+      for (int k = 0; k < 4; ++k) l.rect[k] = rect->second[static_cast<std::size_t>(k)];
+    links.push_back(l);
   }
   return links;
+}
+
+std::vector<std::string> pdf_page_labels(const std::string& pdf) {
+  // Each page's entry holds its own label, as qpdf works it out from the
+  // ranges: {"/P": "u:PREFIX", "/S": "/D", "/St": number}, or none.
+  const ToolResult r = run_tool("qpdf --json=2 --json-key=pages '" + pdf + "'");
+  std::vector<std::string> labels;
+  bool any = false;
+  const std::string key = "\"label\": ";
+  for (std::size_t at = r.out.find(key); at != std::string::npos; at = r.out.find(key, at + 1)) {
+    const std::size_t open = at + key.size();
+    if (r.out.compare(open, 4, "null") == 0) {
+      labels.emplace_back();
+      continue;
+    }
+    any = true;
+    const std::size_t close = r.out.find('}', open);
+    const std::string body = r.out.substr(open, close - open);
+    std::string label;
+    const std::size_t p = body.find("\"/P\": \"");
+    if (p != std::string::npos) {
+      std::size_t from = p + 7;
+      if (body.compare(from, 2, "u:") == 0) from += 2;
+      label = body.substr(from, body.find('"', from) - from);
+    }
+    const std::size_t st = body.find("\"/St\": ");
+    if (body.find("\"/S\": ") != std::string::npos) label += std::to_string(st == std::string::npos ? 1 : std::atoi(body.c_str() + st + 7));
+    labels.push_back(label);
+  }
+  if (!any) labels.clear();
+  return labels;
 }
 
 std::vector<std::string> pdf_outline(const std::string& pdf) {

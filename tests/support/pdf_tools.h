@@ -17,15 +17,39 @@ std::string save_pdf(const std::string& dir, const std::string& name, const std:
 // The text of each page as pdftotext gives it (-layout), split at the form
 // feeds it puts between pages.
 std::vector<std::string> pdf_page_texts(const std::string& pdf);
+// The text pdftotext finds on one page (from 1) within the rectangle whose
+// top left corner is (x, y) and whose size is w × h, in points from the top
+// left of the page.
+std::string pdf_region_text(const std::string& pdf, int page, double x, double y, double w, double h);
+// The page (from 1) rendered in grey at 72 dots an inch: the rows of
+// dots, each a byte from 0 (black) to 255; empty when it cannot be drawn.
+std::vector<std::string> pdf_page_dots(const std::string& pdf, int page);
+// The words pdftotext finds on each page, with their boxes in points from
+// the top left of the page.
+struct PdfWord {
+  double x0, y0, x1, y1;
+  std::string text;
+};
+std::vector<std::vector<PdfWord>> pdf_words(const std::string& pdf);
 // The whitespace-separated words of s.
 std::vector<std::string> words_of(const std::string& s);
 // For each link annotation, in page order, the page it is on and the page
-// its destination names (both counted from 1), from qpdf's normalised form.
+// its destination names (both counted from 1), the destination's left and
+// top, and the annotation's rectangle (x0, y0, x1, y1), from qpdf's
+// normalised form. A link to a named destination has its name, and the
+// place that destination names.
 struct PdfLink {
   int on_page;
   int to_page;
+  double to_x = 0, to_y = 0;
+  double rect[4] = {0, 0, 0, 0};
+  std::string to_name;
 };
 std::vector<PdfLink> pdf_links(const std::string& pdf);
+// Each page's label as a viewer shows it (its prefix, then its number when
+// it has one), in page order, from qpdf's JSON form; an empty vector when
+// the document has no page labels.
+std::vector<std::string> pdf_page_labels(const std::string& pdf);
 // The outline's titles with their destination pages (from 1), in order,
 // each as "title@page", from qpdf's JSON form.
 std::vector<std::string> pdf_outline(const std::string& pdf);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "output/pdf/flate.h"
 
@@ -13,6 +14,8 @@ constexpr double kMargin = 18;
 // Rows are 1.17 em apart: the monospaced face is 1.16 em from its ascender
 // to its descender, so rows neither touch nor leave the page airy.
 constexpr double kLeading = 1.17;
+// The rule between the two pages of a sheet: a hairline that prints.
+constexpr double kRuleWidth = 0.3;
 // The marked style of a control letter: dark red, and underlined.
 constexpr const char* kControlColor = "0.7 0 0";
 
@@ -68,22 +71,53 @@ PdfGeometry pdf_geometry(const PdfOptions& o, double advance) {
     return std::max(std::min(by_width, by_height), 0.5);
   };
   const double pw = o.paper.width, ph = o.paper.height;
-  const double portrait = fit(pw, ph);
-  const double landscape = fit(ph, pw);
   PdfGeometry g{};
-  g.landscape = landscape > portrait;
-  g.page_width = g.landscape ? ph : pw;
-  g.page_height = g.landscape ? pw : ph;
-  g.font_size = g.landscape ? landscape : portrait;
+  // The paper of one listing page (the whole sheet, or half of it) and
+  // where the first page's paper begins on the sheet.
+  double w, h, y0 = 0;
+  if (o.pages_per_sheet == 2) {
+    // Halves side by side on a landscape sheet, or one above the other on
+    // a portrait one; each half keeps its own margin, so the pages stand
+    // two margins apart with the rule between them.
+    const double side = fit(ph / 2, pw);
+    const double stacked = fit(pw, ph / 2);
+    g.landscape = side > stacked;
+    g.font_size = g.landscape ? side : stacked;
+    g.page_width = g.landscape ? ph : pw;
+    g.page_height = g.landscape ? pw : ph;
+    g.places = 2;
+    if (g.landscape) {
+      w = ph / 2, h = pw;
+      g.place_dx = w;
+      g.rule_x0 = g.rule_x1 = w;
+      g.rule_y0 = kMargin, g.rule_y1 = h - kMargin;
+    } else {
+      w = pw, h = ph / 2, y0 = h;
+      g.place_dy = -h;
+      g.rule_x0 = kMargin, g.rule_x1 = w - kMargin;
+      g.rule_y0 = g.rule_y1 = h;
+    }
+  } else {
+    const double portrait = fit(pw, ph);
+    const double landscape = fit(ph, pw);
+    g.landscape = landscape > portrait;
+    g.page_width = g.landscape ? ph : pw;
+    g.page_height = g.landscape ? pw : ph;
+    g.font_size = g.landscape ? landscape : portrait;
+    w = g.page_width, h = g.page_height;
+  }
   g.leading = g.font_size * kLeading;
   g.cell = g.font_size * advance / 1000.0;
-  g.left = (g.page_width - columns * g.cell) / 2;
-  g.top = g.page_height - (g.page_height - lines * g.leading) / 2;
+  g.left = (w - columns * g.cell) / 2;
+  g.top = y0 + h - (h - lines * g.leading) / 2;
   return g;
 }
 
 PdfDevice::PdfDevice(std::FILE* out, const PdfOptions& options)
-    : opt_(options), writer_(out), fallback_(opt_.fonts) {}
+    : opt_(options),
+      writer_(out, options.resident_offset_blocks),
+      fallback_(opt_.fonts),
+      page_tree_(writer_, PdfTree::Kind::kPages) {}
 
 std::string PdfDevice::open() {
   std::string e = regular_.load(opt_.regular_font);
@@ -98,7 +132,6 @@ std::string PdfDevice::open() {
     a.bytes[a.length++] = static_cast<char>(c);
   }
   writer_.begin_document();
-  pages_id_ = writer_.reserve();
   resources_id_ = writer_.reserve();
   for (auto& id : font_ids_) id = writer_.reserve();
   opened_ = true;
@@ -109,15 +142,16 @@ std::string PdfDevice::open() {
 
 void PdfDevice::open_page() {
   page_open_ = true;
-  page_id_ = writer_.reserve();
+  page_id_ = sheet_id(sheets_done_);
   text_.clear();
   strokes_.clear();
   verticals_.clear();
   last_vertical_.clear();
   underlines_.clear();
   boxes_.clear();
-  page_lines_.clear();
   links_.clear();
+  name_links_.clear();
+  page_has_targets_ = false;
   row_ = col_ = max_cols_ = rows_used_ = 0;
   row_begun_ = false;
   pending_skip_ = 0;
@@ -157,9 +191,11 @@ void PdfDevice::begin_row() {
   }
   text_row_ = row_;
   for (int i : unplaced_) {
-    outline_[i].page_id = page_id_;
-    outline_[i].y = row_top(row_);
+    outline_[i].page = pages_done_;
+    outline_[i].row = row_;
     outline_[i].placed = true;
+    // Its place on the paper waits for the page's scale.
+    page_has_targets_ = true;
   }
   unplaced_.clear();
 }
@@ -173,6 +209,7 @@ double PdfDevice::baseline(int row) const {
 void PdfDevice::end_row() {
   close_array();
   close_link();
+  close_name();
   flush_pending();
   if (col_ > 0 || row_begun_) rows_used_ = row_ + 1;
   max_cols_ = std::max(max_cols_, col_);
@@ -642,8 +679,38 @@ void PdfDevice::line_end() {
 void PdfDevice::source_line(std::uint16_t listing_line) {
   if (!opened_) return;
   if (!page_open_) open_page();
-  page_lines_.push_back((static_cast<std::uint32_t>(listing_line) << 16) |
-                        static_cast<std::uint32_t>(std::min(row_, 0xFFFF)));
+  last_source_ = {pages_done_, listing_line, static_cast<std::uint16_t>(std::min(row_, 0xFFFF))};
+  has_last_source_ = true;
+  last_source_scale_ = 1;
+}
+
+namespace {
+
+bool before(std::uint32_t page_a, std::uint16_t line_a, std::uint32_t page_b, std::uint16_t line_b) {
+  return page_a != page_b ? page_a < page_b : line_a < line_b;
+}
+
+}  // namespace
+
+void PdfDevice::source_line_named() {
+  if (!opened_ || !has_last_source_) return;
+  has_last_source_ = false;
+  const Target t = last_source_;
+  // Lines come in page order, and their numbers rise but where the 16-bit
+  // count wraps: the line goes where its key puts it.
+  auto at = std::upper_bound(targets_.begin(), targets_.end(), t, [](const Target& a, const Target& b) {
+    return before(a.page, a.line, b.page, b.line);
+  });
+  if (at != targets_.begin() && (at - 1)->page == t.page && (at - 1)->line == t.line) return;
+  targets_.insert(at, t);
+  if (t.page == pages_done_) page_has_targets_ = true;
+  // A line that began on a page now finished (its rows ran on to the
+  // next): that page's scale is known already.
+  if (t.page < pages_done_ && last_source_scale_ < 1) {
+    auto s = std::lower_bound(target_scales_.begin(), target_scales_.end(), t.page,
+                              [](const std::pair<std::uint32_t, double>& e, std::uint32_t p) { return e.first < p; });
+    if (s == target_scales_.end() || s->first != t.page) target_scales_.insert(s, {t.page, last_source_scale_});
+  }
 }
 
 // ---- links ----
@@ -663,15 +730,195 @@ void PdfDevice::close_link() {
   links_.push_back(link_);
 }
 
-const PdfDevice::PageRecord* PdfDevice::find_page(int listing, std::int32_t printed) const {
+namespace {
+
+// The destination name of an entry: its cross-reference's number, the
+// section's letter and the name, which cannot be read two ways (the
+// number's digits end at the letter).
+std::string entry_key(const XrefName& n) {
+  std::string key = std::to_string(n.xref);
+  key += n.function ? 'f' : 'v';
+  key += n.name;
+  return key;
+}
+
+}  // namespace
+
+void PdfDevice::name_begins(const XrefName& name) {
+  if (!opened_) return;
+  close_name();
+  begin_row();
+  name_ = {row_, col_, col_, entry_key(name)};
+  if (name_.key.size() > 0xFFFF) name_.key.resize(0xFFFF);
+  name_open_ = true;
+}
+
+void PdfDevice::name_ends() {
+  if (opened_) close_name();
+}
+
+void PdfDevice::close_name() {
+  if (!name_open_) return;
+  name_open_ = false;
+  if (col_ <= name_.first) return;  // nothing drawn: no place to click
+  name_.last = col_;
+  name_links_.push_back(std::move(name_));
+}
+
+void PdfDevice::add_entry(const XrefName& name, std::uint32_t page, int row) {
+  const std::string key = entry_key(name);
+  // A name longer than a key's count holds (no C name is) keeps its first
+  // 65535 bytes: its uses' links are made from the same key, cut alike.
+  const std::size_t length = std::min<std::size_t>(key.size(), 0xFFFF);
+  entries_.push_back({page, static_cast<std::uint32_t>(entry_keys_.size()), static_cast<std::uint16_t>(length),
+                      static_cast<std::uint16_t>(std::min(row, 0xFFFF))});
+  entry_keys_.append(key, 0, length);
+}
+
+void PdfDevice::entry(const XrefName& name) {
+  if (!opened_) return;
+  if (!page_open_) open_page();
+  add_entry(name, pages_done_, row_);
+  page_has_targets_ = true;
+}
+
+void PdfDevice::entry_dropped(const XrefName& name) {
+  // The uses lead to the top of the page being drawn (or the next one
+  // drawn): somewhere that exists, as the entry never will.
+  if (opened_) add_entry(name, pages_done_, 0);
+}
+
+std::string PdfDevice::destination(std::uint32_t page, int row, double scale) {
+  std::uint32_t sheet = 0, place = 0;
+  place_of(page, sheet, place);
+  const double x = place * geo_.place_dx;
+  const double y = place * geo_.place_dy + geo_.top * (1 - scale) + row_top(row) * scale;
+  return "[" + std::to_string(sheet_id(sheet)) + " 0 R /XYZ " + pdf_number(x) + ' ' + pdf_number(y) + " null]";
+}
+
+namespace {
+
+bool run_holds(std::int32_t first_number, std::uint32_t count, std::int32_t printed) {
+  return printed >= first_number && static_cast<std::int64_t>(printed) - first_number < count;
+}
+
+}  // namespace
+
+bool PdfDevice::find_page(int listing, std::int32_t printed, std::uint32_t& page) {
   // The listing's own page of that number first (page numbers restart with
-  // each listing), else the run's first page of that number (in a global
-  // cross-reference pages run on through the listings).
-  auto it = page_by_number_.find((static_cast<std::int64_t>(listing) << 32) | static_cast<std::uint32_t>(printed));
-  if (it != page_by_number_.end()) return &pages_[it->second];
-  auto first = first_by_number_.find(printed);
-  if (first != first_by_number_.end()) return &pages_[first->second];
-  return nullptr;
+  // each listing): the runs lie in page order and the listings' numbers
+  // only rise, so a listing's runs stand together. Of two pages of one
+  // number the later is taken.
+  const auto by_listing = [](const PageRun& r, std::uint32_t l) { return r.listing < l; };
+  const auto l = static_cast<std::uint32_t>(listing);
+  auto lo = std::lower_bound(runs_.begin(), runs_.end(), l, by_listing);
+  auto hi = lo;
+  while (hi != runs_.end() && hi->listing == l) ++hi;
+  for (auto it = hi; it != lo;) {
+    --it;
+    if (run_holds(it->first_number, it->count, printed)) {
+      page = it->first_page + static_cast<std::uint32_t>(printed - it->first_number);
+      return true;
+    }
+  }
+  // Else the document's first page of that number (in a global
+  // cross-reference pages run on through the listings). The runs but the
+  // last are indexed by their first number, with the highest number any
+  // of them reaches up to each place, so that the search stops once no
+  // earlier run can hold the number.
+  if (runs_.empty()) return false;
+  const std::size_t indexed = runs_.size() - 1;
+  if (by_number_stale_) {
+    runs_by_number_.resize(indexed);
+    for (std::size_t i = 0; i < indexed; ++i) runs_by_number_[i] = static_cast<std::uint32_t>(i);
+    std::sort(runs_by_number_.begin(), runs_by_number_.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return runs_[a].first_number != runs_[b].first_number ? runs_[a].first_number < runs_[b].first_number : a < b;
+    });
+    end_below_.resize(indexed);
+    std::int64_t reach = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t k = 0; k < indexed; ++k) {
+      const PageRun& r = runs_[runs_by_number_[k]];
+      reach = std::max(reach, static_cast<std::int64_t>(r.first_number) + r.count);
+      end_below_[k] = reach;
+    }
+    by_number_stale_ = false;
+  }
+  std::size_t k = static_cast<std::size_t>(
+      std::upper_bound(runs_by_number_.begin(), runs_by_number_.end(), printed,
+                       [&](std::int32_t p, std::uint32_t r) { return p < runs_[r].first_number; }) -
+      runs_by_number_.begin());
+  std::uint32_t best = static_cast<std::uint32_t>(runs_.size());
+  while (k > 0 && end_below_[k - 1] > printed) {
+    --k;
+    const std::uint32_t r = runs_by_number_[k];
+    if (r < best && run_holds(runs_[r].first_number, runs_[r].count, printed)) best = r;
+  }
+  if (best == runs_.size()) {
+    const PageRun& last = runs_.back();
+    if (!run_holds(last.first_number, last.count, printed)) return false;
+    best = static_cast<std::uint32_t>(indexed);
+  }
+  page = runs_[best].first_page + static_cast<std::uint32_t>(printed - runs_[best].first_number);
+  return true;
+}
+
+const PdfDevice::PageRun& PdfDevice::run_of(std::uint32_t page) const {
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), page,
+                             [](std::uint32_t p, const PageRun& r) { return p < r.first_page; });
+  return *(it - 1);
+}
+
+void PdfDevice::place_of(std::uint32_t page, std::uint32_t& sheet, std::uint32_t& place) const {
+  const PageRun& r = run_of(page);
+  const std::uint32_t index = r.first_place + (page - r.first_page);
+  const auto places = static_cast<std::uint32_t>(geo_.places);
+  sheet = r.first_sheet + index / places;
+  place = index % places;
+}
+
+double PdfDevice::target_scale(std::uint32_t page) const {
+  auto s = std::lower_bound(target_scales_.begin(), target_scales_.end(), page,
+                            [](const std::pair<std::uint32_t, double>& e, std::uint32_t p) { return e.first < p; });
+  return s != target_scales_.end() && s->first == page ? s->second : 1;
+}
+
+std::uint32_t PdfDevice::sheet_id(std::uint32_t s) {
+  // The sheets' numbers are reserved in blocks, so that a sheet's number is
+  // worked out from its place and never kept: blocks of 8, 16, 32, 64 and
+  // 128 numbers, then of 256, so that a short document leaves few numbers
+  // unused and a long one keeps one word for 256 sheets.
+  constexpr std::size_t kGrowing = 5;
+  constexpr std::uint32_t kLast = 8u << kGrowing;
+  while (s >= sheets_reserved_) {
+    const std::size_t b = sheet_blocks_.size();
+    const std::uint32_t size = b < kGrowing ? 8u << b : kLast;
+    sheet_blocks_.push_back(writer_.reserve_block(size));
+    sheets_reserved_ += size;
+  }
+  std::uint32_t start = 0;
+  for (std::size_t b = 0; b < kGrowing; ++b) {
+    const std::uint32_t size = 8u << b;
+    if (s < start + size) return sheet_blocks_[b] + (s - start);
+    start += size;
+  }
+  return sheet_blocks_[kGrowing + (s - start) / kLast] + (s - start) % kLast;
+}
+
+void PdfDevice::record_page(std::int32_t printed) {
+  const std::uint32_t page = pages_done_;
+  if (!runs_.empty()) {
+    PageRun& r = runs_.back();
+    const std::uint32_t index = r.first_place + r.count;
+    const auto places = static_cast<std::uint32_t>(geo_.places);
+    if (r.listing == static_cast<std::uint32_t>(listing_) && r.first_number >= 1 && printed >= 1 &&
+        static_cast<std::int64_t>(printed) - r.first_number == r.count && page == r.first_page + r.count &&
+        sheets_done_ == r.first_sheet + index / places && place_ == index % places) {
+      ++r.count;
+      return;
+    }
+  }
+  runs_.push_back({static_cast<std::uint32_t>(listing_), printed, page, 1, sheets_done_, place_});
+  by_number_stale_ = true;
 }
 
 // ---- pages ----
@@ -686,6 +933,7 @@ void PdfDevice::page_end(std::int32_t page_number) {
 void PdfDevice::finish_page(std::int32_t page_number) {
   close_array();
   close_link();
+  close_name();
   // A page whose rows are wider or more than the paper was sized for is
   // drawn smaller, about its top left corner, so that nothing is cut.
   double scale = 1;
@@ -732,63 +980,100 @@ void PdfDevice::finish_page(std::int32_t page_number) {
   }
   if (scale < 1) content += "Q\n";
 
-  const std::uint32_t content_id = writer_.reserve();
-  const std::string_view packed = deflater_.compress(content);
-  if (!packed.empty()) {
-    writer_.stream(content_id, "/Filter /FlateDecode", packed);
-  } else {
-    writer_.stream(content_id, "", content);
-  }
-
-  // This page is known by its number before its links are resolved, so a
+  // The page is known by its number before its links are resolved, so a
   // reference to a line of the same page finds it.
-  const std::size_t index = pages_.size();
-  pages_.push_back({page_id_, scale, std::move(page_lines_)});
-  page_lines_ = {};
-  page_by_number_[(static_cast<std::int64_t>(listing_) << 32) | static_cast<std::uint32_t>(page_number)] = index;
-  first_by_number_.emplace(page_number, index);
+  record_page(page_number);
+  const std::uint32_t page = pages_done_;
+  if (scale < 1 && page_has_targets_) target_scales_.push_back({page, scale});
+  if (has_last_source_ && last_source_.page == page) last_source_scale_ = scale;
+  // The page's place on its sheet.
+  const double dx = place_ * geo_.place_dx, dy = place_ * geo_.place_dy;
 
-  std::string annots;
-  for (const Link& l : links_) {
-    const PageRecord* target = find_page(l.listing, l.page);
-    // A reference to a page that does not exist leads to the last page
-    // written, so that every reference line is still a link.
-    if (target == nullptr) target = &pages_.back();
-    int target_row = 0;
-    for (std::uint32_t e : target->lines) {
-      if ((e >> 16) == l.line) {
-        target_row = static_cast<int>(e & 0xFFFF);
-        break;
-      }
-    }
-    const double ts = target->scale;
-    const double dest_y = geo_.top * (1 - ts) + row_top(target_row) * ts;
-    const double x0 = tx + (geo_.left + l.first * geo_.cell) * scale;
-    const double x1 = tx + (geo_.left + l.last * geo_.cell) * scale;
-    const double y1 = ty + row_top(l.row) * scale;
-    const double y0 = ty + (row_top(l.row) - geo_.leading) * scale;
+  // A link's rectangle is its columns on its row's band, where the page
+  // stands on the sheet.
+  auto link_annotation = [&](int row, int first, int last, const std::string& dest) {
+    const double x0 = dx + tx + (geo_.left + first * geo_.cell) * scale;
+    const double x1 = dx + tx + (geo_.left + last * geo_.cell) * scale;
+    const double y1 = dy + ty + row_top(row) * scale;
+    const double y0 = dy + ty + (row_top(row) - geo_.leading) * scale;
     const std::uint32_t id = writer_.reserve();
     writer_.object(id, "<< /Type /Annot /Subtype /Link /Rect [" + pdf_number(x0) + ' ' + pdf_number(y0) + ' ' +
-                           pdf_number(x1) + ' ' + pdf_number(y1) + "] /Border [0 0 0] /Dest [" +
-                           std::to_string(target->id) + " 0 R /XYZ 0 " + pdf_number(dest_y) + " null] >>");
-    annots += std::to_string(id) + " 0 R ";
+                           pdf_number(x1) + ' ' + pdf_number(y1) + "] /Border [0 0 0] /Dest " + dest + " >>");
+    sheet_annots_ += std::to_string(id);
+    sheet_annots_ += " 0 R ";
+  };
+  for (const Link& l : links_) {
+    std::uint32_t target = 0;
+    // A reference to a page that does not exist leads to the page being
+    // written, so that every reference line is still a link.
+    if (!find_page(l.listing, l.page, target)) target = page;
+    // The named line's row, or the top of the page for a line no entry
+    // named (one that was not printed).
+    int target_row = 0;
+    double ts = 1;
+    auto t = std::lower_bound(targets_.begin(), targets_.end(), Target{target, l.line, 0},
+                              [](const Target& a, const Target& b) { return before(a.page, a.line, b.page, b.line); });
+    if (t != targets_.end() && t->page == target && t->line == l.line) {
+      target_row = t->row;
+      ts = target_scale(target);
+    }
+    link_annotation(l.row, l.first, l.last, destination(target, target_row, ts));
   }
+  // A use of a name leads to its entry's named destination.
+  for (const NameLink& n : name_links_) link_annotation(n.row, n.first, n.last, "(" + n.key + ")");
 
-  // The paper and the fonts are the page tree's, which every page inherits.
-  std::string page = "<< /Type /Page /Parent " + std::to_string(pages_id_) + " 0 R /Contents " +
-                     std::to_string(content_id) + " 0 R";
-  if (!annots.empty()) {
-    annots.pop_back();
-    page += " /Annots [" + annots + "]";
+  // The page goes into its place: alone on its sheet, or the sheet's first
+  // page, drawn in its own graphics state so that the second starts from
+  // the same, or the second, moved into the other half, with the rule
+  // between them.
+  if (geo_.places == 1) {
+    sheet_content_.swap(content);
+  } else if (place_ == 0) {
+    sheet_content_ = "q\n";
+    sheet_content_ += content;
+    sheet_content_ += "Q\n";
+  } else {
+    sheet_content_ += "q 1 0 0 1 " + pdf_number(dx) + ' ' + pdf_number(dy) + " cm\n";
+    sheet_content_ += content;
+    sheet_content_ += "Q\n";
+    sheet_content_ += pdf_number(kRuleWidth) + " w 0 J 0 0 0 RG\n";
+    append_segment(sheet_content_, geo_.rule_x0, geo_.rule_y0, geo_.rule_x1, geo_.rule_y1);
+    sheet_content_ += "S\n";
   }
-  page += " >>";
-  writer_.object(page_id_, page);
+  ++pages_done_;
   page_open_ = false;
   text_.clear();
   strokes_.clear();
   underlines_.clear();
   boxes_.clear();
   links_.clear();
+  name_links_.clear();
+  if (++place_ == static_cast<std::uint32_t>(geo_.places)) write_sheet();
+}
+
+void PdfDevice::write_sheet() {
+  const std::uint32_t content_id = writer_.reserve();
+  const std::string_view packed = deflater_.compress(sheet_content_);
+  if (!packed.empty()) {
+    writer_.stream(content_id, "/Filter /FlateDecode", packed);
+  } else {
+    writer_.stream(content_id, "", sheet_content_);
+  }
+  // The paper and the fonts are the page tree's, which every page inherits.
+  std::string sheet = "<< /Type /Page /Parent " + std::to_string(page_tree_.next_leaf()) + " 0 R /Contents " +
+                      std::to_string(content_id) + " 0 R";
+  if (!sheet_annots_.empty()) {
+    sheet_annots_.pop_back();
+    sheet += " /Annots [" + sheet_annots_ + "]";
+  }
+  sheet += " >>";
+  const std::uint32_t id = sheet_id(sheets_done_);
+  writer_.object(id, sheet);
+  page_tree_.add_page(id);
+  ++sheets_done_;
+  place_ = 0;
+  sheet_content_.clear();
+  sheet_annots_.clear();
 }
 
 // ---- structure ----
@@ -824,6 +1109,8 @@ int PdfDevice::add_outline(std::string_view title, int parent) {
 void PdfDevice::listing_begins(std::string_view file_name) {
   if (!opened_) return;
   ++listing_;
+  if (listing_names_.empty()) listing_names_.emplace_back();
+  listing_names_.emplace_back(file_name);
   include_stack_.clear();
   include_stack_.push_back(add_outline(file_name, -1));
   title_.listing_begins(file_name);
@@ -859,13 +1146,17 @@ bool PdfDevice::finish() {
   flush_pending();
   if (page_open_ && (row_begun_ || col_ > 0 || row_ > 0)) {
     if (row_begun_ || col_ > 0) end_row();
-    finish_page(pages_.empty() ? 1 : 0);
+    finish_page(pages_done_ == 0 ? 1 : 0);
   }
-  if (pages_.empty()) {
+  if (pages_done_ == 0) {
     // A document has at least one page; an empty listing gives a blank one.
     open_page();
     finish_page(0);
   }
+  if (place_ > 0) write_sheet();
+  // The numbers of the last block that no sheet took serve the objects
+  // written from here on.
+  if (sheets_done_ < sheets_reserved_) writer_.give_back(sheet_id(sheets_done_), sheets_reserved_ - sheets_done_);
   std::string fonts = "<< /Font << /F1 " + std::to_string(font_ids_[0]) + " 0 R /F2 " +
                       std::to_string(font_ids_[1]) + " 0 R /F3 " + std::to_string(font_ids_[2]) + " 0 R /F4 " +
                       std::to_string(font_ids_[3]) + " 0 R";
@@ -887,16 +1178,9 @@ bool PdfDevice::finish() {
     ok = face->write(writer_, {id, 0, 0}, name) && ok;
   }
   writer_.object(resources_id_, fonts + " >> >>");
-
-  std::string kids;
-  kids.reserve(pages_.size() * 10);
-  for (const PageRecord& p : pages_) {
-    kids += std::to_string(p.id);
-    kids += " 0 R ";
-  }
-  writer_.object(pages_id_, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) +
-                                " /MediaBox [0 0 " + pdf_number(geo_.page_width) + ' ' + pdf_number(geo_.page_height) +
-                                "] /Resources " + std::to_string(resources_id_) + " 0 R >>");
+  const std::uint32_t pages_id =
+      page_tree_.finish(" /MediaBox [0 0 " + pdf_number(geo_.page_width) + ' ' + pdf_number(geo_.page_height) +
+                        "] /Resources " + std::to_string(resources_id_) + " 0 R");
 
   // The outline: every entry open, so that its descendants count.
   std::uint32_t outlines_id = 0;
@@ -913,10 +1197,8 @@ bool PdfDevice::finish() {
     }
     for (std::size_t i = 0; i < outline_.size(); ++i) {
       OutlineEntry& e = outline_[i];
-      if (!e.placed) {
-        e.page_id = pages_.back().id;
-        e.y = geo_.top;
-      }
+      // An entry that no row followed leads to the top of the last page.
+      if (!e.placed) e.page = pages_done_ - 1, e.row = 0;
       std::string o = "<< /Title " + pdf_text_string(e.title) + " /Parent " +
                       std::to_string(e.parent < 0 ? outlines_id : ids[e.parent]) + " 0 R";
       if (e.prev >= 0) o += " /Prev " + std::to_string(ids[e.prev]) + " 0 R";
@@ -925,20 +1207,83 @@ bool PdfDevice::finish() {
         o += " /First " + std::to_string(ids[e.first_child]) + " 0 R /Last " + std::to_string(ids[e.last_child]) +
              " 0 R /Count " + std::to_string(e.descendants);
       }
-      o += " /Dest [" + std::to_string(e.page_id) + " 0 R /XYZ 0 " + pdf_number(e.y) + " null] >>";
+      o += " /Dest " + destination(e.page, e.row, target_scale(e.page)) + " >>";
       writer_.object(ids[i], o);
     }
     writer_.object(outlines_id, "<< /Type /Outlines /First " + std::to_string(ids[first]) + " 0 R /Last " +
                                     std::to_string(ids[last]) + " 0 R /Count " + std::to_string(top) + " >>");
   }
+  const std::uint32_t labels_id = write_page_labels();
+  const std::uint32_t dests_id = write_entries();
 
   const std::uint32_t info_id = writer_.reserve();
   writer_.object(info_id, pdf_info_dictionary(title_.text(), opt_.subject, opt_.creator, opt_.date));
   const std::uint32_t catalog_id = writer_.reserve();
-  std::string catalog = "<< /Type /Catalog /Pages " + std::to_string(pages_id_) + " 0 R";
+  std::string catalog = "<< /Type /Catalog /Pages " + std::to_string(pages_id) + " 0 R";
+  if (labels_id != 0) catalog += " /PageLabels " + std::to_string(labels_id) + " 0 R";
+  if (dests_id != 0) catalog += " /Names << /Dests " + std::to_string(dests_id) + " 0 R >>";
   if (outlines_id != 0) catalog += " /Outlines " + std::to_string(outlines_id) + " 0 R /PageMode /UseOutlines";
   catalog += " >>";
   writer_.object(catalog_id, catalog);
   writer_.end_document(catalog_id, info_id);
   return ok && !failed();
+}
+
+std::uint32_t PdfDevice::write_page_labels() {
+  // A page is labelled with the number its footer printed. When a number
+  // stands on two pages of the document (listings that each count from 1)
+  // every label begins with its listing's name, so that each names one
+  // page; a sheet of two pages takes its first page's label.
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+  for (const PageRun& r : runs_)
+    if (r.first_number >= 1) spans.push_back({r.first_number, static_cast<std::int64_t>(r.first_number) + r.count});
+  if (spans.empty()) return 0;
+  std::sort(spans.begin(), spans.end());
+  bool repeats = false;
+  for (std::size_t i = 1; i < spans.size() && !repeats; ++i) repeats = spans[i].first < spans[i - 1].second;
+
+  PdfTree labels(writer_, PdfTree::Kind::kNumbers);
+  const auto places = static_cast<std::uint32_t>(geo_.places);
+  std::string prefix, value;
+  for (const PageRun& r : runs_) {
+    prefix.clear();
+    if (repeats && r.listing < listing_names_.size())
+      prefix = " /P " + pdf_text_string(listing_names_[r.listing] + " ");
+    // One label range for the run, its numbers rising page by page; two
+    // pages a sheet, a range for each sheet (its numbers rise by two).
+    for (std::uint32_t j = 0; j < r.count; ++j) {
+      const std::uint32_t index = r.first_place + j;
+      if (index % places != 0) continue;
+      value = "<<" + prefix;
+      // A page whose footer printed no number (the blank page of a
+      // document with nothing listed) has the name alone.
+      if (r.first_number >= 1) value += " /S /D /St " + std::to_string(static_cast<std::int64_t>(r.first_number) + j);
+      value += " >>";
+      labels.add_number(r.first_sheet + index / places, value);
+      if (places == 1) break;
+    }
+  }
+  return labels.finish();
+}
+
+std::uint32_t PdfDevice::write_entries() {
+  // A name tree lists its keys in byte order; the entries come in the
+  // cross-reference's order, which is near it but not the same. Of two
+  // entries of one name (not expected) the first holds.
+  const auto key = [&](const Entry& e) { return std::string_view(entry_keys_).substr(e.key_at, e.key_length); };
+  std::stable_sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) { return key(a) < key(b); });
+  PdfTree dests(writer_, PdfTree::Kind::kNames);
+  const Entry* last = nullptr;
+  std::string name;
+  for (const Entry& e : entries_) {
+    if (last && key(*last) == key(e)) continue;
+    last = &e;
+    // A dropped entry's page may never have been drawn: the last one.
+    const std::uint32_t page = std::min(e.page, pages_done_ - 1);
+    name = "(";
+    name += key(e);
+    name += ')';
+    dests.add_name(name, destination(page, e.row, target_scale(page)));
+  }
+  return dests.finish();
 }

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-PdfWriter::PdfWriter(std::FILE* out) : out_(out) {}
+PdfWriter::PdfWriter(std::FILE* out, std::size_t resident_offset_blocks)
+    : out_(out), offsets_(resident_offset_blocks) {}
 
 void PdfWriter::put(std::string_view bytes) {
   if (failed_ || bytes.empty()) return;
@@ -19,12 +20,27 @@ void PdfWriter::put(std::string_view bytes) {
 void PdfWriter::begin_document() { put("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"); }
 
 std::uint32_t PdfWriter::reserve() {
-  offsets_.push_back(0);
-  return static_cast<std::uint32_t>(offsets_.size());
+  if (!returned_.empty()) {
+    const std::uint32_t id = returned_.back();
+    returned_.pop_back();
+    return id;
+  }
+  return offsets_.add() + 1;
+}
+
+std::uint32_t PdfWriter::reserve_block(std::uint32_t count) {
+  const std::uint32_t first = offsets_.size() + 1;
+  for (std::uint32_t k = 0; k < count; ++k) offsets_.add();
+  return first;
+}
+
+void PdfWriter::give_back(std::uint32_t first, std::uint32_t count) {
+  // Kept highest first, so that the lowest is handed out first.
+  for (std::uint32_t k = count; k > 0; --k) returned_.push_back(first + k - 1);
 }
 
 void PdfWriter::object(std::uint32_t id, std::string_view body) {
-  offsets_[id - 1] = position_;
+  offsets_.set(id - 1, position_);
   char head[32];
   const int n = std::snprintf(head, sizeof head, "%u 0 obj\n", id);
   put(std::string_view(head, static_cast<std::size_t>(n)));
@@ -33,7 +49,7 @@ void PdfWriter::object(std::uint32_t id, std::string_view body) {
 }
 
 void PdfWriter::stream(std::uint32_t id, std::string_view dict, std::string_view data) {
-  offsets_[id - 1] = position_;
+  offsets_.set(id - 1, position_);
   char head[80];
   const int n = std::snprintf(head, sizeof head, "%u 0 obj\n<< /Length %zu ", id, data.size());
   put(std::string_view(head, static_cast<std::size_t>(n)));
@@ -46,18 +62,21 @@ void PdfWriter::stream(std::uint32_t id, std::string_view dict, std::string_view
 void PdfWriter::end_document(std::uint32_t root, std::uint32_t info) {
   const std::uint64_t xref_at = position_;
   char line[64];
-  int n = std::snprintf(line, sizeof line, "xref\n0 %zu\n", offsets_.size() + 1);
+  int n = std::snprintf(line, sizeof line, "xref\n0 %u\n", offsets_.size() + 1);
   put(std::string_view(line, static_cast<std::size_t>(n)));
   // Every entry is exactly 20 bytes, the end of line being " \n".
   put("0000000000 65535 f \n");
-  for (std::uint64_t off : offsets_) {
+  const bool whole = offsets_.for_each([&](std::uint64_t off) {
     if (off == 0) {
       put("0000000000 65535 f \n");
     } else {
       n = std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(off));
       put(std::string_view(line, static_cast<std::size_t>(n)));
     }
-  }
+  });
+  // A table that could not be read back makes a document no reader can
+  // trust: the run ends as for a failed write.
+  if (!whole) failed_ = true;
   char id[40];
   std::snprintf(id, sizeof id, "%016llx%016llx", static_cast<unsigned long long>(sum_a_),
                 static_cast<unsigned long long>(sum_b_));

@@ -1,8 +1,9 @@
 // A streaming writer of PDF objects. Objects leave as soon as they are
 // written; the writer keeps only each object's offset for the
-// cross-reference table, so a document of any length needs memory for its
-// object count alone. Numbers are reserved ahead of writing, which lets a
-// page name its parent and an annotation a page before either is written.
+// cross-reference table, in a table whose older blocks wait in a temporary
+// file, so a document of any length needs a bounded memory. Numbers are
+// reserved ahead of writing, which lets a page name its parent and an
+// annotation a page before either is written.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +12,19 @@
 #include <string_view>
 #include <vector>
 
-// Invariants: offsets_[n] is the byte offset of object n + 1 once written,
-// 0 before; position_ counts every byte handed to the stream; once a write
-// fails, failed() stays true and nothing more is written.
+#include "output/pdf/offset_table.h"
+
+// Invariants: entry n - 1 of offsets_ is the byte offset of object n once
+// written, 0 before; returned_ holds numbers reserved, given back and not
+// yet handed out again, the next one last; position_ counts every byte
+// handed to the stream; once a write fails, failed() stays true and nothing
+// more is written.
 class PdfWriter {
  public:
   // Writes to out, which stays the caller's. Nothing is written yet.
-  explicit PdfWriter(std::FILE* out);
+  // resident_offset_blocks bounds the offsets held in memory (see
+  // OffsetTable).
+  explicit PdfWriter(std::FILE* out, std::size_t resident_offset_blocks = 64);
 
   // The file header: the version and a comment line of high bytes, so that
   // transfer programs treat the file as binary.
@@ -25,6 +32,14 @@ class PdfWriter {
   // A fresh object number, to be written later (or never: an object
   // reserved and not written is listed as free).
   std::uint32_t reserve();
+  // count fresh numbers in a row (none handed back before); gives the
+  // first.
+  std::uint32_t reserve_block(std::uint32_t count);
+  // Numbers first..first+count-1, reserved and never written: reserve()
+  // hands them out again, lowest first, before it makes new ones.
+  void give_back(std::uint32_t first, std::uint32_t count);
+  // The number of objects reserved so far (the highest number).
+  std::uint32_t count() const { return offsets_.size(); }
   // Writes object id with the given body (a dictionary, array, ...).
   void object(std::uint32_t id, std::string_view body);
   // Writes object id as a stream: dict holds the entries other than
@@ -44,7 +59,8 @@ class PdfWriter {
 
   std::FILE* out_;
   std::uint64_t position_ = 0;
-  std::vector<std::uint64_t> offsets_;
+  OffsetTable offsets_;
+  std::vector<std::uint32_t> returned_;
   // Two FNV-1a sums of everything written, the two halves of the ID.
   std::uint64_t sum_a_ = 14695981039346656037ull;
   std::uint64_t sum_b_ = 1099511628211ull * 31;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "output/text_width.h"
+#include "support/pdf_check.h"
 #include "support/pdf_tools.h"
 
 namespace {
@@ -30,6 +33,16 @@ std::string make_pdf(const std::string& name, const std::function<void(PdfDevice
 }
 
 void put(PdfDevice& d, const std::string& s) { d.text(s.data(), s.size()); }
+
+std::string read_whole(const std::string& path) {
+  std::string s;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+    std::fclose(f);
+  }
+  return s;
+}
 void row(PdfDevice& d, const std::string& s) {
   put(d, s);
   d.line_end();
@@ -370,6 +383,164 @@ TEST(PdfDevice, ReferencesLinkToThePageTheyName) {
   EXPECT_EQ(run_tool("qpdf --check '" + pdf + "'").status, 0);
 }
 
+// A document far longer than one node of the page tree, whose object
+// offsets leave memory: the page tree is written in pieces, the pages come
+// in order, and a reference leads to the row of a line the cross-reference
+// names (or, for a line no entry named, to the top of its page), however
+// far back it stands.
+TEST(PdfDevice, ALongDocumentIsWrittenInPieces) {
+  constexpr int kPages = 64 * 64 + 200;  // three levels of the page tree
+  PdfOptions o;
+  o.resident_offset_blocks = 1;
+  const std::vector<int> named = {1, 2, 64, 65, 4096, 4097, kPages};
+  const std::string pdf = make_pdf("long", [&](PdfDevice& d) {
+    d.listing_begins("A.C");
+    for (int p = 1; p <= kPages; ++p) {
+      row(d, "HEADER");
+      d.source_line(static_cast<std::uint16_t>(p));
+      row(d, "line " + std::to_string(p));
+      if (std::find(named.begin(), named.end(), p) != named.end()) d.source_line_named();
+      d.page_end(p);
+    }
+    d.xref_begins("Cross-reference of A.C");
+    for (int p : named) {
+      d.reference(p, static_cast<std::uint16_t>(p));
+      row(d, "page " + std::to_string(p));
+    }
+    d.reference(3, 3);  // a line no entry named
+    row(d, "page 3");
+    d.page_end(kPages + 1);
+  }, o);
+  const ToolResult check = run_tool("qpdf --check '" + pdf + "'");
+  EXPECT_EQ(check.status, 0) << check.out.substr(0, 2000);
+  EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out.substr(0, 2000);
+  const std::vector<std::string> pages = pdf_page_texts(pdf);
+  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kPages + 1));
+  for (int p : {1, 64, 65, 4096, 4097, kPages})
+    EXPECT_EQ(words_of(pages[static_cast<std::size_t>(p - 1)]),
+              (std::vector<std::string>{"HEADER", "line", std::to_string(p)}));
+
+  // The line's row is the second of its page; row 0's top is the block's
+  // top.
+  const PdfGeometry g = pdf_geometry(o, 602);
+  const std::vector<PdfLink> links = pdf_links(pdf);
+  ASSERT_EQ(links.size(), named.size() + 1);
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    EXPECT_EQ(links[i].on_page, kPages + 1);
+    EXPECT_EQ(links[i].to_page, named[i]);
+    EXPECT_NEAR(links[i].to_y, g.top - g.leading, 0.001) << named[i];
+  }
+  EXPECT_EQ(links.back().to_page, 3);
+  EXPECT_NEAR(links.back().to_y, g.top, 0.001);
+  const std::vector<std::string> labels = pdf_page_labels(pdf);
+  ASSERT_EQ(labels.size(), pages.size());
+  for (std::size_t p = 0; p < labels.size(); ++p) ASSERT_EQ(labels[p], std::to_string(p + 1));
+}
+
+// Each page is labelled with its footer's number; when a number stands on
+// two pages, every label begins with its listing's name.
+TEST(PdfDevice, PagesAreLabelledWithTheirFooterNumbers) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::vector<int>>> listings;  // name, footer numbers
+    std::vector<std::string> labels;
+  };
+  const std::vector<Case> cases = {
+      {"one listing", {{"A.C", {1, 2, 3}}}, {"1", "2", "3"}},
+      {"numbers running on", {{"A.C", {1, 2}}, {"B.C", {3, 4}}}, {"1", "2", "3", "4"}},
+      {"numbers counted afresh", {{"A.C", {1, 2}}, {"B.C", {1}}, {"C.C", {1, 2}}},
+       {"A.C 1", "A.C 2", "B.C 1", "C.C 1", "C.C 2"}},
+      {"a copy of the same file", {{"A.C", {1}}, {"A.C", {1}}}, {"A.C 1", "A.C 1"}},
+      {"a listing begun at 5", {{"A.C", {5, 6}}}, {"5", "6"}},
+  };
+  for (const Case& c : cases) {
+    const std::string pdf = make_pdf("labels", [&](PdfDevice& d) {
+      for (const auto& [name, numbers] : c.listings) {
+        d.listing_begins(name);
+        for (int n : numbers) {
+          row(d, name + " page " + std::to_string(n));
+          d.page_end(n);
+        }
+      }
+    });
+    EXPECT_EQ(pdf_page_labels(pdf), c.labels) << c.what;
+    EXPECT_EQ(run_tool("qpdf --check '" + pdf + "'").status, 0) << c.what;
+  }
+  // Nothing listed: one blank page, and no labels.
+  const std::string blank = make_pdf("blank", [](PdfDevice&) {});
+  EXPECT_EQ(pdf_page_labels(blank), std::vector<std::string>{});
+}
+
+// A use of a name leads to its entry, through the named destination the
+// entry makes; a use that a wrap parts is two links, each on its own row;
+// the uses of an entry that never comes still lead somewhere.
+TEST(PdfDevice, NamesLinkToTheirEntries) {
+  const XrefName count{"count", false, 1}, gone{"gone", false, 1}, main_fn{"main", true, 1};
+  const std::string pdf = make_pdf("names", [&](PdfDevice& d) {
+    d.listing_begins("A.C");
+    put(d, "int ");
+    d.name_begins(count);
+    put(d, "count");
+    d.name_ends();
+    row(d, ";");
+    put(d, "x = ");
+    d.name_begins(count);
+    put(d, "coun");
+    d.name_ends();
+    d.line_end();
+    put(d, "    ");
+    d.name_begins(count);
+    put(d, "t");
+    d.name_ends();
+    put(d, " + ");
+    d.name_begins(gone);
+    put(d, "gone");
+    d.name_ends();
+    put(d, " + ");
+    d.name_begins(main_fn);
+    put(d, "main");
+    d.name_ends();
+    row(d, "();");
+    d.page_end(1);
+    d.entry_dropped(gone);
+    d.xref_begins("Functions");
+    d.entry(main_fn);
+    row(d, "main():  page 1, line 3");
+    d.page_end(2);
+    d.xref_begins("Variables and Constants");
+    row(d, "");
+    d.entry(count);
+    row(d, "count:  page 1, line 1");
+    d.page_end(3);
+  });
+  PdfFacts facts;
+  ASSERT_EQ(check_pdf_structure(read_whole(pdf), &facts), "");
+  EXPECT_EQ(facts.named, 3);
+  const PdfGeometry g = pdf_geometry(PdfOptions{}, 602);
+  const std::vector<PdfLink> links = pdf_links(pdf);
+  ASSERT_EQ(links.size(), 5u);
+  struct Want {
+    const char* name;
+    int row, first, last;  // the use's columns
+    int to_page, to_row;
+  };
+  const Want want[] = {{"1vcount", 0, 4, 9, 3, 1}, {"1vcount", 1, 4, 8, 3, 1}, {"1vcount", 2, 4, 5, 3, 1},
+                       {"1vgone", 2, 8, 12, 2, 0}, {"1fmain", 2, 15, 19, 2, 0}};
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const PdfLink& l = links[i];
+    const Want& w = want[i];
+    EXPECT_EQ(l.on_page, 1) << i;
+    EXPECT_EQ(l.to_name, w.name) << i;
+    EXPECT_EQ(l.to_page, w.to_page) << w.name;
+    EXPECT_NEAR(l.to_y, g.top - w.to_row * g.leading, 0.001) << w.name;
+    // The rectangle: the use's columns on its row's band.
+    EXPECT_NEAR(l.rect[0], g.left + w.first * g.cell, 0.001) << i;
+    EXPECT_NEAR(l.rect[2], g.left + w.last * g.cell, 0.001) << i;
+    EXPECT_NEAR(l.rect[3], g.top - w.row * g.leading, 0.001) << i;
+    EXPECT_NEAR(l.rect[1], g.top - (w.row + 1) * g.leading, 0.001) << i;
+  }
+}
+
 TEST(PdfDevice, AWideOrLongPageIsDrawnSmallerNotCut) {
   PdfOptions o;
   o.columns = 40;
@@ -402,6 +573,89 @@ TEST(PdfDevice, AWideOrLongPageIsDrawnSmallerNotCut) {
   EXPECT_NE(bbox.out.find(">" + wide + "<"), std::string::npos);
 }
 
+// A page drawn smaller still has its links lead to the line: here a line
+// that begins at the foot of a page of three times the rows the paper was
+// sized for and runs on over the next page, named only once its last row
+// is drawn.
+TEST(PdfDevice, ALinkToAPageDrawnSmallerLeadsToItsLine) {
+  PdfOptions o;
+  o.columns = 40;
+  o.lines = 10;
+  const std::string pdf = make_pdf("smaller-link", [&](PdfDevice& d) {
+    d.listing_begins("A.C");
+    for (int r = 0; r < 29; ++r) {
+      d.source_line(static_cast<std::uint16_t>(r + 1));
+      row(d, "row" + std::to_string(r));
+    }
+    d.source_line(30);
+    row(d, "begun here");
+    d.page_end(1);
+    row(d, "and ended on the next page");
+    d.source_line_named();
+    d.page_end(2);
+    d.xref_begins("Cross-reference of A.C");
+    d.reference(1, 30);
+    row(d, "page 1, line 30");
+    d.reference(1, 5);  // a line no entry named
+    row(d, "page 1, line 5");
+    d.page_end(3);
+  }, o);
+  const PdfGeometry g = pdf_geometry(o, 602);
+  const std::vector<PdfLink> links = pdf_links(pdf);
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].to_page, 1);
+  EXPECT_EQ(links[1].to_page, 1);
+  EXPECT_NEAR(links[1].to_y, g.top, 0.001);
+  // Where the line's first word stands: the link's top is above it, by
+  // less than one of the page's smaller rows.
+  const ToolResult bbox = run_tool("pdftotext -f 1 -l 1 -bbox '" + pdf + "' -");
+  const std::size_t at = bbox.out.find(">begun<");
+  ASSERT_NE(at, std::string::npos) << bbox.out.substr(0, 2000);
+  const std::size_t word = bbox.out.rfind("<word ", at);
+  double x0 = 0, y0 = 0;
+  ASSERT_EQ(std::sscanf(bbox.out.c_str() + word, "<word xMin=\"%lf\" yMin=\"%lf\"", &x0, &y0), 2);
+  const double word_top = g.page_height - y0;
+  EXPECT_GE(links[0].to_y, word_top - 0.01);
+  EXPECT_LT(links[0].to_y - word_top, g.leading * 10 / 30);
+}
+
+// An outline entry whose row lies past the rows the paper was sized for,
+// on a page drawn smaller, leads to that row where it is drawn, on the
+// paper.
+TEST(PdfDevice, AnOutlineEntryOnAPageDrawnSmallerLeadsToItsRow) {
+  PdfOptions o;
+  o.columns = 40;
+  o.lines = 10;
+  const std::string pdf = make_pdf("smaller-outline", [&](PdfDevice& d) {
+    d.listing_begins("A.C");
+    for (int r = 0; r < 25; ++r) row(d, "row" + std::to_string(r));
+    d.include_begins("B.H");
+    row(d, "included");
+    for (int r = 0; r < 4; ++r) row(d, "more" + std::to_string(r));
+    d.include_ends();
+    d.page_end(1);
+  }, o);
+  EXPECT_EQ(check_pdf_structure(read_whole(pdf)), "");
+  // The entry's top, from qpdf's form of the outline: "dest": [page, "/XYZ", x, y, null].
+  const ToolResult json = run_tool("qpdf --json=2 --json-key=outlines '" + pdf + "'");
+  const std::size_t at = json.out.find("\"title\": \"B.H\"");
+  ASSERT_NE(at, std::string::npos) << json.out;
+  const std::size_t dest = json.out.rfind("\"/XYZ\",", at);
+  ASSERT_NE(dest, std::string::npos);
+  double x = -1, y = -1;
+  ASSERT_EQ(std::sscanf(json.out.c_str() + dest, "\"/XYZ\", %lf, %lf", &x, &y), 2);
+  // Where the row's word stands: the entry's top is above it by less than
+  // one of the page's smaller rows (10 rows sized, 30 drawn).
+  const ToolResult bbox = run_tool("pdftotext -bbox '" + pdf + "' -");
+  const std::size_t w = bbox.out.rfind("<word ", bbox.out.find(">included<"));
+  double x0 = 0, y0 = 0;
+  ASSERT_EQ(std::sscanf(bbox.out.c_str() + w, "<word xMin=\"%lf\" yMin=\"%lf\"", &x0, &y0), 2);
+  const PdfGeometry g = pdf_geometry(o, 602);
+  const double word_top = g.page_height - y0;
+  EXPECT_GE(y, word_top - 0.01);
+  EXPECT_LT(y - word_top, g.leading * 10 / 30);
+}
+
 TEST(PdfDevice, AFailedWriteIsReported) {
   std::FILE* full = std::fopen("/dev/full", "wb");
   ASSERT_NE(full, nullptr);
@@ -418,6 +672,129 @@ TEST(PdfDevice, AMissingFontIsAMessage) {
   o.bold_font = "/nonexistent/Bold.ttf";
   PdfDevice d(stdout, o);
   EXPECT_EQ(d.open(), "Cannot open font /nonexistent/Bold.ttf");
+}
+
+// Two pages a sheet: the pages fill the halves of each sheet in turn, a
+// listing going on in the half its predecessor left, as paper is saved; the
+// halves hold their own pages' words with a rule between them, and links,
+// the outline and the labels lead to the right sheet and half.
+TEST(PdfDevice, TwoPagesASheet) {
+  struct Arrangement {
+    const char* what;
+    int columns;
+    bool side_by_side;  // portrait pages on a landscape sheet
+  };
+  // A page of a header, a blank row and three named lines.
+  auto source_page = [](PdfDevice& d, const std::string& name, int page, int first_line) {
+    row(d, "HEADER " + name + " Page " + std::to_string(page));
+    d.line_end();
+    for (int n = first_line; n < first_line + 3; ++n) {
+      d.source_line(static_cast<std::uint16_t>(n));
+      row(d, "   " + std::to_string(n) + " int value" + std::to_string(n) + ";");
+      d.source_line_named();
+    }
+  };
+  for (const Arrangement& a : {Arrangement{"portrait pages", 80, true}, Arrangement{"landscape pages", 132, false}}) {
+    PdfOptions o;
+    o.columns = a.columns;
+    o.lines = 66;
+    o.pages_per_sheet = 2;
+    const std::string pdf = make_pdf("two-up", [&](PdfDevice& d) {
+      d.listing_begins("A.C");
+      source_page(d, "A.C", 1, 1);
+      d.page_end(1);
+      source_page(d, "A.C", 2, 4);
+      d.page_end(2);
+      d.xref_begins("Cross-reference of A.C");
+      d.reference(1, 1);
+      row(d, "page 1, line 1");
+      d.reference(2, 4);
+      row(d, "page 2, line 4");
+      d.page_end(3);
+      d.listing_begins("B.C");
+      source_page(d, "B.C", 1, 1);
+      d.reference(1, 2);  // a line of the same page
+      row(d, "page 1, line 2");
+      d.page_end(1);
+      d.xref_begins("Cross-reference of B.C");
+      d.reference(1, 3);
+      row(d, "page 1, line 3");
+      d.page_end(2);
+    }, o);
+    EXPECT_EQ(run_tool("qpdf --check '" + pdf + "'").status, 0) << a.what;
+    const PdfGeometry g = pdf_geometry(o, 602);
+    EXPECT_EQ(g.landscape, a.side_by_side) << a.what;
+    const double w = g.page_width, h = g.page_height;
+    ASSERT_EQ(pdf_page_texts(pdf).size(), 3u) << a.what;
+
+    // The sheets: A.C 1 and 2, A.C 3 and B.C 1, B.C 2 alone.
+    auto half = [&](int sheet, int place) {
+      const double x = a.side_by_side ? place * w / 2 : 0, y = a.side_by_side ? 0 : place * h / 2;
+      return words_of(pdf_region_text(pdf, sheet, x, y, a.side_by_side ? w / 2 : w, a.side_by_side ? h : h / 2));
+    };
+    EXPECT_EQ(half(1, 0), (std::vector<std::string>{"HEADER", "A.C", "Page", "1", "1", "int", "value1;", "2", "int",
+                                                    "value2;", "3", "int", "value3;"}))
+        << a.what;
+    EXPECT_EQ(half(1, 1).at(3), "2") << a.what;
+    EXPECT_EQ(half(2, 0).at(0), "page") << a.what;
+    EXPECT_EQ(half(2, 1).at(1), "B.C") << a.what;
+    EXPECT_EQ(half(3, 0).at(0), "page") << a.what;
+    EXPECT_TRUE(half(3, 1).empty()) << a.what;
+
+    // Each link lies in its page's half and leads to the half and row of
+    // its line (header, blank, then the lines).
+    struct Want {
+      int on_sheet, on_place, to_sheet, to_place, row;
+    };
+    const Want want[] = {{2, 0, 1, 0, 2}, {2, 0, 1, 1, 2}, {2, 1, 2, 1, 3}, {3, 0, 2, 1, 4}};
+    const std::vector<PdfLink> links = pdf_links(pdf);
+    ASSERT_EQ(links.size(), 4u) << a.what;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const PdfLink& l = links[i];
+      const Want& x = want[i];
+      EXPECT_EQ(l.on_page, x.on_sheet) << a.what << " link " << i;
+      EXPECT_EQ(l.to_page, x.to_sheet) << a.what << " link " << i;
+      EXPECT_NEAR(l.to_x, a.side_by_side ? x.to_place * w / 2 : 0, 0.001) << a.what << " link " << i;
+      EXPECT_NEAR(l.to_y, (a.side_by_side ? 0 : -x.to_place * h / 2) + g.top - x.row * g.leading, 0.001)
+          << a.what << " link " << i;
+      // The rectangle within its half: x0 and x1, or y0 and y1.
+      const double lo = a.side_by_side ? x.on_place * w / 2 : (1 - x.on_place) * h / 2;
+      const double hi = lo + (a.side_by_side ? w : h) / 2;
+      for (int k : {a.side_by_side ? 0 : 1, a.side_by_side ? 2 : 3}) {
+        EXPECT_GE(l.rect[k], lo) << a.what << " link " << i;
+        EXPECT_LE(l.rect[k], hi) << a.what << " link " << i;
+      }
+    }
+    EXPECT_EQ(pdf_outline(pdf), (std::vector<std::string>{"A.C@1", "Cross-reference of A.C@2", "B.C@2",
+                                                          "Cross-reference of B.C@3"}))
+        << a.what;
+    // A sheet is labelled with its first page's number (and, as numbers
+    // repeat, its listing's name).
+    EXPECT_EQ(pdf_page_labels(pdf), (std::vector<std::string>{"A.C 1", "A.C 3", "B.C 2"})) << a.what;
+
+    // The rule between the halves: dark dots along the middle of a sheet
+    // of two pages, none on the sheet of one.
+    auto rule_dots = [&](int sheet) {
+      const std::vector<std::string> dots = pdf_page_dots(pdf, sheet);
+      if (dots.empty()) return -1;
+      int dark = 0;
+      const std::size_t along = a.side_by_side ? dots.size() : dots[0].size();
+      const std::size_t across = a.side_by_side ? dots[0].size() : dots.size();
+      for (std::size_t k = 0; k < along; ++k) {
+        // The middle dot row or column, or one to either side of it.
+        for (std::size_t mid = across / 2 - 1; mid <= across / 2 + 1; ++mid) {
+          const unsigned char v = a.side_by_side ? dots[k][mid] : dots[mid][k];
+          if (v < 160) {
+            ++dark;
+            break;
+          }
+        }
+      }
+      return static_cast<int>(100 * dark / along);
+    };
+    EXPECT_GE(rule_dots(1), 80) << a.what;
+    EXPECT_EQ(rule_dots(3), 0) << a.what;
+  }
 }
 
 TEST(PdfGeometry, TheOrientationGivingTheLargerFontIsChosen) {
@@ -444,6 +821,48 @@ TEST(PdfGeometry, TheOrientationGivingTheLargerFontIsChosen) {
     EXPECT_LE(g.left + c.columns * g.cell, g.page_width - 18 + 1e-9);
     EXPECT_LE(g.top, g.page_height - 18 + 1e-9);
     EXPECT_GE(g.top - c.lines * g.leading, 18 - 1e-9);
+  }
+}
+
+// Two pages a sheet: each page fits its half with the margin round it, as
+// large as the half allows (it fills the half one way), in whichever
+// arrangement gives the larger font.
+TEST(PdfGeometry, TwoPagesEachFitTheirHalf) {
+  struct Case {
+    int columns, lines;
+    Paper paper;
+    bool side_by_side;
+  };
+  const Case cases[] = {
+      {80, 66, {"a4", 595, 842}, true},
+      {132, 66, {"a4", 595, 842}, false},
+      {80, 66, {"letter", 612, 792}, true},
+      {132, 66, {"letter", 612, 792}, false},
+      {200, 20, {"a4", 595, 842}, false},
+  };
+  for (const Case& c : cases) {
+    PdfOptions o;
+    o.columns = c.columns;
+    o.lines = c.lines;
+    o.paper = c.paper;
+    o.pages_per_sheet = 2;
+    const PdfGeometry g = pdf_geometry(o, 602);
+    const std::string what = std::to_string(c.columns) + "x" + std::to_string(c.lines) + " " + c.paper.name;
+    EXPECT_EQ(g.places, 2) << what;
+    EXPECT_EQ(g.landscape, c.side_by_side) << what;
+    const double hw = c.side_by_side ? g.page_width / 2 : g.page_width;
+    const double hh = c.side_by_side ? g.page_height : g.page_height / 2;
+    EXPECT_NEAR(g.place_dx, c.side_by_side ? hw : 0, 1e-9) << what;
+    EXPECT_NEAR(g.place_dy, c.side_by_side ? 0 : -hh, 1e-9) << what;
+    // The first page's block, in the first half (the left, or the top).
+    const double half_bottom = c.side_by_side ? 0 : hh;
+    const double width = c.columns * g.cell, height = c.lines * g.leading;
+    EXPECT_GE(g.left, 18 - 1e-9) << what;
+    EXPECT_LE(g.left + width, hw - 18 + 1e-9) << what;
+    EXPECT_LE(g.top, half_bottom + hh - 18 + 1e-9) << what;
+    EXPECT_GE(g.top - height, half_bottom + 18 - 1e-9) << what;
+    const bool fills = std::fabs(width - (hw - 36)) < 1e-6 || std::fabs(height - (hh - 36)) < 1e-6;
+    EXPECT_TRUE(fills) << what;
   }
 }
 
