@@ -70,7 +70,8 @@ bool spin_for(Changed changed) {
 }
 
 // Thrown into a worker's listing that is no longer wanted (a copy the walk
-// does not make, a listing made again in its turn, the end of the run).
+// does not make, a listing made again in its turn, one that met a file it
+// may not read ahead of its turn, the end of the run).
 struct ListingDropped {};
 
 // A message stream of the C library over a function of ours: every write
@@ -607,10 +608,12 @@ void ListingPool::Impl::make(Job& job, WorkerKeep& keep) {
   Job::Made discard;
   {
     std::lock_guard<std::mutex> hold(lock);
-    if (dropped || job.dropped) {
+    if (job.dropped) {
       discard = std::move(made);
     } else if (irregular_file_refused()) {
       job.state = Job::State::kInTurn;
+      discard = std::move(made);
+    } else if (dropped) {
       discard = std::move(made);
     } else {
       job.state = Job::State::kMade;
@@ -628,6 +631,10 @@ void ListingPool::Impl::make(Job& job, WorkerKeep& keep) {
 }
 
 void ListingPool::Impl::publish(Job& job, RecordedSegment&& segment) {
+  // A listing that met a file it may not read ahead of its turn is made
+  // again in its turn, after what it handed on before: nothing it made
+  // since (the failure to open) may go out.
+  if (irregular_file_refused()) throw ListingDropped{};
   std::unique_lock<std::mutex> hold(lock);
   if (job.dropped) throw ListingDropped{};
   // What the writer is done with goes while a long listing is made, too.

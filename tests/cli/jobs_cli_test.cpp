@@ -10,12 +10,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -214,6 +216,43 @@ TEST(JobsCli, WriteFailureStopsWhereOneThreadStops) {
     EXPECT_EQ(many.err, one.err);
     EXPECT_NE(one.err.find("Error on write, B.C - line "), std::string::npos) << one.err;
   }
+}
+
+// A FIFO is read only in its listing's turn (opening it waits for a
+// writer, and it gives its text once): met as an include in the middle of
+// a long listing made ahead, the listing is made again in its turn after
+// what it had handed on, and nothing it made after meeting the FIFO goes
+// out. The FIFO's writer gives the text to the one reader.
+TEST(JobsCli, FifoIncludeIsReadInItsListingsTurn) {
+  ScratchDir dir;
+  const std::string half = repeated("int a_line_around_the_include(void) { return 0; }\n", 20000);
+  dir.write("big.c", half + "#include \"fifo.h\"\n" + half);
+  dir.write("a.c", "int a;\n");
+  const std::string fifo = dir.path() + "/fifo.h";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  signal(SIGPIPE, SIG_IGN);
+  const auto run_with_writer = [&](int n) {
+    std::thread writer([&] {
+      const int fd = open(fifo.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      const std::string text = "int from_the_fifo;\n";
+      EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      close(fd);
+    });
+    ProcessResult r = run_with_jobs(n, {"-C", "big.c", "a.c"}, plain(dir.path()));
+    // A FIFO not opened for ever (the run failed) lets the writer go.
+    if (const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK); fd >= 0) close(fd);
+    writer.join();
+    return r;
+  };
+  const ProcessResult one = run_with_writer(1);
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_NE(one.out.find("int from_the_fifo;"), std::string::npos);
+  const ProcessResult many = run_with_writer(4);
+  EXPECT_EQ(many.status, one.status);
+  EXPECT_TRUE(many.out == one.out) << "the listings differ (" << many.out.size() << " and " << one.out.size()
+                                   << " bytes)";
+  EXPECT_EQ(many.err, one.err);
 }
 
 // Runs the program with its standard output into a pipe whose reader
