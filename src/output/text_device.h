@@ -65,8 +65,10 @@ class TextDevice final : public ListingDevice {
   [[gnu::always_inline]] bool hand_on() {
     const std::size_t n = used_;
     used_ = 0;
-    const bool wrote = n == 0 || write_block(n) == n;
-    return wrote && !stream_error();
+    if (diverted_) [[unlikely]]
+      return hand_on_diverted(n);
+    const bool wrote = n == 0 || write_to_stream(n) == n;
+    return wrote && !stream_error_of_stream();
   }
 
   void put(unsigned char c) {
@@ -281,16 +283,25 @@ class TextDevice final : public ListingDevice {
     return std::fwrite(p, 1, n, out_);
 #endif
   }
-  // The block's first n bytes to the stream. Where they fit the room left
-  // in the stream's put area they are copied in, as glibc's own
-  // putc_unlocked puts a byte: the call and the checks of fwrite cost more
-  // than the few dozen bytes of a line, which is what a block mostly holds.
-  // A line-buffered or unbuffered stream shows no room (its put area ends
-  // where it starts), nor does one not yet written to: fwrite takes those,
-  // and a block that does not fit, as before.
+  // The block's first n bytes to the stream, or to what diverts them.
   std::size_t write_block(std::size_t n) {
     if (diverted_) [[unlikely]]
       return divert(bytes_, n);
+    return write_to_stream(n);
+  }
+  // hand_on() of a recorded or skipped block. Out of line, as divert.
+  [[gnu::noinline]] bool hand_on_diverted(std::size_t n) {
+    const bool wrote = n == 0 || divert(bytes_, n) == n;
+    return wrote && !stream_error();
+  }
+  // The block's first n bytes to the stream, nothing being diverted. Where
+  // they fit the room left in the stream's put area they are copied in, as
+  // glibc's own putc_unlocked puts a byte: the call and the checks of
+  // fwrite cost more than the few dozen bytes of a line, which is what a
+  // block mostly holds. A line-buffered or unbuffered stream shows no room
+  // (its put area ends where it starts), nor does one not yet written to:
+  // fwrite takes those, and a block that does not fit, as before.
+  [[gnu::always_inline]] std::size_t write_to_stream(std::size_t n) {
 #if defined(__GLIBC__)
     char* const at = out_->_IO_write_ptr;
     if (at < out_->_IO_write_end && static_cast<std::size_t>(out_->_IO_write_end - at) >= n) {
@@ -306,6 +317,10 @@ class TextDevice final : public ListingDevice {
     // Recorded bytes meet no stream; skipped ones met it before.
     if (diverted_) [[unlikely]]
       return false;
+    return stream_error_of_stream();
+  }
+  // The same, nothing being diverted.
+  bool stream_error_of_stream() const {
 #if defined(__GLIBC__)
     return ferror_unlocked(out_) != 0;
 #else
