@@ -10,19 +10,21 @@
 // switches before it set them, the brace graph's width as the listings
 // before it have widened it so far, whether the filter file was read,
 // whether SOURCE_DATE_EPOCH has been warned about, whether it is the run's
-// first listing, and (with a global cross-reference) a store of its own and
-// its pages counted from 1. When its turn comes, what it assumed is checked
-// against the run as it stands; where it holds, the recording is written
-// (its page numbers raised to the run's count), the listing's store is
-// merged into the run's, and the run takes on the state the listing left;
-// where it does not (a listing that ran the cross-reference out of memory,
-// a deeper brace graph than foreseen), the listing is made again, in turn,
-// on the run's own thread. A listing whose file is not a regular file (a
-// pipe, a FIFO, standard input), or that includes one, is made in its turn
-// too, and so is everything after a write to the listing failed.
+// first listing, and its pages counted from 1 with a store of its own.
+// When its turn comes, what it assumed is checked against the run as it
+// stands; where it holds, the recording is written and the run takes on
+// the state the listing left (its store among it); where it does not (a
+// listing that ran the cross-reference out of memory, a deeper brace graph
+// than foreseen), the listing is made again, in its turn, on the run's own
+// thread. Made in their turn as well: standard input, a listing whose file
+// or include is not a regular file (a pipe, a FIFO), the listings of a
+// global cross-reference after the first (their pages and store run on
+// from the listing before), and everything after a write to the listing
+// failed.
 //
-// Memory: at most jobs + 2 listings are held at once, their recordings
-// within 4 MB for each thread (1 MB for recorded events; one listing within
+// Memory: at most jobs + 2 listings are held at once (more while they are
+// small: up to 64 a thread within 1 MB a thread), their recordings within
+// 4 MB for each thread (1 MB for recorded events; one listing within
 // 64 MB); the listing whose turn it is goes out while it is made.
 #pragma once
 
@@ -41,9 +43,9 @@ class ListingPool {
   // Plans the listings of the command line (as the walk of the arguments
   // will make them) and starts up to run.jobs - 1 worker threads (the
   // run's own thread writes, and is the last of run.jobs). Gives null when
-  // threads would gain nothing: fewer than two listings, a listing that is
-  // not a regular file first, a stream that is not fully buffered, a test's
-  // allocation limit in force, or no thread could be started. events: the
+  // threads would gain nothing: fewer than two listings that could be made
+  // ahead, a stream that is not fully buffered, a test's allocation limit
+  // in force, or no thread could be started. events: the
   // listing goes to another device than the printer (its events are
   // recorded and replayed).
   static std::unique_ptr<ListingPool> start(Run& run, const std::vector<CommandArgument>& args, bool events);
