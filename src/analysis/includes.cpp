@@ -1,14 +1,9 @@
 #include "analysis/includes.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/ascii.h"
-
-namespace {
-
-
-
-}  // namespace
 
 std::string include_name(const char* text, int len) {
   int start = 0;
@@ -20,3 +15,16 @@ std::string include_name(const char* text, int len) {
   return name;
 }
 
+WrittenInclude written_include(const char* text, int len) {
+  int i = 0;
+  while (i < len && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i == len || (text[i] != '"' && text[i] != '<')) return {};
+  const char close = text[i] == '"' ? '"' : '>';
+  const int start = i + 1;
+  const void* end = std::memchr(text + start, close, static_cast<std::size_t>(len - start));
+  if (!end) return {};
+  const int stop = static_cast<int>(static_cast<const char*>(end) - text);
+  if (stop == start) return {};
+  return {std::string(text + start, static_cast<std::size_t>(stop - start)),
+          close == '"' ? IncludeForm::kQuoted : IncludeForm::kAngled};
+}

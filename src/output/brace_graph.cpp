@@ -32,8 +32,10 @@ inline void cell_run(Out& out, Sequence which, long n) {
 
 // The cells into out, a TextDevice (the printer's bytes, with every call
 // inline) or the ListingWriter of any other device.
+// Always inlined: each of its callers (the classic graph's and the modern
+// one's) has its own copy, as the classic graph had when it was alone.
 template <class Out>
-void draw(Out& out, std::int32_t width, int s, int e, int count) {
+[[gnu::always_inline]] inline void draw(Out& out, std::int32_t width, int s, int e, int count) {
   std::int32_t cells = 0;
   // Levels that run through the line, from the left.
   if (s > 0) {
@@ -67,12 +69,48 @@ void draw(Out& out, std::int32_t width, int s, int e, int count) {
 
 }  // namespace
 
+int brace_graph_room(const Settings& set) {
+  const int text_width = set.WIDTH - set.MARGIN - kPrefixColumns;
+  const int room = text_width / 2 - 1;
+  return room > 1 ? room : 1;
+}
+
 int draw_brace_graph(ListingOutput& o, int start, int end, int count) {
   std::int32_t& width = o.page.graph_width;
   if (width < o.set.DEPTH) width = o.set.DEPTH;
   // The graph widens for good when a line ends as deep as it is wide, so
   // the line's deepest corner always has a cell to its right.
   if (end >= width) width = end + 1;
+  if (TextDevice* text = o.listing.text_device())
+    draw(*text, width, start, end, count);
+  else
+    draw(o.listing, width, start, end, count);
+  return width;
+}
+
+int draw_modern_graph(ListingOutput& o, int start, int end, int count, int* drawn) {
+  const Settings& set = o.set;
+  std::int32_t& width = o.page.graph_width;
+  if (width < set.DEPTH) width = set.DEPTH;
+  if (end >= width) width = end + 1;
+  // No wider than its room (a configured DEPTH neither).
+  const int room = brace_graph_room(set);
+  if (width > room) width = room;
+  // A line deeper than the graph shows its innermost levels, a cell right
+  // of the deepest corner.
+  const int deepest = start > end ? start : end;
+  if (deepest >= width) {
+    const int outer = deepest - (width - 1);
+    start = start > outer ? start - outer : 0;
+    end = end > outer ? end - outer : 0;
+  }
+  if (drawn) {
+    // The indentation as deep as it leaves a quarter of the row for text.
+    const int text_width = set.WIDTH - set.MARGIN - kPrefixColumns - width - 1;
+    const int most = text_width - text_width / 4;
+    if (count > most) count = most;
+    *drawn = count;
+  }
   if (TextDevice* text = o.listing.text_device())
     draw(*text, width, start, end, count);
   else

@@ -113,12 +113,65 @@ void compose_header(PageHeadings& head, const Settings& set) {
     program = std::string(kProgramName) + " on " + head.date_text;
     if (static_cast<int>(program.size()) > n) program = head.date_text;
   }
+  head.program_text = program;
+  head.source_name = visible_text(head.file_name);
   if (static_cast<int>(program.size()) < n) program.append(n - program.size(), ' ');
 
   head.header_format.clear();
   append_literal(head.header_format, program);
   head.header_format += " %12s %-12s";
   append_literal(head.header_format, source);
+}
+
+namespace {
+
+// The last columns of text that take at most `columns` columns, never
+// beginning inside a UTF-8 character.
+std::string_view tail_within(std::string_view text, int columns, int encoding) {
+  std::size_t start = 0;
+  while (start < text.size() && text_columns(text.substr(start), encoding) > columns) {
+    ++start;
+    if (encoding == kEncodingUtf8)
+      while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+  }
+  return text.substr(start);
+}
+
+// text whole, or (when it takes more than `columns`) its end behind "...".
+std::string shortened_from_start(std::string_view text, int columns, int encoding) {
+  if (text_columns(text, encoding) <= columns) return std::string(text);
+  const int keep = columns > 3 ? columns - 3 : 0;
+  return "..." + std::string(tail_within(text, keep, encoding));
+}
+
+}  // namespace
+
+std::string fitted_header_line(const PageHeadings& head, const Settings& set, std::string_view include_name) {
+  const int width = set.WIDTH - set.MARGIN;
+  const int encoding = set.ENCODING;
+  const std::string include_label = "Include file ";
+  const std::string source_label = "Source file ";
+  const std::string include = include_name.empty() ? std::string() : visible_text(include_name);
+  std::string program = head.program_text;
+  const auto columns = [&](std::string_view t) { return text_columns(t, encoding); };
+  // The columns left for a name when the rest of the line takes `used`.
+  const auto left = [&](int used) { return width - used; };
+  const int labels = columns(source_label) + (include.empty() ? 1 : columns(include_label) + 2);
+  std::string middle_name = include;
+  std::string source_name = head.source_name;
+  if (!include.empty() && columns(program) + labels + columns(middle_name) + columns(source_name) > width)
+    middle_name = shortened_from_start(include, left(columns(program) + labels + columns(source_name)), encoding);
+  if (columns(program) + labels + columns(middle_name) + columns(source_name) > width) program = head.date_text;
+  if (columns(program) + labels + columns(middle_name) + columns(source_name) > width)
+    source_name = shortened_from_start(head.source_name, left(columns(program) + labels + columns(middle_name)), encoding);
+
+  std::string line = program;
+  line += ' ';
+  if (!include.empty()) line += include_label + middle_name + ' ';
+  const std::string source = source_label + source_name;
+  const int pad = width - columns(line) - columns(source);
+  if (pad > 0) line.append(static_cast<std::size_t>(pad), ' ');
+  return line + source;
 }
 
 void push_text(TextStack& stack, std::string_view text, int width, int encoding, int tab_stops) {

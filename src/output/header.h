@@ -23,6 +23,10 @@ struct PageHeadings {
   std::string date_text;
   std::string file_name;  // upper case, no directory; held whole
   std::string header_format;
+  // What header_format was made of: the program text chosen for its field
+  // and the listing's file name (as shown), for a header composed anew.
+  std::string program_text;
+  std::string source_name;
   bool in_include = false;  // the file being listed is an include file
 };
 
@@ -36,6 +40,16 @@ std::string right_justify(std::string_view text, int width, int encoding = kEnco
 // Composes the headings' header_format from their file_name and date_text,
 // WIDTH, MARGIN and ENCODING.
 void compose_header(PageHeadings& head, const Settings& set);
+
+// The modern dialect's header line, for a page whose classic header line
+// (as composed from header_format) is wider than WIDTH - MARGIN columns:
+// the program text, then (include_name not empty) "Include file NAME", and
+// "Source file NAME" flush right, a blank at least between them, within
+// that width. What does not fit gives way in this order: the include
+// file's name loses its first characters ("Include file ...ip_tables.h"),
+// the program text shrinks to the date, the source file's name loses its
+// first characters. Columns counted under ENCODING; names shown visible.
+std::string fitted_header_line(const PageHeadings& head, const Settings& set, std::string_view include_name);
 
 // Interprets a directive text and pushes it onto (or pops) the stack:
 // "<" pops, "0" pushes an empty text, ">" right-justifies, "|" centres,

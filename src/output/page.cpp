@@ -141,6 +141,9 @@ void compose_header_line(const ListingOutput& o, std::string& text) {
     std::snprintf(text.data(), text.size() + 1, format, a, b);
   }
 #pragma GCC diagnostic pop
+  // The modern dialect keeps the header within the page, as every row.
+  if (o.set.dialect == Dialect::kModern && text_columns(text, o.set.ENCODING) > o.set.WIDTH - o.set.MARGIN)
+    text = fitted_header_line(head, o.set, in_include ? std::string_view(head.file_name) : std::string_view());
 }
 
 // The header line, composed again only when what it is made of changed: a
@@ -227,9 +230,12 @@ void eject_page(ListingOutput& o) {
     ++page.page_line;
   }
   out.line_end();
-  out.blanks(o.set.WIDTH - 8);
   char footer[32];
   const int n = format_footer(footer, page.page_number, o.lzero);
+  // The footer ends in column WIDTH: its eight columns behind WIDTH - 8
+  // blanks (a page number of four digits and more ends further right,
+  // except in the modern dialect, where no row passes WIDTH).
+  out.blanks(o.set.dialect == Dialect::kModern && n > 8 ? o.set.WIDTH - n : o.set.WIDTH - 8);
   out.text(footer, static_cast<std::size_t>(n));
   out.page_end(page.page_number);
   ++page.page_number;

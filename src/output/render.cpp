@@ -19,16 +19,13 @@
 #include "output/listing_output.h"
 #include "output/name_uses.h"
 #include "output/page.h"
+#include "output/row_break.h"
 #include "output/text_width.h"
 #include "platform/ascii.h"
 #include "platform/source_line.h"
 #include "platform/visible_text.h"
 
 namespace {
-
-// The prefix "%5u/%-4u " takes this many columns for numbers of up to five
-// and four digits; continuation lines are indented by as many blanks.
-constexpr int kPrefixColumns = 11;
 
 // What each byte of a line is to the renderer. A byte with bit 7 set and low
 // seven bits of 0x41 or more is a keyword mark (the first letter of a
@@ -161,8 +158,11 @@ void write_prefix(ListingWriter& out, std::uint16_t listing_line, std::uint16_t 
 // when the line has any, the uses of listed names as the text goes out (a
 // use ends before a wrap and begins again behind it, and a keyword inside
 // it ends with it); without it the walk is the printer's, with nothing of
-// that.
-template <bool kDevice>
+// that. A row wraps when it is full (the column count reaches WIDTH); with
+// kRows (the modern dialect's rows) the caller ends each row where row_end
+// says, and the walk never wraps by itself, so that the classic walk
+// carries nothing of the rows.
+template <bool kDevice, bool kRows = false>
 struct LineWriter {
   ListingOutput& o;
   ListingWriter& out;
@@ -171,6 +171,43 @@ struct LineWriter {
   bool keyword = false;
   // Modern dialect: a keyword is a whole identifier, digits and '_' too.
   bool whole_identifiers = false;
+  // With kRows: where the current row ends (the walks stop there), and the
+  // blanks (with the graph, cells) that begin each continuation row, under
+  // the line's own indentation.
+  int row_stop = 0;
+  int continuation_indent = 0;
+
+  // The column count at which a row is full and wraps.
+  std::int32_t limit() const {
+    if constexpr (kRows)
+      return INT32_MAX;
+    else
+      return o.set.WIDTH;
+  }
+  // Where a walk over a text of len bytes stops: its end, or the row's.
+  int stop_of(int len) const {
+    if constexpr (kRows)
+      return row_stop;
+    else
+      return len;
+  }
+  // With kRows, whether the walk stands at the end of a row that another
+  // follows: a keyword that ends there is closed behind the wrap, which
+  // closes and opens it again, as when a full row wraps.
+  bool wraps_here(int i, int stop, int len) const {
+    if constexpr (kRows)
+      return i == stop && i < len;
+    else
+      return false;
+  }
+  // Behind the wrap: the keyword the last row ended with is closed unless
+  // it goes on at text[i].
+  void close_keyword_at(const unsigned char* text, int i) {
+    if (keyword && !goes_on(static_cast<char>(text[i]))) {
+      out.sequence(Sequence::EndDark);
+      keyword = false;
+    }
+  }
 
   // kDevice: the uses (in_name: uses->uses[use] is open, else it is the next
   // to open) and the place in the text where the next change comes: where
@@ -255,7 +292,15 @@ struct LineWriter {
     print_margin(o);
     out.text("           ", kPrefixColumns);
     column = set.MARGIN + kPrefixColumns;
-    if (o.brace_graph) column += draw_brace_graph(o, end_depth, end_depth, 0) + 1;
+    const int indent = kRows ? continuation_indent : 0;
+    if (o.brace_graph) {
+      const int cells = kRows ? draw_modern_graph(o, end_depth, end_depth, indent)
+                              : draw_brace_graph(o, end_depth, end_depth, indent);
+      column += cells + 1 + indent;
+    } else if (indent > 0) {
+      out.blanks(indent);
+      column += indent;
+    }
     row_start = column;
     if constexpr (kDevice) {
       out.device().source_text(0);
@@ -265,7 +310,7 @@ struct LineWriter {
   }
 
   void advance() {
-    if (++column >= o.set.WIDTH) wrap();
+    if (++column >= limit()) wrap();
   }
   // The text up to place i is out: the column moves on (a use that ends
   // there ended first, so that a wrap never parts it from its last letter).
@@ -274,19 +319,22 @@ struct LineWriter {
     advance();
   }
 
-  void write_text(const unsigned char* text, int len) {
+  // The text from text[i] up to its end, text[len] (with kRows, up to the
+  // row's end). Always inlined: render_line's walk keeps its writer in
+  // registers, and the modern rows have a copy of their own.
+  [[gnu::always_inline]] void write_text(const unsigned char* text, int i, int len) {
     const Settings& set = o.set;
-    int i = 0;
-    while (i < len) {
+    const int stop = stop_of(len);
+    while (i < stop) {
       if constexpr (kDevice) name_at(i);
       const unsigned char b = text[i];
       switch (kBytes.cls[b]) {
         case kPlain:
           if (!keyword) {
             // A run of plain bytes goes out at once, up to the last column.
-            int room = set.WIDTH - column;
+            int room = limit() - column;
             if (room < 1) room = 1;
-            const int n = 1 + plain_run(text + i + 1, run_limit(i, room < len - i ? room : len - i) - 1);
+            const int n = 1 + plain_run(text + i + 1, run_limit(i, room < stop - i ? room : stop - i) - 1);
             out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(n));
             i += n;
             column += n - 1;
@@ -321,7 +369,7 @@ struct LineWriter {
       // A keyword goes on while letters follow (in the modern dialect, the
       // characters of an identifier: _Static_assert, _Decimal32); anything
       // else closes it.
-      if (keyword && !(i < len && goes_on(static_cast<char>(text[i])))) {
+      if (keyword && !(i < len && goes_on(static_cast<char>(text[i]))) && !wraps_here(i, stop, len)) {
         out.sequence(Sequence::EndDark);
         keyword = false;
       }
@@ -334,10 +382,17 @@ struct LineWriter {
   // a mark never parts from its base. Gives the place after them.
   int advance_utf8(const unsigned char* text, int i, int len) {
     if constexpr (kDevice) name_to(i);
-    if (++column < o.set.WIDTH) return i;
+    if (++column < limit()) return i;
     while (i < len && text[i] >= 0x80) {
       const TextPiece next = text_piece(text + i, len - i);
       if (!next.as_text || next.columns != 0) break;
+      // A keyword ends before the mark, which is no letter, as it does on a
+      // row that is not full (else the wrap would carry it on to the
+      // letters behind the mark).
+      if (keyword) {
+        out.sequence(Sequence::EndDark);
+        keyword = false;
+      }
       out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(next.length));
       i += next.length;
     }
@@ -348,7 +403,7 @@ struct LineWriter {
   // Moves to the next row first when a piece of `columns` columns would
   // cross the last column of a row that already holds text.
   void make_room(int columns) {
-    if (column + columns > o.set.WIDTH && column > row_start) wrap();
+    if (column + columns > limit() && column > row_start) wrap();
   }
 
   // The text under UTF-8: bytes below 0x80 as under BYTES; a character
@@ -357,14 +412,15 @@ struct LineWriter {
   // as two hexadecimal digits between BCNTL and ECNTL, the pair kept on one
   // row. The text carries no marks: the keywords begin at the places in
   // marks (a line's places; text[0] is at place base).
-  void write_text_utf8(const unsigned char* text, int len, const KeywordMarks* marks, int base) {
+  // From text[i] up to its end, text[len] (with kRows, up to the row's end).
+  void write_text_utf8(const unsigned char* text, int i, int len, const KeywordMarks* marks, int base) {
     const Settings& set = o.set;
+    const int stop = stop_of(len);
     const int mark_count = marks ? marks->count : 0;
     int m = 0;
-    while (m < mark_count && marks->at[m] < base) ++m;
+    while (m < mark_count && marks->at[m] < base + i) ++m;
     int next_mark = m < mark_count ? marks->at[m] - base : len;
-    int i = 0;
-    while (i < len) {
+    while (i < stop) {
       if constexpr (kDevice) name_at(i);
       const unsigned char b = text[i];
       if (i == next_mark) {
@@ -392,7 +448,8 @@ struct LineWriter {
             i = advance_utf8(text, i + piece.length, len);
           }
         } else {
-          const int end = i + piece.length;
+          // A row may end between the bytes (the modern dialect's rows).
+          const int end = i + piece.length < stop ? i + piece.length : stop;
           while (i < end) {
             make_room(kHexByteColumns);
             char digits[2];
@@ -412,9 +469,9 @@ struct LineWriter {
       } else if (!keyword) {
         // A run of plain bytes goes out at once, up to the last column or
         // the next keyword.
-        int room = set.WIDTH - column;
+        int room = limit() - column;
         if (room < 1) room = 1;
-        int max = room < len - i ? room : len - i;
+        int max = room < stop - i ? room : stop - i;
         if (next_mark - i < max) max = next_mark - i;
         const int n = 1 + plain_run(text + i + 1, run_limit(i, max) - 1);
         out.text(reinterpret_cast<const char*>(text + i), static_cast<std::size_t>(n));
@@ -430,7 +487,7 @@ struct LineWriter {
       // A keyword goes on while letters follow (in the modern dialect, the
       // characters of an identifier: _Static_assert, _Decimal32); anything
       // else closes it.
-      if (keyword && !(i < len && goes_on(static_cast<char>(text[i])))) {
+      if (keyword && !(i < len && goes_on(static_cast<char>(text[i]))) && !wraps_here(i, stop, len)) {
         out.sequence(Sequence::EndDark);
         keyword = false;
       }
@@ -445,7 +502,7 @@ struct LineWriter {
                                        int len, const KeywordMarks* marks, int base) {
   LineWriter<false> writer{o, o.listing, column, end_depth};
   writer.whole_identifiers = o.set.dialect == Dialect::kModern;
-  writer.write_text_utf8(text, len, marks, base);
+  writer.write_text_utf8(text, 0, len, marks, base);
 }
 
 // The text of a line under either encoding for a device other than the
@@ -460,11 +517,112 @@ struct LineWriter {
   writer.whole_identifiers = o.set.dialect == Dialect::kModern;
   writer.begin_names(names, base);
   if (o.set.ENCODING == kEncodingUtf8)
-    writer.write_text_utf8(text, len, marks, base);
+    writer.write_text_utf8(text, 0, len, marks, base);
   else
-    writer.write_text(text, len);
+    writer.write_text(text, 0, len);
   // Uses stand inside the text, so the last one ended with it.
   if (writer.names_.in_name) o.listing.device().name_ends();
+}
+
+// The indentation of a line: its leading blanks and tabs, a tab counting
+// TABSTOPS (after tab expansion none is left). Gives the columns and, in
+// *start, the place of the first byte behind them.
+int line_indent(const Settings& set, const unsigned char* text, int len, int* start) {
+  int indent = 0;
+  int i = 0;
+  while (i < len && (text[i] == ' ' || text[i] == '\t')) {
+    indent += text[i] == '\t' ? set.TABSTOPS : 1;
+    ++i;
+  }
+  *start = i;
+  return indent;
+}
+
+// Whether a modern line's text (rest bytes behind an indentation of indent
+// columns drawn by the graph) comes out as the classic walk draws it: in
+// one row that it does not fill (a byte takes a column under BYTES, a unit
+// at most two under UTF-8), behind a prefix of eleven columns and a graph
+// that needs neither its room's bound nor a shorter indentation.
+[[gnu::noinline]] bool one_plain_row(const ListingOutput& o, int rest, std::uint16_t file_line, int start_depth, int end_depth,
+                          int indent) {
+  const Settings& set = o.set;
+  if (file_line >= 10000) return false;
+  std::int32_t column = set.MARGIN + kPrefixColumns;
+  if (o.brace_graph) {
+    std::int32_t width = o.page.graph_width < set.DEPTH ? set.DEPTH : o.page.graph_width;
+    if (end_depth >= width) width = end_depth + 1;
+    if (width > brace_graph_room(set) || start_depth >= width) return false;
+    const int text_width = set.WIDTH - set.MARGIN - kPrefixColumns - width - 1;
+    if (indent > text_width - text_width / 4) return false;
+    column += width + 1 + indent;
+  }
+  return (set.ENCODING == kEncodingUtf8 ? 2 * rest : rest) < set.WIDTH - column;
+}
+
+// The modern dialect's graph and text of a line whose prefix is written: no
+// row wider than WIDTH. The column count takes the prefix as printed (a
+// fifth digit of the file line widens it by one); with the graph, the
+// indentation is drawn as cells as deep as it leaves a quarter of the row's
+// width for text, and no deeper. Each row ends where row_end says (at a
+// word's end when one lies in its last quarter), and none follows the last
+// of the text. A continuation row begins under the line's own indentation
+// when that leaves it at least half of the row's width for text (what
+// follows the prefix and the graph). kDevice: for a device other than the
+// printer, as write_device_text (each row's source text begins behind its
+// graph and indentation; the line's uses of names, names, or null). Out of
+// line, as the UTF-8 walk is.
+template <bool kDevice>
+[[gnu::noinline]] void render_modern_text(ListingOutput& o, const unsigned char* line_text, int line_len,
+                                          std::uint16_t file_line, int start_depth, int end_depth,
+                                          const KeywordMarks* marks, const NameUses* names) {
+  const Settings& set = o.set;
+  std::int32_t column = set.MARGIN + kPrefixColumns + (file_line >= 10000 ? 1 : 0);
+  int start = 0;
+  int indent = -1;  // counted when a line wraps, unless the graph needs it first
+  int drawn = 0;    // the indentation's columns the graph was drawn over
+  if (o.brace_graph) {
+    indent = line_indent(set, line_text, line_len, &start);
+    column += draw_modern_graph(o, start_depth, end_depth, indent, &drawn) + 1;
+    column += drawn;
+  }
+  const unsigned char* const text = line_text + start;
+  const int len = line_len - start;
+  LineWriter<kDevice, true> writer{o, o.listing, column, end_depth};
+  writer.whole_identifiers = true;
+  if constexpr (kDevice) {
+    o.listing.device().source_text(drawn);
+    writer.begin_names(names, start);
+  }
+  const bool utf8 = set.ENCODING == kEncodingUtf8;
+  int i = 0;
+  for (;;) {
+    // Most lines fit their row whole: a unit takes at most two columns, a
+    // byte one under BYTES.
+    const int room = set.WIDTH - writer.column;
+    const int end = (utf8 ? 2 * (len - i) : len - i) <= room ? len : row_end(text, i, len, room, set.ENCODING, true);
+    writer.row_stop = end;
+    if (utf8)
+      writer.write_text_utf8(text, i, len, marks, start);
+    else
+      writer.write_text(text, i, len);
+    if (end >= len) break;
+    if (i == 0) {
+      if (indent < 0) {
+        int ignored = 0;
+        indent = line_indent(set, line_text, line_len, &ignored);
+      }
+      const int graph = o.brace_graph ? o.page.graph_width + 1 : 0;
+      const int text_width = set.WIDTH - set.MARGIN - kPrefixColumns - graph;
+      writer.continuation_indent = 2 * indent <= text_width ? indent : 0;
+    }
+    writer.wrap();
+    writer.close_keyword_at(text, end);
+    i = end;
+  }
+  if constexpr (kDevice) {
+    // Uses stand inside the text, so the last one ended with it.
+    if (writer.names_.in_name) o.listing.device().name_ends();
+  }
 }
 
 // Tab expansion that counts columns under UTF-8 and moves keyword marks
@@ -622,6 +780,50 @@ inline const char* first_tab_of(const SourceLine& line) {
                                               : static_cast<const char*>(std::memchr(line.text, '\t', line.len));
 }
 
+// The graph of a row that is no source line, in the dialect's form: the
+// vertical lines of depth. Gives its width in cells.
+int graph_in_dialect(ListingOutput& o, int depth) {
+  return o.set.dialect == Dialect::kModern ? draw_modern_graph(o, depth, depth, 0)
+                                           : draw_brace_graph(o, depth, depth, 0);
+}
+
+// The continuation of a row that is no source line: the margin, blanks
+// under the prefix and, with the graph, the vertical lines of depth, as a
+// wrapped source line's continuation has them. Gives the column behind it.
+std::int32_t plain_continuation(ListingOutput& o, int depth) {
+  new_line(o);
+  print_margin(o);
+  o.listing.blanks(kPrefixColumns);
+  std::int32_t column = o.set.MARGIN + kPrefixColumns;
+  if (o.brace_graph) column += graph_in_dialect(o, depth) + 1;
+  return column;
+}
+
+// Rows of the listing that are no source line (a file's announcement, the
+// place of a header listed before): the text as it stands, behind the
+// margin and `lead` blanks (with the graph, a lead under the prefix is
+// followed by the vertical lines of depth), wrapped within WIDTH as source
+// lines wrap, each continuation row begun as theirs are.
+void write_plain_rows(ListingOutput& o, std::string_view text, int lead, int depth) {
+  const Settings& set = o.set;
+  print_margin(o);
+  o.listing.blanks(lead);
+  std::int32_t column = set.MARGIN + lead;
+  if (lead > 0 && o.brace_graph) column += graph_in_dialect(o, depth) + 1;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const int len = static_cast<int>(text.size());
+  const bool word_ends = set.dialect == Dialect::kModern;
+  int i = 0;
+  for (;;) {
+    const int end = row_end(p, i, len, set.WIDTH - column, set.ENCODING, word_ends);
+    o.listing.text(text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(end - i)));
+    if (end >= len) break;
+    i = end;
+    column = plain_continuation(o, depth);
+  }
+  new_line(o);
+}
+
 }  // namespace
 
 void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks) {
@@ -643,11 +845,10 @@ void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks) {
     expand_tabs_counted<true>(set, line, first_tab, marks, &names);
 }
 
-void render_note(ListingOutput& o, std::string_view text) {
-  print_margin(o);
-  o.listing.blanks(kPrefixColumns);
-  o.listing.text(text);
-  new_line(o);
+void render_note(ListingOutput& o, std::string_view text, int depth) {
+  // A note that falls at the top of a page comes after that page's header.
+  if (o.page.page_line < 1) print_header(o);
+  write_plain_rows(o, text, kPrefixColumns, depth);
 }
 
 namespace {
@@ -667,10 +868,7 @@ template <bool kDevice>
   }
   if (page.page_line < 1) print_header(o);
   if (o.announce_file) {
-    print_margin(o);
-    out.text(visible_text(o.head.file_name));
-    out.text(':');
-    new_line(o);
+    write_plain_rows(o, visible_text(o.head.file_name) + ':', 0, start_depth);
     o.announce_file = false;
   }
 
@@ -686,27 +884,28 @@ template <bool kDevice>
   write_prefix(out, listing_line, file_line);
   if (!out.flush()) return RenderedLine{false, 0};
 
-  std::int32_t column = set.MARGIN + kPrefixColumns;
   const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text.data());
   int start = 0;
-  int indent = 0;
-  if (o.brace_graph) {
-    while (start < line.len && (text[start] == ' ' || text[start] == '\t')) {
-      indent += text[start] == '\t' ? set.TABSTOPS : 1;
-      ++start;
-    }
-    column += draw_brace_graph(o, start_depth, end_depth, indent) + 1 + indent;
-  }
-  // A device other than the printer has a walk of its own: the printer's
-  // below then has one caller, and is compiled into it.
-  if constexpr (kDevice) {
-    write_device_text(o, column, end_depth, text + start, line.len - start, marks, start, names, indent);
-  } else if (set.ENCODING == kEncodingUtf8) {
-    write_utf8_text(o, column, end_depth, text + start, line.len - start, marks, start);
+  const int indent = o.brace_graph ? line_indent(set, text, line.len, &start) : 0;
+  const bool modern = set.dialect == Dialect::kModern;
+  // A modern line that takes one row and needs nothing of the modern rows'
+  // layout takes the classic walk, which then draws it alike.
+  if (modern && !one_plain_row(o, line.len - start, file_line, start_depth, end_depth, indent)) {
+    render_modern_text<kDevice>(o, text, line.len, file_line, start_depth, end_depth, marks, names);
   } else {
-    LineWriter<false> writer{o, out, column, end_depth};
-    writer.whole_identifiers = set.dialect == Dialect::kModern;
-    writer.write_text(text + start, line.len - start);
+    std::int32_t column = set.MARGIN + kPrefixColumns;
+    if (o.brace_graph) column += draw_brace_graph(o, start_depth, end_depth, indent) + 1 + indent;
+    // A device other than the printer has a walk of its own: the printer's
+    // below then has one caller, and is compiled into it.
+    if constexpr (kDevice) {
+      write_device_text(o, column, end_depth, text + start, line.len - start, marks, start, names, indent);
+    } else if (set.ENCODING == kEncodingUtf8) {
+      write_utf8_text(o, column, end_depth, text + start, line.len - start, marks, start);
+    } else {
+      LineWriter<false> writer{o, out, column, end_depth};
+      writer.whole_identifiers = modern;
+      writer.write_text(text + start, 0, line.len - start);
+    }
   }
 
   new_line(o);

@@ -20,9 +20,11 @@ void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks = nu
 void expand_tabs(const Settings& set, SourceLine& line, KeywordMarks* marks, NameUses& names);
 
 // Prints a line of the listing that is no source line (the place of an
-// include file listed before): behind the margin, under the text of the
-// source lines, with no numbers and no graph.
-void render_note(ListingOutput& out, std::string_view text);
+// include file listed before), after the header of a page that has not
+// begun: behind the margin and blanks under the prefix, with the graph the
+// vertical lines of depth (the depth the line above ends at) and then the
+// text as it stands, wrapped within WIDTH as a source line is.
+void render_note(ListingOutput& out, std::string_view text, int depth);
 
 // How a line went out: written is false when the write of its prefix (the
 // one write of a line that is checked, with everything before it) failed,

@@ -131,6 +131,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   run.output.page.page_line = 0;
   st.listing_line = 0;
   st.lines_read = 0;
+  st.lines_printed = 0;
   st.include_depth = 0;
   run.output.head.in_include = false;
   st.diag = ListingDiagnostics{};
@@ -145,6 +146,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   st.directive_continued = false;
   st.directive_continues = false;
   st.listed_files.clear();
+  st.read_files.clear();
 
   // With a global cross-reference the page numbers and the store run on
   // through every listing of the run.
@@ -254,6 +256,14 @@ bool open_source(Run& run, TextFile& file, const std::string& name, std::string*
   return !refuse_listing_output(run, file, name);
 }
 
+bool open_found(Run& run, TextFile& file, const std::string& name, const std::string& host_path) {
+  if (!file.open(host_path)) {
+    report_open_failure(run, name);
+    return false;
+  }
+  return !refuse_listing_output(run, file, name);
+}
+
 bool refuse_listing_output(Run& run, TextFile& file, const std::string& name) {
   // The listing's own output file, read while it is written, would never
   // end (a listing appended to its source lists itself): it is refused as
@@ -275,8 +285,18 @@ void report_refusal(Run& run, const char* text, const std::string& name) {
   // An include file that is missing costs one error; the main file, the
   // listing.
   count_error(run, run.st.include_depth == 0);
-  std::fprintf(run.err, "%s - line %u.\n", visible_text(name).c_str(),
-               static_cast<unsigned>(run.st.listing_line));
+  say_name_and_line(run, name);
+}
+
+void say_name_and_line(Run& run, const std::string& name) {
+  const ListingState& st = run.st;
+  if (st.include_site.includer) {
+    std::fprintf(run.err, "%s - line %u (%s, line %u).\n", visible_text(name).c_str(),
+                 static_cast<unsigned>(st.listing_line), visible_text(*st.include_site.includer).c_str(),
+                 static_cast<unsigned>(st.include_site.line));
+    return;
+  }
+  std::fprintf(run.err, "%s - line %u.\n", visible_text(name).c_str(), static_cast<unsigned>(st.listing_line));
 }
 
 void close_source(Run& run, TextFile& file) {
@@ -286,16 +306,25 @@ void close_source(Run& run, TextFile& file) {
 
 namespace {
 
-// Opens the named file (or standard input) as a new level on top of the
-// open chain, after the search and the refusal of a file that is open in
-// the chain already, and for an include makes the break before it. Gives
-// false, after reporting, when no level was entered.
-bool enter_file(Run& run, const std::string& name, bool standard_input = false) {
+// The directory part of a host path ("" when it has none: the current
+// directory).
+std::string directory_of(const std::string& host_path) {
+  const std::size_t slash = host_path.rfind('/');
+  return slash == std::string::npos ? std::string() : host_path.substr(0, slash);
+}
+
+// Opens the named file (or standard input, or the file a search has found
+// at *found) as a new level on top of the open chain, after the search and
+// the refusal of a file that is open in the chain already, and for an
+// include makes the break before it. Gives false, after reporting, when no
+// level was entered.
+bool enter_file(Run& run, const std::string& name, const std::string* found = nullptr, bool standard_input = false) {
   ListingState& st = run.st;
   // Levels are kept once made: a chain that goes down and up again reuses
   // the buffers and read block of its deeper levels.
   if (st.levels_open == st.levels.size()) st.levels.push_back(std::make_unique<FileLevel>());
   FileLevel& level = *st.levels[st.levels_open];
+  std::string path;
   if (standard_input) {
     // Standard input is named STDIN in messages, as in the headers.
     if (!level.file.open_standard_input()) {
@@ -303,7 +332,10 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
       return false;
     }
     if (refuse_listing_output(run, level.file, kStandardInputName)) return false;
-  } else if (!open_source(run, level.file, name, nullptr)) {
+  } else if (found) {
+    if (!open_found(run, level.file, name, *found)) return false;
+    path = *found;
+  } else if (!open_source(run, level.file, name, &path)) {
     return false;
   }
 
@@ -314,8 +346,7 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
   if (level.has_id && !st.open_files.insert(level.id).second) {
     level.file.close();
     report(run, kWarning, "Recursive include not listed: ");
-    std::fprintf(run.err, "%s - line %u.\n", visible_text(name).c_str(),
-                 static_cast<unsigned>(st.listing_line));
+    say_name_and_line(run, name);
     return false;
   }
   ++st.levels_open;
@@ -323,15 +354,12 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
   level.line_goes_on = false;
   level.pass_two_due = false;
   level.has_unmarked = false;
-  level.place = nullptr;
-  // Modern dialect: an include file is listed once; its place is taken at
-  // its first line and fixed by its first printed one.
-  if (run.set.dialect == Dialect::kModern && st.include_depth != 0 && level.has_id) {
-    ListedPlace& place = st.listed_files[level.id];
-    place.page = run.output.page.page_number;
-    place.line = static_cast<LineCount>(st.listing_line + 1);
-    level.place = &place;
-  }
+  // Standard input stands in the current directory.
+  level.directory = directory_of(path);
+  // Modern dialect: an include file is listed once; its place is that of
+  // its first printed line.
+  level.place_due = run.set.dialect == Dialect::kModern && st.include_depth != 0 && level.has_id;
+  if (level.place_due) st.read_files.insert(level.id);
 
   const bool include = st.include_depth != 0;
   if (include) {
@@ -346,14 +374,25 @@ bool enter_file(Run& run, const std::string& name, bool standard_input = false) 
   return true;
 }
 
-// The includer's name (and place) again after an include, listed or not.
-void resume_includer(Run& run, std::string includer_name, std::string includer_place) {
+// The includer's name (and place) again after an include, listed or not;
+// announce: whether its name is printed before its next printed line.
+void resume_includer(Run& run, std::string includer_name, std::string includer_place, bool announce) {
   ListingState& st = run.st;
   run.output.head.file_name = std::move(includer_name);
   st.file_place = std::move(includer_place);
   renew_xref_file_name(run);
-  run.output.announce_file = true;
+  run.output.announce_file = announce;
   if (!st.diag.abandoned) report_progress(run, " Resuming file %s\n", run.output.head.file_name);
+}
+
+// Whether the includer is announced again after an include that began with
+// printed_before lines printed and announce_before pending: always in the
+// classic dialect; in the modern one only when the include printed a line
+// (a missing include or one wholly under .nolist leaves no line between
+// the includer's lines, and the announcement stays as it was).
+bool announce_after_include(const Run& run, std::uint64_t printed_before, bool announce_before) {
+  if (run.set.dialect != Dialect::kModern || run.st.lines_printed != printed_before) return true;
+  return announce_before;
 }
 
 // Closes the innermost level; after an include, the break behind it and the
@@ -374,7 +413,9 @@ void leave_file(Run& run) {
     else
       begin_section(run.output);
   }
-  if (st.levels_open > 0) resume_includer(run, std::move(level.includer_name), std::move(level.includer_place));
+  if (st.levels_open > 0)
+    resume_includer(run, std::move(level.includer_name), std::move(level.includer_place),
+                    announce_after_include(run, level.printed_before, level.announce_before));
 }
 
 // A source line whose write failed: said, and the listing abandoned. Out of
@@ -386,27 +427,44 @@ void leave_file(Run& run) {
   count_error(run, true);
 }
 
-// Modern dialect: when the include file that the name finds was listed in
-// place before in this listing (and is not being read now: that is a cycle,
-// which enter_file refuses), prints one line under the "#include" line that
-// says where, unless the source is not being printed, and gives true; the
-// include is then done, with no messages. False: the include goes ahead.
-bool note_listed_include(Run& run, const std::string& name) {
+// Modern dialect: the file an include names, where C looks for it: a
+// quoted name in the directory of the including file first, then (either
+// form) in each directory of INCLUDE and of the SEARCHPATH variable; a name
+// that begins with a separator is taken as it stands. Gives the host path.
+bool find_include(Run& run, const WrittenInclude& include, std::string& path) {
   ListingState& st = run.st;
-  if (st.listed_files.empty()) return false;
-  std::string path;
-  if (!search_finds(name, "INCLUDE", true, &st.directories, &path) &&
-      !search_finds(name, run.set.SEARCHPATH, false, &st.directories, &path))
-    return false;
+  const std::string& name = include.name;
+  // A name that holds a NUL names no file here: the system would read it
+  // only up to the NUL, and find another.
+  if (name.find('\0') != std::string::npos) return false;
+  if (name[0] == '/' || name[0] == '\\') return resolve_dos_path(name, path, &st.directories);
+  if (include.form == IncludeForm::kQuoted) {
+    const std::string& dir = st.level().directory;
+    if (resolve_dos_path(dir.empty() ? name : dir + "/" + name, path, &st.directories)) return true;
+  }
+  return search_finds(name, "INCLUDE", false, &st.directories, &path) ||
+         search_finds(name, run.set.SEARCHPATH, false, &st.directories, &path);
+}
+
+// Modern dialect: when the include file found at path was listed in place
+// before in this listing (and is not being read now: that is a cycle, which
+// enter_file refuses), prints one line under the "#include" line that says
+// where, unless the source is not being printed, and gives true; the
+// include is then done, with no messages. So it is, silently, when the file
+// was read before and the source is not printed now: nothing of it could
+// be listed. False: the include goes ahead.
+bool note_listed_include(Run& run, const std::string& name, const std::string& path) {
+  ListingState& st = run.st;
+  if (st.read_files.empty()) return false;
   FileId id;
   if (!path_identity(path, id) || st.open_files.count(id) != 0) return false;
   const auto it = st.listed_files.find(id);
-  if (it == st.listed_files.end()) return false;
+  if (it == st.listed_files.end()) return !st.list_source && st.read_files.count(id) != 0;
   if (!st.list_source) return true;
   char place[64];
   std::snprintf(place, sizeof place, ": listed before, page %03d, line %u",
                 static_cast<int>(it->second.page), static_cast<unsigned>(it->second.line));
-  render_note(run.output, name + place);
+  render_note(run.output, visible_text(name) + place, st.brace_depth);
   return true;
 }
 
@@ -416,12 +474,28 @@ bool note_listed_include(Run& run, const std::string& name) {
 // entered (its lines are read next).
 bool begin_include(Run& run, const char* text, int len) {
   ListingState& st = run.st;
-  std::string name = include_name(text, len);
-  // A text without a letter names nothing: nothing is opened or reported.
-  if (name.empty()) return false;
-  // Modern dialect: a file is listed once per listing (include guards mean
-  // nothing to a lister); a second include only says where it stands.
-  if (run.set.dialect == Dialect::kModern && note_listed_include(run, name)) return false;
+  const bool modern = run.set.dialect == Dialect::kModern;
+  std::string name;
+  // Modern dialect: the name as written, and the file C would include.
+  std::string found;
+  bool is_found = false;
+  if (modern) {
+    WrittenInclude written = written_include(text, len);
+    // A name given by a macro (or none at all) names no file.
+    if (written.form == IncludeForm::kNone) return false;
+    is_found = find_include(run, written, found);
+    name = std::move(written.name);
+    // A file is listed once per listing (include guards mean nothing to a
+    // lister); a second include only says where it stands.
+    if (is_found && note_listed_include(run, name, found)) return false;
+  } else {
+    name = include_name(text, len);
+    // A text without a letter names nothing: nothing is opened or reported.
+    if (name.empty()) return false;
+  }
+  const std::uint64_t printed_before = st.lines_printed;
+  const bool announce_before = run.output.announce_file;
+  const LineCount include_line = st.level().file_line;
 
   std::string includer = std::move(run.output.head.file_name);
   std::string includer_place = std::move(st.file_place);
@@ -432,21 +506,29 @@ bool begin_include(Run& run, const char* text, int len) {
   renew_xref_file_name(run);
   run.output.announce_file = true;
 
+  // The messages of an include that is not listed say where it stands.
+  if (modern) st.include_site = {&includer, include_line};
   bool entered = false;
   if (st.include_depth > kMaxIncludeNesting) {
     report(run, kCant, "Include files nested too deep, not listed: ");
     count_error(run, false);
-    std::fprintf(run.err, "%s - line %u.\n", visible_text(run.output.head.file_name).c_str(),
-                 static_cast<unsigned>(st.listing_line));
+    say_name_and_line(run, run.output.head.file_name);
+  } else if (modern && !is_found) {
+    report_open_failure(run, run.output.head.file_name);
   } else {
-    entered = enter_file(run, run.output.head.file_name);
+    entered = enter_file(run, run.output.head.file_name, modern ? &found : nullptr);
   }
+  st.include_site = {};
   if (!entered) {
-    resume_includer(run, std::move(includer), std::move(includer_place));
+    resume_includer(run, std::move(includer), std::move(includer_place),
+                    announce_after_include(run, printed_before, announce_before));
     return false;
   }
-  st.level().includer_name = std::move(includer);
-  st.level().includer_place = std::move(includer_place);
+  FileLevel& level = st.level();
+  level.includer_name = std::move(includer);
+  level.includer_place = std::move(includer_place);
+  level.printed_before = printed_before;
+  level.announce_before = announce_before;
   return true;
 }
 
@@ -485,7 +567,7 @@ bool run_pass_two(Run& run, FileLevel& level) {
 // argument walk, this left the pipeline out of line, a call per line.
 [[gnu::noinline]] void process_file(Run& run, const std::string& name, bool standard_input) {
   ListingState& st = run.st;
-  if (!enter_file(run, name, standard_input)) return;
+  if (!enter_file(run, name, nullptr, standard_input)) return;
   // The modern dialect reads a physical line whole, up to its bound.
   LineReading how;
   how.whole = run.set.dialect == Dialect::kModern;
@@ -585,12 +667,13 @@ bool process_line(Run& run, FileLevel& level) {
       abandon_unwritten_line(run);
       return false;
     }
+    ++st.lines_printed;
     if (st.opt.xref_mode != 0) settle_line_references(run, shown.page);
-    // An include file's place is that of its first printed line.
-    if (level.place) {
-      level.place->page = shown.page;
-      level.place->line = st.listing_line;
-      level.place = nullptr;
+    // An include file's place is that of its first printed line: from
+    // now on it counts as listed.
+    if (level.place_due) {
+      st.listed_files[level.id] = ListedPlace{shown.page, st.listing_line};
+      level.place_due = false;
     }
   }
   if (st.diag.abandoned || !pass_two) return false;

@@ -53,6 +53,10 @@ void process_file(Run& run, const std::string& name, bool standard_input = false
 // file that does not open.
 bool open_source(Run& run, TextFile& file, const std::string& name, std::string* host_path);
 
+// Opens the file found at host_path for the name; on failure reports it as
+// open_source does, and refuses the listing's own output file alike.
+bool open_found(Run& run, TextFile& file, const std::string& name, const std::string& host_path);
+
 // When the open file is the one the listing is written to (the same file
 // on disk as standard output), closes it, reports "Input file is output
 // file: NAME - line N." as a refusal, and gives true; false otherwise.
@@ -67,6 +71,12 @@ void report_open_failure(Run& run, const std::string& name);
 // and the listing line. One error for an include file; the main file's
 // listing is abandoned.
 void report_refusal(Run& run, const char* text, const std::string& name);
+
+// The end of a message about a file: "NAME - line N." with the listing
+// line, and for an include that the modern dialect does not list, where
+// its "#include" stands: "NAME - line N (INCLUDER, line M)." (the
+// including file as shown, and the line in it).
+void say_name_and_line(Run& run, const std::string& name);
 
 // Reads the filter file, once a run: the first listing that
 // cross-references calls it. A filter dropped for lack of memory is a

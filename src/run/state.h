@@ -26,7 +26,7 @@
 #include "xref/store.h"
 
 // Where an include file was listed in place: the page and listing line of
-// its first printed line (of its first line, while none is printed).
+// its first printed line.
 struct ListedPlace {
   std::int32_t page = 0;
   std::uint16_t line = 0;
@@ -68,9 +68,18 @@ struct FileLevel {
   // An include level: the includer's file name, shown again when it ends.
   std::string includer_name;
   std::string includer_place;  // and its place (ListingState::file_place)
-  // Modern dialect: the place of this include file, still to be fixed by
-  // its first printed line.
-  ListedPlace* place = nullptr;
+  // The directory of the file (host form, "" for the current one), where
+  // the modern dialect looks for a quoted include first.
+  std::string directory;
+  // Modern dialect: the includer is announced again after this include
+  // only when a line was printed meanwhile; else the announcement pending
+  // before it stays as it was.
+  std::uint64_t printed_before = 0;
+  bool announce_before = false;
+  // Modern dialect: this include file counts as listed once one of its
+  // lines is printed; until then (under .nolist, -S) a later include of it
+  // lists it in place again.
+  bool place_due = false;
 };
 
 // Options set by the command-line switches; they change only between file
@@ -116,6 +125,8 @@ struct ListingState {
   // Lines read in this listing, never wrapping: whether the listing has any
   // line at all must not depend on the 16-bit count.
   std::uint64_t lines_read = 0;
+  // Source lines printed in this listing.
+  std::uint64_t lines_printed = 0;
   int include_depth = 0;
   // Depths keep their historical 16-bit width; the tracker repairs a
   // negative value at the end of each line.
@@ -162,9 +173,20 @@ struct ListingState {
   // The identities of the open files: an include that names a file already
   // open in this chain is not listed again.
   std::unordered_set<FileId> open_files;
-  // Modern dialect: the include files listed in place in this listing,
-  // each listed once. Node-based, so a level's place pointer stays valid.
+  // Modern dialect: where the "#include" that is being entered stands (its
+  // file's name as shown and its line in that file), for the messages of
+  // an include that is not listed; includer is null at any other time.
+  struct IncludeSite {
+    const std::string* includer = nullptr;
+    LineCount line = 0;
+  } include_site;
+  // Modern dialect: the include files listed in place in this listing (a
+  // line of each printed), each listed once.
   std::unordered_map<FileId, ListedPlace> listed_files;
+  // Modern dialect: the include files read in this listing, listed or not.
+  // One read while the source was not printed is not read again until the
+  // source is printed (so -S reads each header once).
+  std::unordered_set<FileId> read_files;
   // The innermost level being read; levels_open > 0.
   FileLevel& level() { return *levels[levels_open - 1]; }
 
@@ -202,6 +224,7 @@ struct ListingState {
     diag = made.diag;
     listing_line = made.listing_line;
     lines_read = made.lines_read;
+    lines_printed = made.lines_printed;
     include_depth = made.include_depth;
     comment_depth = made.comment_depth;
     brace_depth = made.brace_depth;
@@ -214,6 +237,9 @@ struct ListingState {
     directive_continues = made.directive_continues;
     epoch_warned = made.epoch_warned;
     file_place.swap(made.file_place);
+    include_site = {};
+    listed_files.swap(made.listed_files);
+    read_files.swap(made.read_files);
     list_includes = made.list_includes;
     list_source = made.list_source;
     show_function = made.show_function;

@@ -29,6 +29,10 @@ inline ProcessOptions plain(const std::string& cwd) {
 
 inline std::string printing(const std::string& name) { return " Printing file " + name + "\n"; }
 inline std::string done(const std::string& name) { return "\a  Done listing " + name + "\n\n"; }
+inline std::string including(const std::string& name) { return "Including file " + name + "\n"; }
+inline std::string resuming(const std::string& name) { return " Resuming file " + name + "\n"; }
+// The line that announces a file's lines on a page of the default margin.
+inline std::string announce(const std::string& name) { return blanks(5) + name + ":"; }
 
 // The body lines of a file whose lines are all printed, numbered from 1.
 inline std::vector<std::string> numbered_lines(const Geometry& g, const std::vector<std::string>& lines) {

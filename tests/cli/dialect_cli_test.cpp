@@ -246,9 +246,6 @@ TEST(DialectListing, APreprocessorLineDrawsNoCorner) {
   expect_both(c);
 }
 
-std::string announce(const std::string& name) { return blanks(5) + name + ":"; }
-std::string including(const std::string& name) { return "Including file " + name + "\n"; }
-std::string resuming(const std::string& name) { return " Resuming file " + name + "\n"; }
 std::string one_listing(const std::vector<std::string>& body) {
   return kInit + page(g, {header_line(g, kTestDate, "A.C")}, body, 1) + kNormal;
 }
@@ -266,30 +263,34 @@ TEST(DialectListing, IncludeAndDefineWithBlanksAfterTheHash) {
   const ProcessResult classic = run_in(dir, "CLASSIC", {"a.c"});
   EXPECT_EQ(classic.out, kInit + one_page("A.C", {"# include \"b.h\"", "#  define X {", "x"}) + kNormal);
   EXPECT_EQ(classic.err, sign_on_text() + printing("A.C") + kDone + kUnmatched + kOneError + kFinished);
+  // The modern dialect names an include as it is written.
   const ProcessResult modern = run_in(dir, "MODERN", {"a.c"});
-  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, "# include \"b.h\""), "", announce("B.H"),
+  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, "# include \"b.h\""), "", announce("b.h"),
                                      numbered(g, 2, 1, "int b;"), "", announce("A.C"),
                                      numbered(g, 3, 2, "#  define X {"), numbered(g, 4, 3, "x")}));
   EXPECT_EQ(modern.err,
-            sign_on_text() + printing("A.C") + including("B.H") + resuming("A.C") + kDone + kFinished);
+            sign_on_text() + printing("A.C") + including("b.h") + resuming("A.C") + kDone + kFinished);
 }
 
 TEST(DialectListing, EachIncludeFileIsListedOnce) {
   ScratchDir dir;
-  dir.write("a.c", "#include \"a.h\"\n#include \"b.h\"\n#include <A.H>\nint x;\n");
+  // The third include names a.h in another case: the same file.
+  dir.write("a.c", "#include \"a.h\"\n#include \"b.h\"\n#include \"A.H\"\nint x;\n");
   dir.write("a.h", "int a;\n");
   dir.write("b.h", "#include \"a.h\"\nint b;\n");
-  const std::string note = blanks(16) + "A.H: listed before, page 001, line 2";
+  // Names as written, each include's own.
+  const std::string note = blanks(16) + "a.h: listed before, page 001, line 2";
   const ProcessResult modern = run_in(dir, "MODERN", {"a.c"});
-  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, "#include \"a.h\""), "", announce("A.H"),
+  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, "#include \"a.h\""), "", announce("a.h"),
                                      numbered(g, 2, 1, "int a;"), "", announce("A.C"),
-                                     numbered(g, 3, 2, "#include \"b.h\""), "", announce("B.H"),
+                                     numbered(g, 3, 2, "#include \"b.h\""), "", announce("b.h"),
                                      numbered(g, 4, 1, "#include \"a.h\""), note,
                                      numbered(g, 5, 2, "int b;"), "", announce("A.C"),
-                                     numbered(g, 6, 3, "#include <A.H>"), note,
+                                     numbered(g, 6, 3, "#include \"A.H\""),
+                                     blanks(16) + "A.H: listed before, page 001, line 2",
                                      numbered(g, 7, 4, "int x;")}));
-  EXPECT_EQ(modern.err, sign_on_text() + printing("A.C") + including("A.H") + resuming("A.C") +
-                            including("B.H") + resuming("A.C") + kDone + kFinished);
+  EXPECT_EQ(modern.err, sign_on_text() + printing("A.C") + including("a.h") + resuming("A.C") +
+                            including("b.h") + resuming("A.C") + kDone + kFinished);
   // Classic lists the file at every include.
   const ProcessResult classic = run_in(dir, "CLASSIC", {"a.c"});
   EXPECT_EQ(classic.out, one_listing({numbered(g, 1, 1, "#include \"a.h\""), "", announce("A.H"),
@@ -298,7 +299,7 @@ TEST(DialectListing, EachIncludeFileIsListedOnce) {
                                       numbered(g, 4, 1, "#include \"a.h\""), "", announce("A.H"),
                                       numbered(g, 5, 1, "int a;"), "", announce("B.H"),
                                       numbered(g, 6, 2, "int b;"), "", announce("A.C"),
-                                      numbered(g, 7, 3, "#include <A.H>"), "", announce("A.H"),
+                                      numbered(g, 7, 3, "#include \"A.H\""), "", announce("A.H"),
                                       numbered(g, 8, 1, "int a;"), "", announce("A.C"),
                                       numbered(g, 9, 4, "int x;")}));
 }
@@ -308,12 +309,18 @@ TEST(DialectListing, IncludeOnceHoldsPerListingAndCyclesAreStillRefused) {
   dir.write("a.c", "#include \"x.h\"\n");
   dir.write("x.h", "#include \"y.h\"\n");
   dir.write("y.h", "#include \"x.h\"\n");
-  // A cycle reads the same in both dialects: refused with its warning.
+  // A cycle is refused in both dialects, with its warning; the modern one
+  // names the files as written and says where the refused include stands.
   const ProcessResult classic = run_in(dir, "CLASSIC", {"a.c"});
+  EXPECT_NE(classic.err.find("** Warning! Recursive include not listed: X.H - line 3.\n"), std::string::npos)
+      << classic.err;
   const ProcessResult modern = run_in(dir, "MODERN", {"a.c"});
-  EXPECT_EQ(modern.out, classic.out);
-  EXPECT_EQ(modern.err, classic.err);
-  EXPECT_NE(modern.err.find("Recursive include not listed: X.H - line 3."), std::string::npos) << modern.err;
+  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, "#include \"x.h\""), "", announce("x.h"),
+                                     numbered(g, 2, 1, "#include \"y.h\""), "", announce("y.h"),
+                                     numbered(g, 3, 1, "#include \"x.h\""), "", ""}));
+  EXPECT_EQ(modern.err, sign_on_text() + printing("A.C") + including("x.h") + including("y.h") + including("x.h") +
+                            "\n** Warning! Recursive include not listed: x.h - line 3 (y.h, line 1).\n" +
+                            resuming("y.h") + resuming("x.h") + resuming("A.C") + kDone + kFinished);
   // A second listing of the same file lists its includes again.
   const ProcessResult twice = run_in(dir, "MODERN", {"a.c", "a.c"});
   EXPECT_EQ(twice.out.find("listed before"), std::string::npos);
@@ -333,9 +340,11 @@ TEST(DialectListing, LongLinesAreOneLine) {
                                       numbered(g, 2, 2, quoted.substr(197)), numbered(g, 3, 3, "x")}));
   EXPECT_EQ(classic.err, sign_on_text() + printing("A.C") + uh_oh("mismatched quotes", 1) +
                              uh_oh("mismatched quotes", 2) + kDone + kFinished);
+  // Modern rows end behind a punctuation mark in their last quarter (29
+  // columns): the second behind the closing quote (its 97th column).
   const ProcessResult modern = run_in(dir, "MODERN", {"a.c"});
-  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, quoted.substr(0, 114)), blanks(16) + quoted.substr(114, 114),
-                                     blanks(16) + quoted.substr(228), numbered(g, 2, 2, "x")}));
+  EXPECT_EQ(modern.out, one_listing({numbered(g, 1, 1, quoted.substr(0, 114)), blanks(16) + quoted.substr(114, 97),
+                                     blanks(16) + quoted.substr(211), numbered(g, 2, 2, "x")}));
   EXPECT_EQ(modern.err, sign_on_text() + printing("A.C") + kDone + kFinished);
 }
 
@@ -354,8 +363,12 @@ TEST(DialectListing, ALineOfExactlyOnePieceAndAVeryLongOne) {
   const std::string line = std::string(2500, 'e') + "\t" + std::string(2499, 'e');
   dir.write("a.c", line + "\r\nz\n");
   const std::string expanded = std::string(2500, 'e') + "  " + std::string(2499, 'e');  // TAB 3: to 2502
+  // Rows of 114, but the 22nd (from 2394) ends behind the blanks, in its
+  // last quarter.
   std::vector<std::string> body = {numbered(g, 1, 1, expanded.substr(0, 114))};
-  for (std::size_t at = 114; at < expanded.size(); at += 114) body.push_back(blanks(16) + expanded.substr(at, 114));
+  for (std::size_t at = 114; at < 2394; at += 114) body.push_back(blanks(16) + expanded.substr(at, 114));
+  body.push_back(blanks(16) + expanded.substr(2394, 108));
+  for (std::size_t at = 2502; at < expanded.size(); at += 114) body.push_back(blanks(16) + expanded.substr(at, 114));
   body.push_back(numbered(g, 2, 2, "z"));
   const ProcessResult very_long = run_in(dir, "MODERN", {"a.c"});
   EXPECT_EQ(very_long.out, one_listing(body));

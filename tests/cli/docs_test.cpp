@@ -262,8 +262,9 @@ TEST(Examples, TheFirstCommandOfTheReadmeEndsWithoutAMessage) {
   // the cross-reference at the end.
   EXPECT_NE(r.out.find("\x1b[1mvoid\x1b[22m queue_init("), std::string::npos);
   EXPECT_NE(r.out.find("\xE2\x94\x8C"), std::string::npos);  // the graph's corner
-  EXPECT_NE(r.out.find("QUEUE.H:\n"), std::string::npos);
-  EXPECT_EQ(r.out.find("STDIO.H:"), std::string::npos);
+  // (Named as written: the profile reads C in the modern dialect.)
+  EXPECT_NE(r.out.find("queue.h:\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("stdio.h:"), std::string::npos);
   EXPECT_NE(r.out.find("Cross-reference listing"), std::string::npos);
 }
 

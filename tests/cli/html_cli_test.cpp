@@ -164,7 +164,8 @@ TEST_P(HtmlListing, IsTheTextListingInPagesWithItsLinks) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, HtmlListing,
     ::testing::Values(
-        SwitchSet{"plain", {"queue.c", "wordfreq.c"}, "plain.cnf", {"QUEUE.C", "QUEUE.H", "WORDFREQ.C"}},
+        // An include is named as written (plain.cnf reads C as MODERN).
+        SwitchSet{"plain", {"queue.c", "wordfreq.c"}, "plain.cnf", {"QUEUE.C", "queue.h", "WORDFREQ.C"}},
         SwitchSet{"keywords_graph", {"-H", "-G", "zlib.h", "regex.h"}, "plain.cnf", {"ZLIB.H", "REGEX.H"}},
         SwitchSet{"xref", {"-H", "-G", "-C", "queue.c", "wordfreq.c"}, "plain.cnf", {"QUEUE.C", "WORDFREQ.C"}},
         SwitchSet{"global_xref", {"-CG", "-2", "queue.c", "zlib.h"}, "plain.cnf", {"QUEUE.C", "ZLIB.H"}},

@@ -13,9 +13,6 @@ using namespace cli;
 
 const Geometry& g = kDefault;
 
-std::string announce(const std::string& name) { return blanks(5) + name + ":"; }
-std::string including(const std::string& name) { return "Including file " + name + "\n"; }
-std::string resuming(const std::string& name) { return " Resuming file " + name + "\n"; }
 
 std::string listing(const std::string& file, const std::vector<std::string>& body) {
   return kInit + page(g, {header_line(g, kTestDate, file)}, body, 1) + kNormal;
@@ -230,6 +227,21 @@ TEST(IncludeListing, AnnouncementPendingAtTheEndDoesNotLeakIntoTheNextListing) {
                             {numbered(g, 1, 1, "#include \"a.h\""), "", announce("A.H"), numbered(g, 2, 1, "a"), ""},
                             1) +
                        one_page("B.C", {"b"}) + kNormal);
+}
+
+TEST(IncludeListing, AnAnnouncementTooLongForThePageWraps) {
+  ScratchDir dir;
+  // 141 characters and the colon: 125 fit behind the margin, the rest
+  // follows behind the blanks under the prefix. The point in the last
+  // quarter of the first row is passed over: rows are filled.
+  const std::string name = std::string(100, 'D') + "." + std::string(40, 'H');
+  dir.write("main.c", "#include <" + name + ">\n");
+  dir.write(name, "h\n");
+  const ProcessResult r = run_tarvo({"main.c"}, plain(dir.path()));
+  const std::string shown = name + ":";
+  EXPECT_EQ(r.out, listing("MAIN.C", {numbered(g, 1, 1, "#include <" + name.substr(0, 104)),
+                                      blanks(16) + name.substr(104) + ">", "", blanks(5) + shown.substr(0, 125),
+                                      blanks(16) + shown.substr(125), numbered(g, 2, 1, "h"), ""}));
 }
 
 // A reference line of a default page with the source printed: the name

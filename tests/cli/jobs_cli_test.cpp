@@ -140,6 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
         // #include names a page that runs on under -CG.
         SameCase{"modern_global_xref", with({"-CG", "-G"}), {{"m.cnf", kModern}, {"twice.c", "#include \"common.h\"\n#include \"common.h\"\nint t;\n"}}, {{"TRCONFIG", "m.cnf"}}},
         SameCase{"modern_twice", {"-CG", "a.c", "twice.c", "twice.c", "b.c"}, {{"m.cnf", kModern}, {"twice.c", "#include \"common.h\"\nint t;\n#include \"common.h\"\n"}}, {{"TRCONFIG", "m.cnf"}}},
+        // An include found beside its includer in a directory of its own,
+        // and one first read under .nolist (listed where it is next
+        // included), under -S too.
+        SameCase{"modern_includes_found_and_once", {"-CG", "sub/inner.c", "nolist.c", "-S", "nolist.c", "a.c"},
+                 {{"m.cnf", kModern},
+                  {"sub/inner.c", "#include \"near.h\"\nint inner;\n"},
+                  {"sub/near.h", "int near;\n"},
+                  {"nolist.c", "/* .nolist */\n#include \"common.h\"\n/* .list */\n#include \"common.h\"\nint n;\n"}},
+                 {{"TRCONFIG", "m.cnf"}}},
         SameCase{"utf8_narrow_pages", with({"-H", "-G", "-CG"}), {{"u.cnf", kUtf8}}, {{"TRCONFIG", "u.cnf"}}},
         // A deep file widens the graph for the files after it.
         SameCase{"graph_widened", {"-G", "a.c", "deep.c", "b.c", "deeper.c", "c.c", "a.c"},

@@ -203,7 +203,8 @@ TEST_P(PdfListing, IsTheTextListingDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, PdfListing,
-    ::testing::Values(SwitchSet{"plain", {"queue.c", "wordfreq.c"}, {"QUEUE.C", "QUEUE.H", "WORDFREQ.C"}},
+    // An include is named as written (the PDF reads C as MODERN).
+    ::testing::Values(SwitchSet{"plain", {"queue.c", "wordfreq.c"}, {"QUEUE.C", "queue.h", "WORDFREQ.C"}},
                       SwitchSet{"keywords_graph", {"-H", "-G", "zlib.h", "regex.h"}, {"ZLIB.H", "REGEX.H"}},
                       SwitchSet{"xref", {"-H", "-G", "-C", "queue.c", "wordfreq.c"}, {"QUEUE.C", "WORDFREQ.C"}},
                       SwitchSet{"global_xref", {"-CG", "-2", "queue.c", "zlib.h"}, {"QUEUE.C", "ZLIB.H"}}),

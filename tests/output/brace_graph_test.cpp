@@ -67,6 +67,45 @@ TEST(BraceGraph, LineStartingDeeperThanTheGraphIsWiderThanIt) {
   EXPECT_EQ(depth, 8);
 }
 
+TEST(BraceGraph, ModernGraphStaysWithinItsRoomAndShowsTheInnermostLevels) {
+  // WIDTH 40, MARGIN 2: 27 columns behind the prefix, half of them less
+  // the blank for the graph: 12 cells.
+  const struct {
+    int s, e, depth;
+    std::string expected;
+  } cases[] = {
+      {0, 0, 30, cells(12, ' ') + " "},  // DEPTH itself is held to the room
+      {3, 4, 8, "|||,----" + std::string(" ")},
+      {20, 20, 8, cells(11, '|') + "  "},
+      {14, 15, 8, cells(10, '|') + ",-" + " "},
+      // A line that closes levels from deeper than the graph (8 wide: it
+      // widens only for a line that ends deep) shows the innermost seven.
+      {15, 2, 8, cells(7, '`') + "-" + " "},
+  };
+  for (const auto& c : cases) {
+    TestRun t;
+    t.run.set.dialect = Dialect::kModern;
+    t.run.set.WIDTH = 40;
+    t.run.set.MARGIN = 2;
+    t.run.set.DEPTH = c.depth;
+    const int width = draw_modern_graph(t.run.output, c.s, c.e, 0);
+    EXPECT_EQ(t.out(), c.expected) << c.s << "->" << c.e;
+    EXPECT_LE(width, 12);
+  }
+  // The indentation drawn as deep as leaves a quarter of the row: 27 - 13
+  // columns behind a graph of 12 cells and its blank, three quarters of
+  // them 11.
+  TestRun t;
+  t.run.set.dialect = Dialect::kModern;
+  t.run.set.WIDTH = 40;
+  t.run.set.MARGIN = 2;
+  t.run.set.DEPTH = 30;
+  int drawn = 0;
+  draw_modern_graph(t.run.output, 0, 1, 20, &drawn);
+  EXPECT_EQ(drawn, 11);
+  EXPECT_EQ(t.out(), "," + cells(11 + 11, '-') + " ");
+}
+
 // The graph in rendered lines: held width 30, margin 2, DEPTH 5.
 struct GraphRender : ::testing::Test {
   TestRun t;

@@ -158,6 +158,18 @@ TEST_F(RenderUtf8Test, KeywordsComeFromTheMarksAndSourceBytesStayAsTheyAre) {
   EXPECT_EQ(render(kUe + "int", {2}), kFirst + kUe + "\x1bGint\x1bH\n");
 }
 
+// A keyword ends before a combining mark behind it, whether or not the row
+// is full there: the full row takes the mark before it wraps, and the
+// letters behind the mark on the next row are no part of the keyword.
+TEST_F(RenderUtf8Test, AKeywordEndsBeforeACombiningMarkAlsoWhereTheRowIsFull) {
+  // "return" at 11..16 fills the row (17 columns).
+  const std::string full = std::string(11, 'a') + "return" + kAcute + "ist";
+  EXPECT_EQ(render(full, {11}),
+            kFirst + std::string(11, 'a') + "\x1bGreturn\x1bH" + kAcute + "\n" + kCont + "ist\n");
+  const std::string roomy = "return" + kAcute + "ist";
+  EXPECT_EQ(render(roomy, {0}), kFirst + "\x1bGreturn\x1bH" + kAcute + "ist\n");
+}
+
 TEST_F(RenderUtf8Test, DoubleStrikeOverstrikesTheKeywordLetters) {
   t.run.set.DOUBLESTRIKE = 1;
   t.run.set.BDARK.length = 0;

@@ -122,9 +122,10 @@ TEST(KernelLike, EachHeaderIsListedOnceAlongTheIncludePath) {
   // string.c names types.h twice and list.h names both of the others; the
   // headers themselves name types.h again.
   const std::string err = r.err;
-  EXPECT_EQ(err, sign_on_text() + printing("STRING.C") + "Including file LINUX/TYPES.H\n Resuming file STRING.C\n" +
-                     "Including file LINUX/COMPILER.H\n Resuming file STRING.C\n" +
-                     "Including file LINUX/LIST.H\n Resuming file STRING.C\n" + done("STRING.C") + kFinished);
+  // Each include is named as it is written.
+  EXPECT_EQ(err, sign_on_text() + printing("STRING.C") + "Including file linux/types.h\n Resuming file STRING.C\n" +
+                     "Including file linux/compiler.h\n Resuming file STRING.C\n" +
+                     "Including file linux/list.h\n Resuming file STRING.C\n" + done("STRING.C") + kFinished);
   // Every header's lines once; each later include says where.
   std::size_t notes = 0;
   for (std::size_t at = r.out.find(": listed before, page 001, line "); at != std::string::npos;
@@ -134,8 +135,8 @@ TEST(KernelLike, EachHeaderIsListedOnceAlongTheIncludePath) {
   EXPECT_EQ(notes, 4u);
   // string.c's line 20 names types.h, whose 30 lines are listing lines 21
   // to 50; its line 21 (listing line 51) names compiler.h, from line 52 on.
-  EXPECT_NE(r.out.find(blanks(16) + "LINUX/TYPES.H: listed before, page 001, line 21\n"), std::string::npos);
-  EXPECT_NE(r.out.find(blanks(16) + "LINUX/COMPILER.H: listed before, page 001, line 52\n"), std::string::npos);
+  EXPECT_NE(r.out.find(blanks(16) + "linux/types.h: listed before, page 001, line 21\n"), std::string::npos);
+  EXPECT_NE(r.out.find(blanks(16) + "linux/compiler.h: listed before, page 001, line 52\n"), std::string::npos);
 }
 
 TEST(KernelLike, TheClassicReadingLosesLinesToProse) {

@@ -110,9 +110,23 @@ struct Cursor {
   }
 };
 
+// The modern rules' widest graph: its cells and the blank behind them take
+// at most half of what a row holds behind the prefix.
+int modern_graph_room(const ListingFormat& f) {
+  const int room = (f.width - f.margin - 11) / 2 - 1;
+  return room > 1 ? room : 1;
+}
+
+// The columns a row has for text behind the prefix and (with the graph,
+// depth cells wide) the graph.
+int text_width(const ListingFormat& f, int depth) {
+  return f.width - f.margin - 11 - (f.brace_graph ? depth + 1 : 0);
+}
+
 class Reader {
  public:
-  Reader(std::string_view listing, const ListingFormat& f) : in_(listing), f_(f), depth_(f.depth) {}
+  Reader(std::string_view listing, const ListingFormat& f)
+      : in_(listing), f_(f), depth_(f.modern && f.depth > modern_graph_room(f) ? modern_graph_room(f) : f.depth) {}
 
   ListingRead read() {
     if (!in_.starts_with(f_.initialize)) {
@@ -152,8 +166,11 @@ class Reader {
   // digits, and the form feed.
   bool at_footer(std::size_t& after, int& page) const {
     Cursor c{in_.substr(0, end_), pos_};
-    const int lead = f_.width - 8;
-    for (int i = 0; i < lead; ++i)
+    // Under the modern rules a page number of four digits or more takes
+    // from the blanks, so that the footer still ends in column WIDTH.
+    const int lead = f_.modern ? c.count(" ") : f_.width - 8;
+    if (f_.modern && (lead > f_.width - 8 || lead < f_.width - 14)) return false;
+    for (int i = 0; i < lead && !f_.modern; ++i)
       if (!c.take(" ")) return false;
     if (!c.take("Page ")) return false;
     const std::size_t ff = in_.find('\f', c.pos);
@@ -162,6 +179,7 @@ class Reader {
     const std::size_t first = field.find_first_not_of(' ');
     if (field.size() < 3 || first == std::string_view::npos) return false;
     if (field.size() > 3 && (first != 0 || field[0] == '0')) return false;
+    if (f_.modern && lead + 5 + static_cast<int>(field.size()) != f_.width) return false;
     page = 0;
     for (std::size_t i = first; i < field.size(); ++i) {
       if (!is_digit(static_cast<unsigned char>(field[i]))) return false;
@@ -210,6 +228,7 @@ class Reader {
       ++newlines;
       if (line.empty()) {
         ++blanks_seen;
+        announced_ = false;
         continue;
       }
       if (blanks_seen > 0 && !f_.includes) return fail(at, "a body line after blank lines");
@@ -231,11 +250,31 @@ class Reader {
     if (line.size() < static_cast<std::size_t>(f_.margin) || !all_blanks(line.substr(0, f_.margin)))
       return fail(at, "a body line without its margin");
     const std::string_view rest = line.substr(f_.margin);
-    if (rest.size() >= 11 && all_blanks(rest.substr(0, 11))) return continuation(rest.substr(11), at);
+    if (rest.size() >= 11 && all_blanks(rest.substr(0, 11))) {
+      // A name that holds a colon may end a full row with it: the
+      // announcement goes on in the row under the prefix.
+      if (!announcing_ && announced_ && f_.includes) {
+        out_.announcements.back().push_back(':');
+        announcing_ = true;
+      }
+      announced_ = false;
+      if (announcing_) return announcement_row(rest.substr(11), at);
+      return continuation(rest.substr(11), at);
+    }
+    announced_ = false;
     if (numbered(rest, at)) return true;
     if (!out_.error.empty()) return false;
     if ((f_.includes || f_.announcements) && !rest.empty() && rest.back() == ':') {
       out_.announcements.emplace_back(rest.substr(0, rest.size() - 1));
+      open_ = -1;
+      announced_ = true;
+      return true;
+    }
+    // A name too long for a row: its announcement goes on in rows under the
+    // prefix, up to the one that ends with the colon.
+    if (f_.includes && !rest.empty() && rest[0] != ' ') {
+      out_.announcements.emplace_back(rest);
+      announcing_ = true;
       open_ = -1;
       return true;
     }
@@ -274,10 +313,16 @@ class Reader {
     l.file_line = file_line;
     l.file_name = page_name_;
     std::string_view text = rest.substr(i);
-    int start = f_.margin + 11;
+    // The modern rules count a fifth digit of the file line.
+    int start = f_.margin + 11 + (f_.modern && width == 5 ? 1 : 0);
     if (f_.brace_graph) {
       if (!graph(text, l, at)) return false;
       start += depth_ + 1 + l.indent;
+      open_indent_ = l.indent_capped ? 1 << 20 : l.indent;
+    } else {
+      // Without the graph the indentation is text.
+      const std::size_t first = text.find_first_not_of(' ');
+      open_indent_ = static_cast<int>(first == std::string_view::npos ? text.size() : first);
     }
     out_.lines.push_back(std::move(l));
     open_ = static_cast<long>(out_.lines.size()) - 1;
@@ -297,7 +342,12 @@ class Reader {
     const int b = t == 0 ? c.count(f_.bcrnr) : 0;
     const int e = v + t;  // with closing corners, the line ends at v
     if (e >= depth_) depth_ = e + 1;
+    if (f_.modern && depth_ > modern_graph_room(f_)) depth_ = modern_graph_room(f_);
     const int cells = v + t + b;
+    if (f_.modern && cells >= depth_) return fail(at, "a modern brace graph without a cell right of its corners");
+    // A full graph may show the innermost levels of a deeper line: the
+    // continuation then shows those its end depth keeps.
+    open_windowed_ = f_.modern && cells == depth_ - 1;
     const int fill = depth_ > cells ? depth_ - cells : 0;
     int m = 0;
     if (t > 0 || b > 0) {
@@ -309,6 +359,13 @@ class Reader {
     }
     if (m < fill) return fail(at, "a brace graph narrower than DEPTH");
     l.indent = m - fill;
+    if (f_.modern) {
+      // The indentation is drawn as deep as leaves a quarter of the row.
+      const int tw = text_width(f_, depth_);
+      const int deepest = tw - tw / 4;
+      if (l.indent > deepest) return fail(at, "an indentation drawn deeper than three quarters of the row");
+      l.indent_capped = l.indent == deepest;
+    }
     open_end_depth_ = e;
     text = c.rest();
     return true;
@@ -322,15 +379,48 @@ class Reader {
     int start = f_.margin + 11;
     if (f_.brace_graph) {
       Cursor c{text};
-      for (int i = 0; i < open_end_depth_; ++i)
-        if (!c.take(f_.vline)) return fail(at, "a continuation without the vertical lines of its depth");
-      for (int i = open_end_depth_; i < depth_; ++i)
+      const int verticals = c.count(f_.vline);
+      if (verticals < open_end_depth_ || verticals > (open_windowed_ ? depth_ - 1 : open_end_depth_))
+        return fail(at, "a continuation without the vertical lines of its depth");
+      for (int i = verticals; i < depth_; ++i)
         if (!c.take(" ")) return fail(at, "a continuation graph narrower than DEPTH");
       if (!c.take(" ")) return fail(at, "a continuation graph without the blank behind it");
       text = c.rest();
       start += depth_ + 1;
     }
+    if (f_.modern) {
+      // Under the line's own indentation when that leaves half of the row.
+      const int indent = 2 * open_indent_ <= text_width(f_, depth_) ? open_indent_ : 0;
+      if (text.size() < static_cast<std::size_t>(indent) || !all_blanks(text.substr(0, indent))) {
+        // The place of a header listed before, under its "#include" line.
+        if (f_.includes) return true;
+        return fail(at, "a continuation not under the line's indentation");
+      }
+      text.remove_prefix(static_cast<std::size_t>(indent));
+      start += indent;
+    }
     append_segment(out_.lines[static_cast<std::size_t>(open_)], text, start);
+    return true;
+  }
+
+  // A further row of an announcement: with the graph, the vertical lines of
+  // the depth the next line starts at, blanks up to DEPTH and one more.
+  bool announcement_row(std::string_view text, std::size_t at) {
+    if (f_.brace_graph) {
+      Cursor c{text};
+      const int v = c.count(f_.vline);
+      for (int i = v; i < depth_; ++i)
+        if (!c.take(" ")) return fail(at, "an announcement's row with a graph narrower than DEPTH");
+      if (!c.take(" ")) return fail(at, "an announcement's row without the blank behind its graph");
+      text = c.rest();
+    }
+    std::string& name = out_.announcements.back();
+    name.append(text);
+    if (!name.empty() && name.back() == ':') {
+      name.pop_back();
+      announcing_ = false;
+      announced_ = true;
+    }
     return true;
   }
 
@@ -353,6 +443,10 @@ class Reader {
   std::size_t end_ = 0;
   long open_ = -1;  // the line that continuation lines belong to
   int open_end_depth_ = 0;
+  bool open_windowed_ = false;  // its graph may have left outer levels out
+  int open_indent_ = 0;         // its indentation (modern rules)
+  bool announcing_ = false;     // an announcement goes on in the next row
+  bool announced_ = false;      // the row before was an announcement's last, as far as it shows
   int last_page_ = 0;
   std::string page_name_;
   ListingRead out_;
@@ -371,10 +465,15 @@ class TextMatcher {
     for (int i = 0; i < got_.indent; ++i, ++w)
       if (w >= want_.size() || want_[w] != ' ')
         return "the brace graph drew more indentation than the line has";
+    // An indentation deeper than the modern graph draws is left out.
+    if (got_.indent_capped)
+      while (w < want_.size() && want_[w] == ' ') ++w;
+    if (f_.modern) row_end_ = modern_row_end(w, room(0));
     bool bold = false;
     bool keyword = false;
     std::string word;
     for (; w < want_.size(); ++w) {
+      w_ = w;
       const unsigned char x = static_cast<unsigned char>(want_[w]);
       if (f_.utf8 && x >= 0x80) {
         // No keyword run is open here: a run ends at the first byte that
@@ -392,6 +491,7 @@ class TextMatcher {
       if (!bold) continue;
       // The end of a bold run may stand at a wrap (with an empty EDARK): the
       // row left must then have been full, or too short for what follows.
+      w_ = w + 1;
       if (!sync(next_columns(w + 1))) return why_;
       const bool letter_follows = w + 1 < want_.size() && goes_on(static_cast<unsigned char>(want_[w + 1]));
       if (!letter_follows) {
@@ -407,9 +507,17 @@ class TextMatcher {
         return "a bold run \"" + word + "\" that is no keyword";
       bold = keyword = false;
     }
+    w_ = want_.size();
     if (!sync()) return why_;
     if (p_ != text_.size()) return "more text than the source line holds: [" + shown(text_.substr(p_)) + "]";
     if (seg_ + 1 != got_.segments.size()) return "a continuation line too many";
+    if (f_.modern) {
+      // The last row holds the rest, and no empty row follows it.
+      if (row_end_ != want_.size())
+        return "physical line " + std::to_string(seg_ + 1) + " holds the rest where its rule ends it at source byte " +
+               std::to_string(row_end_);
+      return "";
+    }
     if (seg_bytes_ >= room(seg_)) return "a physical line that filled the width but was not wrapped";
     return "";
   }
@@ -438,6 +546,17 @@ class TextMatcher {
   // had too little room left for the next unit, of `next` columns.
   bool sync(int next = 1) {
     while (seg_ + 1 < got_.segments.size() && p_ == got_.segments[seg_ + 1].offset) {
+      if (f_.modern) {
+        if (w_ != row_end_) {
+          why_ = "physical line " + std::to_string(seg_ + 1) + " ends at source byte " + std::to_string(w_) +
+                 " where its rule ends it at " + std::to_string(row_end_);
+          return false;
+        }
+        ++seg_;
+        seg_bytes_ = 0;
+        row_end_ = modern_row_end(w_, room(seg_));
+        continue;
+      }
       const bool pushed_on = f_.utf8 && seg_bytes_ > 0 && seg_bytes_ + next > room(seg_);
       if (seg_bytes_ != room(seg_) && !pushed_on) {
         why_ = "physical line " + std::to_string(seg_ + 1) + " holds " + std::to_string(seg_bytes_) +
@@ -448,6 +567,40 @@ class TextMatcher {
       seg_bytes_ = 0;
     }
     return true;
+  }
+
+  // The modern rule's end of a row that begins at source byte from with
+  // room columns: the rest when it fits; else behind the last unit that
+  // fits (one at least), or behind the last blank, or punctuation mark not
+  // followed by another, that ends in the row's last quarter, unless a
+  // character of no columns follows it.
+  std::size_t modern_row_end(std::size_t from, int room) const {
+    const auto punctuation = [](unsigned char c) {
+      return c > ' ' && c < 0x7f && !is_ident(c);
+    };
+    int columns = 0;
+    std::size_t i = from;
+    std::size_t word_end = 0;
+    while (i < want_.size()) {
+      std::size_t bytes = 1;
+      int width = 1;
+      if (f_.utf8 && static_cast<unsigned char>(want_[i]) >= 0x80) {
+        const Utf8Unit u = utf8_unit(want_, i);
+        bytes = u.bytes;
+        width = u.columns;
+      }
+      if (columns + width > room && i > from) break;
+      i += bytes;
+      columns += width;
+      if (i < want_.size() && columns >= room - room / 4) {
+        const unsigned char prev = static_cast<unsigned char>(want_[i - 1]);
+        const unsigned char next = static_cast<unsigned char>(want_[i]);
+        const bool mark_follows = f_.utf8 && next >= 0x80 && utf8_unit(want_, i).columns == 0;
+        if ((prev == ' ' || (punctuation(prev) && !punctuation(next))) && !mark_follows) word_end = i;
+      }
+    }
+    if (i >= want_.size()) return want_.size();
+    return word_end > from ? word_end : i;
   }
 
   // Whether the text at the read position begins with a, then b, then c.
@@ -525,6 +678,8 @@ class TextMatcher {
   std::size_t seg_ = 0;
   int seg_bytes_ = 0;
   std::string why_;
+  std::size_t w_ = 0;        // the source byte the walk stands at
+  std::size_t row_end_ = 0;  // modern: where the current row's rule ends it
 };
 
 std::string describe(std::size_t index, const ExpectedLine& e) {

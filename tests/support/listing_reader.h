@@ -31,7 +31,13 @@ struct ListingFormat {
   bool doublestrike = false;   // bold by overstriking; bdark and edark are then empty
   bool includes = false;       // allow the announcement and separator lines of includes
   bool announcements = false;  // allow "NAME:" lines only (an include that did not open)
-  bool modern = false;         // DIALECT "MODERN": a bold run is a whole identifier of C23's keywords
+  // DIALECT "MODERN": a bold run is a whole identifier of C23's keywords,
+  // and rows follow the modern layout: the graph no wider than half of a
+  // row's text room (its outer levels left out), the indentation drawn at
+  // most as deep as leaves a quarter of the row, rows that end behind a
+  // blank or punctuation mark in their last quarter, continuation rows
+  // under the line's indentation, no empty continuation row.
+  bool modern = false;
   // ENCODING "UTF-8": characters in their terminal columns, bytes of no
   // character as two hexadecimal digits, no mark carried by a source byte.
   bool utf8 = false;
@@ -55,6 +61,7 @@ struct ListedLine {
   unsigned file_line = 0;
   std::string file_name;  // the "Source file" of the page it begins on
   int indent = 0;         // leading blanks drawn as brace-graph cells
+  bool indent_capped = false;  // modern: drawn as deep as allowed, more may have been left out
   std::string text;       // the text of all its physical lines, still encoded
   std::vector<ListedSegment> segments;
 };
