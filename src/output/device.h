@@ -35,6 +35,9 @@ struct XrefName {
 // A device receives the listing as a stream of events in the order the
 // listing writes them. It decides nothing about content: every choice of
 // what is listed, where lines wrap and where pages end is made before.
+// Every event is also kept by the recording device (output/recording.h),
+// which holds a listing made ahead of its turn: an event added here is
+// added there too, with its replay.
 class ListingDevice {
  public:
   virtual ~ListingDevice() = default;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <utility>
 
 #include "config/settings.h"
 #include "output/header.h"
@@ -44,4 +45,20 @@ struct ListingOutput {
   // include it names is entered).
   bool link_names = false;
   NameUses names;
+
+  // The state the listing made ahead of its turn on another thread left
+  // (see ListingState::take_listing): everything above but the device, the
+  // writer and the settings, what holds heap swapped. A field added above
+  // is named here too.
+  void take_listing(ListingOutput& made) {
+    std::swap(page, made.page);
+    std::swap(head, made.head);
+    lzero = made.lzero;
+    suppress_pages = made.suppress_pages;
+    brace_graph = made.brace_graph;
+    announce_file = made.announce_file;
+    source_printed = made.source_printed;
+    link_names = made.link_names;
+    std::swap(names, made.names);
+  }
 };

@@ -88,7 +88,7 @@ class ListingWriter {
 
   // Hands everything on; false when a write failed. (The printer device's
   // own, called directly: the renderer flushes once a source line.)
-  bool flush() { return text_ ? text_->hand_on() : device_->flush(); }
+  [[gnu::always_inline]] bool flush() { return text_ ? text_->hand_on() : device_->flush(); }
 
  private:
   void device_blanks(long n) {

@@ -15,11 +15,13 @@
 
 #include "config/settings.h"
 #include "output/device.h"
+#include "output/recording.h"
 
 // Invariants: used_ <= kSize; the bytes of bytes_[0..used_) have not reached
 // the stream yet, and reach it before any later byte. The settings are read
 // at each event, so a device made before the configuration is loaded writes
-// the loaded sequences.
+// the loaded sequences. diverted_ holds exactly when a recorder is set or
+// bytes are being skipped (see record_into and skip).
 class TextDevice final : public ListingDevice {
  public:
   // Writes to out with the control sequences of set, which outlives the
@@ -50,7 +52,7 @@ class TextDevice final : public ListingDevice {
   // True when every byte so far reached the stream and the stream shows no
   // error (a failure in an earlier write shows in its error flag).
   bool flush() override { return hand_on(); }
-  bool failed() const override { return std::ferror(out_) != 0; }
+  bool failed() const override { return !diverted_ && std::ferror(out_) != 0; }
   // The stream itself is flushed too: the end of the run must know whether
   // the listing reached its destination.
   bool finish() override {
@@ -63,8 +65,10 @@ class TextDevice final : public ListingDevice {
   [[gnu::always_inline]] bool hand_on() {
     const std::size_t n = used_;
     used_ = 0;
-    const bool wrote = n == 0 || write_block(n) == n;
-    return wrote && !stream_error();
+    if (diverted_) [[unlikely]]
+      return hand_on_diverted(n);
+    const bool wrote = n == 0 || write_to_stream(n) == n;
+    return wrote && !stream_error_of_stream();
   }
 
   void put(unsigned char c) {
@@ -162,27 +166,142 @@ class TextDevice final : public ListingDevice {
   // The configured bytes of a sequence.
   const ControlSequence& bytes_of(Sequence s) const { return set_->*kSequences[static_cast<int>(s)]; }
 
+  // --- a listing made ahead of its turn (--jobs) ---
+  // From now on everything goes to the recorder instead of the stream (what
+  // is collected already goes first; the stream is never touched, and no
+  // write fails); null: the stream again.
+  void record_into(OutputRecorder* recorder) {
+    flush();
+    recorder_ = recorder;
+    diverted_ = recorder_ != nullptr || skip_ != 0;
+  }
+  // What is collected goes to the recorder now, as one piece of its bytes.
+  void spill() {
+    if (recorder_ && used_ != 0) {
+      const std::size_t n = used_;
+      used_ = 0;
+      recorder_->bytes(bytes_, n);
+    }
+  }
+  // Forgets what is collected, and the recorder or the bytes to skip: the
+  // device of a listing that is dropped, which writes nothing more.
+  void abandon() {
+    used_ = 0;
+    recorder_ = nullptr;
+    skip_ = 0;
+    diverted_ = false;
+  }
+  // A listing made again after its first n bytes reached the stream: those
+  // n bytes are dropped when they come, and every check of the stream
+  // succeeds until they have all come (they went out, and were checked,
+  // before).
+  void skip(std::uint64_t n) {
+    skip_ = n;
+    diverted_ = recorder_ != nullptr || skip_ != 0;
+  }
+  // Bytes of a recorded listing, straight to the stream behind what is
+  // collected. Gives n; or, when handing them set the stream's error flag,
+  // how many were handed up to and including the byte at which it was set
+  // (0: by what was collected before them). The bytes fill the stream's
+  // buffer while it has room, and where it is full one byte makes it write
+  // the buffer out: the byte at which the stream wrote, and failed, is known
+  // exactly, as it must be for the check after it (which the stream's
+  // writes decide, not the pieces the bytes come in). Meant for a fully
+  // buffered stream (fully_buffered).
+  std::size_t pass(const char* p, std::size_t n) {
+    if (stream_error()) return 0;
+    if (used_ != 0) {
+      const std::size_t k = used_;
+      used_ = 0;
+      write_block(k);
+      if (stream_error()) return 0;
+    }
+#if defined(__GLIBC__)
+    std::size_t done = 0;
+    while (done < n) {
+      char* const at = out_->_IO_write_ptr;
+      const std::size_t room = at < out_->_IO_write_end ? static_cast<std::size_t>(out_->_IO_write_end - at) : 0;
+      if (room != 0) {
+        const std::size_t k = n - done < room ? n - done : room;
+        std::memcpy(at, p + done, k);
+        out_->_IO_write_ptr = at + k;
+        done += k;
+        continue;
+      }
+      fwrite_unlocked(p + done, 1, 1, out_);
+      ++done;
+      if (ferror_unlocked(out_)) return done;
+    }
+    return n;
+#else
+    const std::size_t wrote = std::fwrite(p, 1, n, out_);
+    return std::ferror(out_) ? (wrote < n ? wrote + 1 : n) : n;
+#endif
+  }
+  // Whether the stream writes only when its buffer is full (neither line
+  // buffered nor unbuffered), so that what it writes follows from the bytes
+  // handed to it alone. The flags are glibc's own (libio: _IO_UNBUFFERED,
+  // _IO_LINE_BUF).
+  bool fully_buffered() const {
+#if defined(__GLIBC__)
+    return (out_->_flags & (0x0002 | 0x0200)) == 0;
+#else
+    return false;
+#endif
+  }
+
  private:
+  // A recorder takes the bytes, or skipped bytes are dropped (see skip).
+  // Out of line: the listing's own path keeps only the test.
+  [[gnu::noinline]] std::size_t divert(const void* p, std::size_t n) {
+    if (recorder_) {
+      recorder_->bytes(p, n);
+      return n;
+    }
+    if (n <= skip_) {
+      skip_ -= n;
+      diverted_ = skip_ != 0;
+      return n;
+    }
+    const std::size_t k = static_cast<std::size_t>(skip_);
+    skip_ = 0;
+    diverted_ = false;
+    return k + write_out(static_cast<const char*>(p) + k, n - k);
+  }
+
   // One block to the stream. The program is single-threaded, and the
   // stream's lock, taken and released by every fwrite, costs about as much
   // as copying a source line: where the C library offers the unlocked
   // write, it is used. Either writes the same bytes and sets the same error
   // flag.
   std::size_t write_out(const void* p, std::size_t n) {
+    if (diverted_) [[unlikely]]
+      return divert(p, n);
 #if defined(__GLIBC__)
     return fwrite_unlocked(p, 1, n, out_);
 #else
     return std::fwrite(p, 1, n, out_);
 #endif
   }
-  // The block's first n bytes to the stream. Where they fit the room left
-  // in the stream's put area they are copied in, as glibc's own
-  // putc_unlocked puts a byte: the call and the checks of fwrite cost more
-  // than the few dozen bytes of a line, which is what a block mostly holds.
-  // A line-buffered or unbuffered stream shows no room (its put area ends
-  // where it starts), nor does one not yet written to: fwrite takes those,
-  // and a block that does not fit, as before.
+  // The block's first n bytes to the stream, or to what diverts them.
   std::size_t write_block(std::size_t n) {
+    if (diverted_) [[unlikely]]
+      return divert(bytes_, n);
+    return write_to_stream(n);
+  }
+  // hand_on() of a recorded or skipped block. Out of line, as divert.
+  [[gnu::noinline]] bool hand_on_diverted(std::size_t n) {
+    const bool wrote = n == 0 || divert(bytes_, n) == n;
+    return wrote && !stream_error();
+  }
+  // The block's first n bytes to the stream, nothing being diverted. Where
+  // they fit the room left in the stream's put area they are copied in, as
+  // glibc's own putc_unlocked puts a byte: the call and the checks of
+  // fwrite cost more than the few dozen bytes of a line, which is what a
+  // block mostly holds. A line-buffered or unbuffered stream shows no room
+  // (its put area ends where it starts), nor does one not yet written to:
+  // fwrite takes those, and a block that does not fit, as before.
+  [[gnu::always_inline]] std::size_t write_to_stream(std::size_t n) {
 #if defined(__GLIBC__)
     char* const at = out_->_IO_write_ptr;
     if (at < out_->_IO_write_end && static_cast<std::size_t>(out_->_IO_write_end - at) >= n) {
@@ -195,6 +314,13 @@ class TextDevice final : public ListingDevice {
   }
   // The stream's error flag (without the lock, as above).
   bool stream_error() const {
+    // Recorded bytes meet no stream; skipped ones met it before.
+    if (diverted_) [[unlikely]]
+      return false;
+    return stream_error_of_stream();
+  }
+  // The same, nothing being diverted.
+  bool stream_error_of_stream() const {
 #if defined(__GLIBC__)
     return ferror_unlocked(out_) != 0;
 #else
@@ -222,6 +348,9 @@ class TextDevice final : public ListingDevice {
 
   std::FILE* out_;
   const Settings* set_;
+  OutputRecorder* recorder_ = nullptr;
+  std::uint64_t skip_ = 0;
+  bool diverted_ = false;
   std::size_t used_ = 0;
   unsigned char bytes_[kSize];
 };

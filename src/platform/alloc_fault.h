@@ -10,6 +10,8 @@ class AllocationBudget {
  public:
   // n more blocks may be taken; negative: no limit.
   void limit(long long n) { left_ = n; }
+  // Whether a limit is in force.
+  bool limited() const { return left_ >= 0; }
   // Counts one block; false when the budget is used up (the caller fails as
   // if the heap had no room).
   bool take() {

@@ -48,10 +48,11 @@ RunDate read_run_date(EpochUse* use, ClockReading clock, int latest_year) {
   std::time_t instant = 0;
   RunDate date{1970, 1, 1};
   EpochUse verdict = epoch_from_env(instant);
-  // The program has one thread, so the static results of gmtime and
-  // localtime are safe to read right away.
+  // Listings made on several threads read the date each: the reentrant
+  // forms, which fill a record of the caller's.
+  std::tm broken{};
   if (verdict == EpochUse::kUsed) {
-    const std::tm* t = std::gmtime(&instant);
+    const std::tm* t = gmtime_r(&instant, &broken);
     if (t && from_tm(*t, latest_year, date)) {
       if (use) *use = verdict;
       return date;
@@ -63,7 +64,7 @@ RunDate read_run_date(EpochUse* use, ClockReading clock, int latest_year) {
   if (use) *use = verdict;
   instant = clock ? static_cast<std::time_t>(clock()) : std::time(nullptr);
   if (instant == static_cast<std::time_t>(-1)) instant = 0;
-  const std::tm* t = std::localtime(&instant);
+  const std::tm* t = localtime_r(&instant, &broken);
   if (!t || !from_tm(*t, INT_MAX, date)) {
     date = RunDate{1970, 1, 1};
   } else {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "platform/utf8.h"
 
@@ -25,6 +26,15 @@ bool is_directory(std::FILE* stream) {
 
 void inject_read_fault(long long offset) { g_read_fault_at = offset < 0 ? -1 : offset; }
 
+namespace {
+thread_local bool t_irregular_allowed = true;
+thread_local bool t_irregular_refused = false;
+}  // namespace
+
+void allow_irregular_files(bool allow) { t_irregular_allowed = allow; }
+bool irregular_file_refused() { return t_irregular_refused; }
+void clear_irregular_file_refused() { t_irregular_refused = false; }
+
 TextFile::~TextFile() {
   close();
   std::free(buf_);
@@ -34,6 +44,15 @@ bool TextFile::open(const std::string& host_path) {
   close();
   if (!buf_) buf_ = static_cast<char*>(std::malloc(kBlock));
   if (!buf_) return false;
+  if (!t_irregular_allowed) {
+    // Looked at before it is opened: opening a FIFO waits for its writer.
+    // A directory goes on to fail as below.
+    struct stat st;
+    if (stat(host_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      t_irregular_refused = true;
+      return false;
+    }
+  }
   file_ = std::fopen(host_path.c_str(), "rb");
   if (!file_) return false;
   // Every read goes through the block above, in large pieces: a stream

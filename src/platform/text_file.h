@@ -20,6 +20,16 @@
 // run starts.
 void inject_read_fault(long long offset);
 
+// Whether files that are not regular files (a pipe, a FIFO, a device) may be
+// opened by this thread. A listing made ahead of its turn reads only regular
+// files: another may be read once only, or blocks, or never ends, and is
+// left to the listing when its turn comes. While refused, open() gives false
+// for such a file without opening it, and irregular_file_refused() tells the
+// thread's refusal apart from a file that does not open (until cleared).
+void allow_irregular_files(bool allow);
+bool irregular_file_refused();
+void clear_irregular_file_refused();
+
 class TextFile {
  public:
   TextFile() = default;

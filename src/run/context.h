@@ -14,6 +14,18 @@
 #include "output/listing_output.h"
 #include "run/state.h"
 
+// Told each time a listing hands its messages on (flush_messages): a
+// listing made ahead of its turn notes the place, so that the messages go
+// out there when the listing's turn comes.
+class MessageFlushes {
+ public:
+  virtual ~MessageFlushes() = default;
+  virtual void flushed() = 0;
+};
+
+// A field that a listing reads but does not set for itself (the settings,
+// the output's identity, --quiet, the clock) is handed to every listing made
+// ahead of its turn on another thread: see ListingPool::Impl::make.
 struct Run {
   ListingState st;
   // Loaded at start-up (prepare_run); read-only afterwards.
@@ -29,6 +41,13 @@ struct Run {
   // through (to the printer device unless another one is put in its place),
   // the page engine's state and the headings.
   ListingOutput output{stdout, set};
+
+  // At most this many threads list at once (--jobs, TARVO_JOBS); 1 lists
+  // on this thread alone, starting none. The program sets it to the
+  // processors it may use; a Run made by a test lists on one.
+  int jobs = 1;
+  // See MessageFlushes; null for the run's own message stream.
+  MessageFlushes* flushes = nullptr;
 
   // Set by finish_run (and print_usage): the run is over and every caller
   // returns at once; exit_status is what the process ends with.

@@ -95,6 +95,11 @@ void print_sign_on(Run& run) {
   }
 }
 
+void flush_messages(Run& run) {
+  if (run.flushes) run.flushes->flushed();
+  std::fflush(run.err);
+}
+
 void count_error(Run& run, bool abandon) {
   run.st.diag.count(abandon);
 }

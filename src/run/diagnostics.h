@@ -51,5 +51,8 @@ void print_sign_on(Run& run);
 // that centre it in 80 columns.
 void write_centred_80(Run& run, const char* text);
 
+// Hands the messages collected so far on (the message stream is flushed).
+void flush_messages(Run& run);
+
 // Counts one error of the listing; abandon ends the listing.
 void count_error(Run& run, bool abandon);

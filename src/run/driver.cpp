@@ -5,17 +5,20 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 
 #include "config/settings.h"
 #include "output/page.h"
+#include "platform/cpus.h"
 #include "platform/visible_text.h"
 #include "platform/wildcard.h"
 #include "run/context.h"
 #include "run/diagnostics.h"
 #include "run/html_listing.h"
 #include "run/listing.h"
+#include "run/listing_pool.h"
 #include "run/pdf_listing.h"
 #include "run/startup.h"
 #include "run/switches.h"
@@ -23,6 +26,61 @@
 #include "xref/xref_listing.h"
 
 namespace {
+
+// The most threads a run takes (--jobs, TARVO_JOBS).
+constexpr int kMaxJobs = 4096;
+
+// "--jobs=N", a whole argument.
+constexpr std::string_view kJobsOption = "--jobs=";
+
+// A number of threads: decimal digits only, 1 to kMaxJobs; 0 for any other
+// text.
+int parse_jobs(std::string_view text) {
+  if (text.empty() || text.size() > 4) return 0;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n <= kMaxJobs ? n : 0;
+}
+
+// The number of threads from the command line: the last "--jobs=N" before
+// "--"; -1 when there is none. A value that is no number of threads is
+// reported (class What) and ends the run (status 1), before anything is
+// listed.
+int jobs_from_command_line(Run& run, const std::vector<CommandArgument>& args) {
+  int jobs = -1;
+  for (const CommandArgument& a : args) {
+    if (a.from_expansion) continue;
+    if (a.text == "--") break;
+    if (!a.text.starts_with(kJobsOption)) continue;
+    jobs = parse_jobs(std::string_view(a.text).substr(kJobsOption.size()));
+    if (jobs == 0) {
+      const std::string text = "Not a number of threads from 1 to " + std::to_string(kMaxJobs) + ": " +
+                               visible_text(a.text) + "\n";
+      report(run, kWhat, text.c_str());
+      finish_run(run, kExitFatal);
+      return -1;
+    }
+  }
+  return jobs;
+}
+
+// TARVO_JOBS when the command line sets no number: a value that is no
+// number of threads is a warning, and the run keeps its own number.
+void jobs_from_environment(Run& run) {
+  const char* value = std::getenv("TARVO_JOBS");
+  if (!value || !*value) return;
+  const int jobs = parse_jobs(value);
+  if (jobs == 0) {
+    const std::string text = "TARVO_JOBS is not a number of threads from 1 to " + std::to_string(kMaxJobs) +
+                             ". Using " + std::to_string(run.jobs) + ".\n";
+    report(run, kWarning, text.c_str());
+    return;
+  }
+  run.jobs = jobs;
+}
 
 // The tally after a file argument whose listing had errors, in three pieces:
 // "There was 1 error during the listing." or "There were 3 errors ...".
@@ -95,6 +153,27 @@ void warn_unknown_paper(Run& run, const std::string& unknown_paper) {
 
 }  // namespace
 
+ArgumentRole argument_role(const CommandArgument& arg, bool& switches_ended, FileArgument& kind) {
+  // A name found on disk is a file; "-" standard input; before "--" a typed
+  // argument may be an option or switches.
+  kind = FileArgument::kTyped;
+  if (arg.from_expansion) {
+    kind = FileArgument::kMatch;
+    return ArgumentRole::kFile;
+  }
+  if (arg.text == "-") {
+    kind = FileArgument::kStandardInput;
+    return ArgumentRole::kFile;
+  }
+  if (switches_ended) return ArgumentRole::kFile;
+  if (arg.text == "--") {
+    switches_ended = true;
+    return ArgumentRole::kNone;
+  }
+  if (is_consumed_option(arg.text)) return ArgumentRole::kNone;
+  return ArgumentRole::kMaybeSwitches;
+}
+
 bool split_switches(Run& run, const std::string& arg) {
   // On this host a name may hold a '-' anywhere but at its start
   // (my-prog.c, linux-6.1/lib/bsearch.c): only an argument that begins with
@@ -130,6 +209,8 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     return run.exit_status;
   }
   if (answer_help_or_version(run, args)) return run.exit_status;
+  const int jobs = jobs_from_command_line(run, args);
+  if (run.ended) return run.exit_status;
   // A run writes one document: a PDF or an HTML one, not both.
   const bool pdf = has_option(args, "--pdf");
   const bool html = has_option(args, "--html");
@@ -148,6 +229,10 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
 
   run.quiet = has_option(args, "--quiet");
   if (!run.quiet) print_sign_on(run);
+  if (jobs > 0)
+    run.jobs = jobs;
+  else
+    jobs_from_environment(run);
   // A PDF or an HTML document is for today's printers, browsers and C: its
   // text is read as UTF-8 and in the modern dialect unless the
   // configuration says otherwise.
@@ -199,24 +284,20 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
   }
   run.output.listing.sequence(Sequence::Initialize);
 
+  // Listings on several threads, each written in its turn (none when one
+  // thread would do as well: see ListingPool::start).
+  std::unique_ptr<ListingPool> pool = run.jobs > 1 ? ListingPool::start(run, args, pdf || html) : nullptr;
+
   int listing_number = 0;
   bool files_seen = false;
   bool switches_ended = false;
   std::string buffer;
-  for (const CommandArgument& arg : args) {
-    // What the argument is: a name found on disk is a file; "-" standard
-    // input; before "--" a typed argument may be an option or switches.
+  for (std::size_t index = 0; index < args.size(); ++index) {
+    const CommandArgument& arg = args[index];
     FileArgument kind = FileArgument::kTyped;
-    if (arg.from_expansion) {
-      kind = FileArgument::kMatch;
-    } else if (arg.text == "-") {
-      kind = FileArgument::kStandardInput;
-    } else if (!switches_ended) {
-      if (arg.text == "--") {
-        switches_ended = true;
-        continue;
-      }
-      if (is_consumed_option(arg.text)) continue;
+    const ArgumentRole role = argument_role(arg, switches_ended, kind);
+    if (role == ArgumentRole::kNone) continue;
+    if (role == ArgumentRole::kMaybeSwitches) {
       buffer = arg.text;
       if (!split_switches(run, buffer)) {
         if (run.ended) return run.exit_status;
@@ -227,7 +308,10 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     for (int copy = 0; copy < st.opt.copies; ++copy) {
       ++listing_number;
       buffer = arg.text;
-      const int count = list_file(run, buffer, listing_number, kind);
+      // With more than one thread the listing may have been made ahead of
+      // its turn; it is written now, as if made now.
+      const int count = pool ? pool->list(run, index, copy, buffer, listing_number, kind)
+                             : list_file(run, buffer, listing_number, kind);
       if (run.ended) return run.exit_status;
       result = count < 0 ? -count : count;
       // An abandoned listing (a negative count) is a file argument not
@@ -238,6 +322,9 @@ int run_command_line(Run& run, const std::vector<CommandArgument>& args) {
     files_seen = true;
     if (result != 0) report_tally(run, result);
   }
+
+  // Every listing is written: the threads are done.
+  pool.reset();
 
   if (!files_seen) {
     report(run, kWhy, "No files specified to print.");
@@ -287,6 +374,8 @@ int run_main(int argc, char** argv) {
   std::setvbuf(stderr, message_buffer, _IOFBF, sizeof message_buffer);
 
   auto run = std::make_unique<Run>();
+  // The program lists on every processor it may use, unless told otherwise.
+  run->jobs = available_cpus();
   const int status = run_guarded(*run, args);
   run->output.listing.flush();
   std::fflush(stdout);

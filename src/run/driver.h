@@ -6,8 +6,21 @@
 #include <vector>
 
 #include "platform/wildcard.h"
+#include "run/listing.h"
 
 struct Run;
+
+// What an argument is in the walk of the command line.
+enum class ArgumentRole {
+  kNone,           // "--", or an option that counts only as a whole argument
+  kMaybeSwitches,  // typed before "--": switches when it begins with "-" (split_switches decides)
+  kFile,           // a file name: a wildcard's match, "-", or anything behind "--"
+};
+
+// The role of the argument, with "--" seen so far in switches_ended (set
+// when the argument is that "--"), and for a file (or a typed argument that
+// may be one) how it names its file.
+ArgumentRole argument_role(const CommandArgument& arg, bool& switches_ended, FileArgument& kind);
 
 // Splits an argument that begins with '-' into its switches (each starts at
 // a '-' of its own: "-H-G", "-CVF-I") and hands each to parse_switch. Gives

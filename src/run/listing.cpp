@@ -215,7 +215,7 @@ void begin_listing(Run& run, std::string& arg, int listing_number, FileArgument 
   run.output.listing.device().listing_begins(visible_text(run.output.head.file_name));
   // Messages are collected while a listing runs; the sign-on and the name of
   // the file being listed show at once.
-  std::fflush(run.err);
+  flush_messages(run);
 }
 
 std::string listed_file_name(const std::string& arg, FileArgument kind) {

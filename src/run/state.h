@@ -96,6 +96,8 @@ struct RunOptions {
   bool page_after_include = false;
   bool page_before_function = false;
   bool page_after_function = false;
+
+  bool operator==(const RunOptions&) const = default;
 };
 
 // The errors of the listing in progress. Invariants: errors counts every
@@ -193,10 +195,53 @@ struct ListingState {
 
   // --- the filter file ---
   FilterState filter;
+  // A listing made ahead of its turn reads the run's filter, loaded once for
+  // all of them, instead of its own (null: filter is the one in force).
+  const FilterState* shared_filter = nullptr;
+  const FilterState& filter_in_force() const { return shared_filter ? *shared_filter : filter; }
 
   // --- the directories that file lookups have searched (for the run) ---
   DirectoryCache directories;
 
   // --- the configuration reader (its file open only while it is loaded) ---
   ConfigReader config;
+
+  // A listing made ahead of its turn on another thread (run/listing_pool)
+  // begins from a state of its own: it takes the values the run holds for
+  // every listing from run (a field set at start-up and read by listings is
+  // named here). When its turn comes the run takes what the listing left
+  // (every field of the listing group, and the options, above: a field
+  // added there is named in take_listing too); what holds heap is swapped,
+  // so that the run's old values go with the listing, to be freed by the
+  // thread that made it. The store, the filter and the count of listings
+  // begun the pool hands over itself.
+  void take_run_values(const ListingState& run) {
+    long_line_piece = run.long_line_piece;
+    latest_year = run.latest_year;
+  }
+  void take_listing(ListingState& made) {
+    opt = made.opt;
+    diag = made.diag;
+    listing_line = made.listing_line;
+    lines_read = made.lines_read;
+    lines_printed = made.lines_printed;
+    include_depth = made.include_depth;
+    comment_depth = made.comment_depth;
+    brace_depth = made.brace_depth;
+    line_start_comment_depth = made.line_start_comment_depth;
+    line_start_brace_depth = made.line_start_brace_depth;
+    carry = made.carry;
+    line_start_carry = made.line_start_carry;
+    directive_line = made.directive_line;
+    directive_continued = made.directive_continued;
+    directive_continues = made.directive_continues;
+    epoch_warned = made.epoch_warned;
+    file_place.swap(made.file_place);
+    include_site = {};
+    listed_files.swap(made.listed_files);
+    read_files.swap(made.read_files);
+    list_includes = made.list_includes;
+    list_source = made.list_source;
+    show_function = made.show_function;
+  }
 };

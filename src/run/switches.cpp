@@ -137,6 +137,8 @@ const WholeArgumentOption kWholeArgumentOptions[] = {
     {"--quiet", "", true, {"Only warnings and errors on standard error.", nullptr}},
     {"--profile=", "NAME", true,
      {"Read the profile NAME (a file when NAME holds a /)", "in place of TR.CNF, TRCONFIG and the user's file."}},
+    {"--jobs=", "N", true,
+     {"List on N threads (default: every processor the run", "may use, or TARVO_JOBS); the listing is the same."}},
     {"--", "", false, {"Every later argument is a file name.", nullptr}},
     {"-", "", false, {"List standard input as STDIN (also behind --).", nullptr}},
     {"--help", "", true, {"Print this text.", nullptr}},

@@ -10,7 +10,7 @@ XrefLine xref_line(const Run& run) {
   XrefLine at;
   at.mode = run.st.opt.xref_mode;
   at.global = run.st.opt.xref_global != 0;
-  at.filter = &run.st.filter;
+  at.filter = &run.st.filter_in_force();
   at.lines_read = run.st.lines_read;
   at.listing_line = run.st.listing_line;
   at.page = run.output.page.page_number;

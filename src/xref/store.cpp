@@ -33,6 +33,7 @@ class Chunks {
   ~Chunks() { clear(); }
 
   std::uint32_t size() const { return size_; }
+  std::size_t bytes() const { return std::size_t{nchunks_} * kPerChunk * sizeof(T); }
   T& operator[](std::uint32_t i) { return chunks_[i >> kShift][i & kMask]; }
   const T& operator[](std::uint32_t i) const { return chunks_[i >> kShift][i & kMask]; }
 
@@ -132,6 +133,8 @@ class TextArena {
     current_ = nullptr;
     used_ = 0;
   }
+  // About the heap it holds (a text of its own block counted as a block).
+  std::size_t bytes() const { return std::size_t{blocks_.size()} * kBlock; }
 
  private:
   Chunks<char*, 8> blocks_;
@@ -195,6 +198,7 @@ class SlotTable {
     slots_ = nullptr;
     mask_ = used_ = 0;
   }
+  std::size_t bytes() const { return slots_ ? (std::size_t{mask_} + 1) * sizeof(Slot) : 0; }
 
  private:
   struct Slot {
@@ -294,6 +298,7 @@ class TextPool {
     return id;
   }
   const char* text(std::uint32_t id) const { return id < entries_.size() ? entries_[id].text : ""; }
+  std::size_t bytes() const { return arena_.bytes() + entries_.bytes() + table_.bytes(); }
   std::size_t length(std::uint32_t id) const { return id < entries_.size() ? entries_[id].len : 0; }
 
  private:
@@ -782,8 +787,11 @@ std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t 
   return index;
 }
 
-bool record_reference(XrefStore& store, const XrefLine& at, std::string_view name, int kind,
-                      std::uint16_t file_line, int brace_depth_at_name) {
+// Called for every identifier of a cross-referenced listing: everything it
+// calls is compiled into it (flatten), however the compiler weighs the rest
+// of the program.
+[[gnu::flatten]] bool record_reference(XrefStore& store, const XrefLine& at, std::string_view name, int kind,
+                                       std::uint16_t file_line, int brace_depth_at_name) {
   const int mode = at.mode;
   // 0: nothing is cross-referenced; negative: memory ran out, and the store
   // stays as it is until a later -C switch.
@@ -887,4 +895,9 @@ const char* xref_function_text(const XrefStore& store, std::uint32_t id) {
   return store.tables->functions.text(id);
 }
 
-
+std::size_t xref_footprint(const XrefStore& store) {
+  const XrefTables& t = *store.tables;
+  return sizeof(XrefTables) + t.symbols.bytes() + t.refs.bytes() + t.contexts.bytes() + t.places.bytes() +
+         t.names.bytes() + t.by_name.bytes() + std::size_t{t.order_cap} * sizeof(OrderEntry) + t.files.bytes() +
+         t.functions.bytes() + std::size_t{t.line_refs_cap} * sizeof(std::uint32_t);
+}

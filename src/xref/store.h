@@ -184,6 +184,10 @@ std::uint32_t find_or_add_symbol(XrefStore& store, std::string_view name, int ki
 std::uint32_t add_reference(XrefStore& store, const XrefLine& at, std::uint32_t symbol,
                             std::uint16_t file_line);
 
+// About the heap the store holds, in bytes: the chunks of its records and
+// the blocks of its texts and indexes (interned texts included).
+std::size_t xref_footprint(const XrefStore& store);
+
 // Reading the store (for the listing and for tests). Indexes must be valid.
 // The first xref_symbol after new symbols came lays the list's links (a
 // sort of the names, O(n log n)); the symbols' other fields, and every

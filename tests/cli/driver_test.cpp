@@ -38,6 +38,8 @@ TEST(RunDriver, HelpAndVersion) {
                           "\t--quiet\t\tOnly warnings and errors on standard error.\n"
                           "\t--profile=NAME\tRead the profile NAME (a file when NAME holds a /)\n"
                           "\t\t\tin place of TR.CNF, TRCONFIG and the user's file.\n"
+                          "\t--jobs=N\tList on N threads (default: every processor the run\n"
+                          "\t\t\tmay use, or TARVO_JOBS); the listing is the same.\n"
                           "\t--\t\tEvery later argument is a file name.\n"
                           "\t-\t\tList standard input as STDIN (also behind --).\n"
                           "\t--help\t\tPrint this text.\n"

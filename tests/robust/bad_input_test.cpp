@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cli/common.h"
+#include "platform/cpus.h"
 #include "support/build_bounds.h"
 #include "support/listing_reader.h"
 #include "support/test_run.h"
@@ -1004,7 +1005,8 @@ TEST_P(BadInputTest, RunGoesOnWithinBounds) {
 
   const double mb = static_cast<double>(r.peak_rss_kb) / 1024.0;
   EXPECT_LE(r.seconds, p.max_seconds * kSlower) << "seconds";
-  EXPECT_LE(mb, static_cast<double>(p.max_rss_mb) * kBigger + kQuarantineMb) << "peak resident MB";
+  EXPECT_LE(mb, (static_cast<double>(p.max_rss_mb) + kPerThreadMb * (available_cpus() - 1)) * kBigger + kQuarantineMb)
+      << "peak resident MB";
   // A run of a few milliseconds may end before its memory is sampled (or
   // be sampled only as it starts).
   char peak[32] = "(unsampled)";

@@ -5,10 +5,20 @@
 // run that frees much looks that much bigger.
 #pragma once
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer keeps shadow memory of several times the heap and runs
+// every access through its checks.
+inline constexpr double kSlower = 10, kBigger = 8, kQuarantineMb = 0;
+#elif defined(__SANITIZE_ADDRESS__)
 inline constexpr double kSlower = 8, kBigger = 12, kQuarantineMb = 300;
 #elif !defined(NDEBUG)
 inline constexpr double kSlower = 4, kBigger = 1.5, kQuarantineMb = 0;
 #else
 inline constexpr double kSlower = 1, kBigger = 1, kQuarantineMb = 0;
 #endif
+
+// A run lists on every processor it may use, and each thread beyond the
+// first takes memory of its own (its stack, its arena of the C library's
+// heap, the buffers of the listing it makes): the bounds of a run's memory
+// grow by this much for each, on the machine the tests run on.
+inline constexpr double kPerThreadMb = 2;
