@@ -35,7 +35,24 @@ void OutputRecorder::seal() {
   if (current_.empty()) return;
   RecordedSegment done = std::move(current_);
   current_ = RecordedSegment{};
+  current_.bytes = sink_->spare();
+  current_.bytes.clear();
   sink_->sealed(std::move(done));
+}
+
+std::string OutputRecorder::finish() {
+  std::string buffer;
+  if (current_.bytes.size() < current_.bytes.capacity() / 2) {
+    buffer = std::move(current_.bytes);
+    current_.bytes.assign(buffer.data(), buffer.size());
+    buffer.clear();
+  }
+  if (!current_.empty()) {
+    RecordedSegment done = std::move(current_);
+    current_ = RecordedSegment{};
+    sink_->sealed(std::move(done));
+  }
+  return buffer;
 }
 
 namespace {

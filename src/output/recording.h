@@ -80,15 +80,24 @@ class SegmentSink {
  public:
   virtual ~SegmentSink() = default;
   virtual void sealed(RecordedSegment&& segment) = 0;
+  // An empty buffer for the bytes of the segment after a sealed one: one
+  // whose bytes were written and that was given back, its room kept, so
+  // that a long recording does not fill memory freshly taken (and faulted
+  // in) for every segment. Empty, without room, when there is none.
+  virtual std::string spare() { return {}; }
 };
 
 // Collects one listing's recording. Invariants: current_ is the segment in
 // progress; a mark's pos lies within current_.bytes or at its end.
 class OutputRecorder {
  public:
-  // Segments are sealed once they hold about seal_at bytes.
-  explicit OutputRecorder(SegmentSink& sink, std::size_t seal_at = std::size_t{1} << 20)
-      : sink_(&sink), seal_at_(seal_at) {}
+  // Segments are sealed once they hold about seal_at bytes. The first
+  // segment's bytes go into buffer (its contents dropped, its room kept).
+  explicit OutputRecorder(SegmentSink& sink, std::size_t seal_at = std::size_t{1} << 20, std::string buffer = {})
+      : sink_(&sink), seal_at_(seal_at) {
+    current_.bytes = std::move(buffer);
+    current_.bytes.clear();
+  }
   OutputRecorder(const OutputRecorder&) = delete;
   OutputRecorder& operator=(const OutputRecorder&) = delete;
 
@@ -141,8 +150,15 @@ class OutputRecorder {
   // anything is recorded.
   void record_events(bool events) { events_ = events; }
 
-  // Hands the segment in progress on, when it holds anything.
+  // Hands the segment in progress on, when it holds anything; the next one
+  // fills the sink's spare buffer.
   void seal();
+  // The end of the recording: hands the last segment on, when it holds
+  // anything, and gives back the buffer it filled when its bytes take less
+  // than half of it (they go on in a string of their own size, so that a
+  // short listing waiting for its turn holds what it recorded, not the
+  // room of a segment); else an empty string. Nothing is recorded after.
+  std::string finish();
 
  private:
   void put_kind(RecordedEvent kind) { current_.bytes.push_back(static_cast<char>(kind)); }

@@ -38,6 +38,14 @@ constexpr std::size_t kHeldPerThreadEvents = std::size_t{1} << 20;
 constexpr std::size_t kHeldPerListing = std::size_t{64} << 20;
 constexpr std::size_t kSegment = std::size_t{256} << 10;
 constexpr std::size_t kSegmentsInTurn = 4;
+// A segment's buffer is taken with room for kSegment bytes and the piece
+// that fills it (the printer device hands on blocks of 4 KB), so that it
+// never grows while it is filled. Written segments are given back, up to
+// kSparesPerThread for each thread (about 0.5 MB), and filled again: a
+// buffer taken fresh for each one costs its page faults, and each growth
+// of a string a copy of all it holds.
+constexpr std::size_t kSegmentRoom = kSegment + (std::size_t{8} << 10);
+constexpr std::size_t kSparesPerThread = 2;
 // How many listings may be made ahead: jobs + 2 of any size; beyond them,
 // up to kAheadPerThread for each thread while what all the listings held
 // keep (recordings, and what each made listing's run keeps, its store's
@@ -247,6 +255,7 @@ class SkippingDevice final : public ListingDevice {
 struct WorkerKeep {
   DirectoryCache directories;
   std::vector<std::unique_ptr<FileLevel>> levels;
+  std::string buffer;  // the recording's first segment fills it (see OutputRecorder::finish)
 };
 
 // One listing as the walk of the arguments will make it.
@@ -363,6 +372,7 @@ struct Job final : SegmentSink {
   std::exception_ptr error;
 
   void sealed(RecordedSegment&& segment) override;
+  std::string spare() override;
 };
 
 struct ListingPool::Impl {
@@ -395,6 +405,8 @@ struct ListingPool::Impl {
   std::int32_t known_width = 0;  // the brace graph's width as far as known
   bool stopping = false;
   bool in_turn_only = false;  // a write failed: every listing is made in its turn
+  std::vector<std::string> spares;  // segment buffers given back, empty (see kSegmentRoom)
+  std::size_t spares_kept = 0;      // at most this many
   std::vector<std::thread> threads;
 
   void plan(const std::vector<CommandArgument>& args);
@@ -409,6 +421,10 @@ struct ListingPool::Impl {
   std::vector<Trash> trash;  // one for each worker, guarded by the lock
   void make(Job& job, WorkerKeep& keep);
   void publish(Job& job, RecordedSegment&& segment);
+  std::string spare();
+  // Written segments: their buffers kept as spares while there is room for
+  // them, the rest to be freed by their maker (under the lock).
+  void written(std::size_t maker, std::vector<RecordedSegment>&& segments);
   void drop(Job& job);
   void drop(std::size_t from, std::size_t to);  // the listings from..to-1 not yet dropped
   bool assumption_holds(const Job& job, const Run& run, int listing_number, bool graph_counts) const;
@@ -425,6 +441,32 @@ struct ListingPool::Impl {
 };
 
 void Job::sealed(RecordedSegment&& segment) { pool->publish(*this, std::move(segment)); }
+
+std::string Job::spare() { return pool->spare(); }
+
+std::string ListingPool::Impl::spare() {
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!spares.empty()) {
+      std::string s = std::move(spares.back());
+      spares.pop_back();
+      return s;
+    }
+  }
+  std::string s;
+  s.reserve(kSegmentRoom);
+  return s;
+}
+
+void ListingPool::Impl::written(std::size_t maker, std::vector<RecordedSegment>&& segments) {
+  for (RecordedSegment& s : segments) {
+    if (spares.size() >= spares_kept) break;
+    if (s.bytes.capacity() < kSegmentRoom) continue;
+    s.bytes.clear();
+    spares.push_back(std::move(s.bytes));
+  }
+  trash[maker].segments.push_back(std::move(segments));
+}
 
 void ListingPool::Impl::plan(const std::vector<CommandArgument>& args) {
   // The walk of the arguments over a run of its own, its messages dropped:
@@ -550,7 +592,8 @@ void ListingPool::Impl::make(Job& job, WorkerKeep& keep) {
     w.output.page.graph_width = job.graph_width;
     std::swap(w.st.directories, keep.directories);
     std::swap(w.st.levels, keep.levels);
-    made.recorder = std::make_unique<OutputRecorder>(job, kSegment);
+    if (keep.buffer.capacity() < kSegmentRoom) keep.buffer = spare();
+    made.recorder = std::make_unique<OutputRecorder>(job, kSegment, std::move(keep.buffer));
     made.recorder->record_events(events);
     w.output.text_device.record_into(made.recorder.get());
     if (events) {
@@ -579,7 +622,7 @@ void ListingPool::Impl::make(Job& job, WorkerKeep& keep) {
       if (!error) error = std::current_exception();
     }
     w.output.text_device.spill();
-    made.recorder->seal();
+    keep.buffer = made.recorder->finish();
     w.err = nullptr;
     w.flushes = nullptr;
     // An empty store outside any function body is as good as a new one to
@@ -799,6 +842,7 @@ std::unique_ptr<ListingPool> ListingPool::start(Run& run, const std::vector<Comm
   impl->ahead = kAheadPerThread * n;
   impl->ahead_bytes = kAheadBytesPerThread * n;
   impl->budget = (events ? kHeldPerThreadEvents : kHeldPerThread) * n;
+  impl->spares_kept = kSparesPerThread * n;
   impl->known_width = run.output.page.graph_width;
   EpochUse use = EpochUse::kUnset;
   read_run_date(&use, run.clock, run.st.latest_year);
@@ -907,7 +951,7 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
         }
       }
       hold.lock();
-      p.trash[job.maker].segments.push_back(std::move(segments));
+      p.written(job.maker, std::move(segments));
       if (!written) {
         // The listing could not be written: from here on, as on one thread.
         failed_check = p.events;
