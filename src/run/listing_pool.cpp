@@ -14,6 +14,7 @@
 #include <utility>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "output/page.h"
 #include "output/recording.h"
@@ -46,6 +47,12 @@ constexpr std::size_t kSegmentsInTurn = 4;
 // of a string a copy of all it holds.
 constexpr std::size_t kSegmentRoom = kSegment + (std::size_t{8} << 10);
 constexpr std::size_t kSparesPerThread = 2;
+// The writer, while the listing in turn is still being made, makes the
+// next listing ahead itself when its file is regular and at most this
+// long: a few hundred microseconds of work, far less than the listing in
+// turn takes to make the segments it may make ahead of its writing, so
+// that the writer is back before that listing has to wait for it.
+constexpr std::int64_t kShortFile = std::int64_t{32} << 10;
 // How many listings may be made ahead: jobs + 2 of any size; beyond them,
 // up to kAheadPerThread for each thread while what all the listings held
 // keep (recordings, and what each made listing's run keeps, its store's
@@ -75,6 +82,13 @@ bool spin_for(Changed changed) {
     __builtin_ia32_pause();
 #endif
   }
+}
+
+// Whether the file named is a regular file of at most kShortFile bytes
+// (the name as given: a name the listing completes is not short).
+bool short_file(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kShortFile;
 }
 
 // Thrown into a worker's listing that is no longer wanted (a copy the walk
@@ -351,6 +365,7 @@ struct Job final : SegmentSink {
   State state = State::kPending;
   std::atomic<std::uint32_t> signal{0};
   bool dropped = false;
+  bool in_turn_after_all = false;  // made by the writer, it outgrew the room it may wait for
   std::vector<RecordedSegment> segments;  // sealed, not yet written (no heap while none)
   std::size_t held = 0;                  // their footprint
   std::size_t kept = 0;                  // what its made run keeps (its store above all), counted in held
@@ -412,6 +427,26 @@ struct ListingPool::Impl {
   void plan(const std::vector<CommandArgument>& args);
   void work_loop(std::size_t worker);
   Job* take(std::size_t worker);
+  // Whether one more listing may be taken (see kAheadPerThread).
+  bool room_to_take() const {
+    return next < released + window ||
+           (next < released + ahead && held + (next - released) * kListingFootprint <= ahead_bytes);
+  }
+  // The next listing to make ahead, taken for `worker`, when there is room
+  // to take it; null when there is none (those made in their turn are
+  // passed, marked so). short_only: only a listing of a short regular file
+  // (see kShortFile), else null. Under the lock.
+  Job* claim(std::size_t worker, bool short_only);
+  // Frees what the writer is done with of a worker's listings, the lock
+  // let go meanwhile.
+  void empty_trash(std::size_t worker, std::unique_lock<std::mutex>& hold);
+  // The writer, waiting for the listing in turn, makes a short listing
+  // ahead meanwhile, as a worker does (worker number: the writer's). Gives
+  // whether it made one. Takes the lock held, and holds it again after.
+  bool make_ahead_while_waiting(std::unique_lock<std::mutex>& hold);
+  std::size_t writer_index = 0;  // the writer's place among the makers (trash)
+  bool writer_makes = false;     // the writer makes short listings ahead
+  WorkerKeep writer_keep;        // what the writer keeps between them
   // What the writer is done with goes back to the worker that made it, to
   // be freed there: memory is freed fastest by the thread that took it.
   struct Trash {
@@ -520,18 +555,10 @@ Job* ListingPool::Impl::take(std::size_t worker) {
   std::unique_lock<std::mutex> hold(lock);
   for (;;) {
     if (!trash[worker].made.empty() || !trash[worker].segments.empty()) {
-      Trash mine = std::move(trash[worker]);
-      trash[worker] = Trash{};
-      hold.unlock();
-      for (Job::Made& m : mine.made) m.clear();
-      mine = Trash{};
-      hold.lock();
+      empty_trash(worker, hold);
       continue;
     }
-    const auto may_take = [&] {
-      return stopping || next >= jobs.size() || next < released + window ||
-             (next < released + ahead && held + (next - released) * kListingFootprint <= ahead_bytes);
-    };
+    const auto may_take = [&] { return stopping || next >= jobs.size() || room_to_take(); };
     if (!may_take()) {
       // The window is full: the writer frees a place with each listing it
       // writes.
@@ -546,13 +573,49 @@ Job* ListingPool::Impl::take(std::size_t worker) {
       }
     }
     if (stopping || next >= jobs.size()) return nullptr;
-    Job& job = jobs[next++];
-    if (job.dropped || job.state != Job::State::kPending) continue;
+    if (Job* job = claim(worker, false)) return job;
+  }
+}
+
+void ListingPool::Impl::empty_trash(std::size_t worker, std::unique_lock<std::mutex>& hold) {
+  Trash mine = std::move(trash[worker]);
+  trash[worker] = Trash{};
+  hold.unlock();
+  for (Job::Made& m : mine.made) m.clear();
+  mine = Trash{};
+  hold.lock();
+}
+
+bool ListingPool::Impl::make_ahead_while_waiting(std::unique_lock<std::mutex>& hold) {
+  if (!writer_makes || in_turn_only) return false;
+  Job* job = claim(writer_index, true);
+  if (!job) return false;
+  hold.unlock();
+  // As on a worker: regular files only, and the refusal told to this
+  // listing alone.
+  allow_irregular_files(false);
+  make(*job, writer_keep);
+  clear_irregular_file_refused();
+  allow_irregular_files(true);
+  hold.lock();
+  return true;
+}
+
+Job* ListingPool::Impl::claim(std::size_t worker, bool short_only) {
+  while (!stopping && next < jobs.size() && room_to_take()) {
+    Job& job = jobs[next];
+    if (job.dropped || job.state != Job::State::kPending) {
+      ++next;
+      continue;
+    }
     if (made_in_turn(job.plan)) {
+      ++next;
       job.state = Job::State::kInTurn;
       signal(job);
       continue;
     }
+    if (short_only && !short_file(*job.plan.text)) return nullptr;
+    ++next;
     job.state = Job::State::kMaking;
     job.maker = worker;
     // The width as the listings before it have drawn it so far; only
@@ -562,6 +625,7 @@ Job* ListingPool::Impl::take(std::size_t worker) {
     job.epoch_warned = job.number == 0 ? 0 : epoch_bad;
     return &job;
   }
+  return nullptr;
 }
 
 void ListingPool::Impl::make(Job& job, WorkerKeep& keep) {
@@ -653,7 +717,7 @@ void ListingPool::Impl::make(Job& job, WorkerKeep& keep) {
     std::lock_guard<std::mutex> hold(lock);
     if (job.dropped) {
       discard = std::move(made);
-    } else if (irregular_file_refused()) {
+    } else if (irregular_file_refused() || job.in_turn_after_all) {
       job.state = Job::State::kInTurn;
       discard = std::move(made);
     } else if (dropped) {
@@ -702,6 +766,12 @@ void ListingPool::Impl::publish(Job& job, RecordedSegment&& segment) {
     if (head == job.number) return job.segments.size() < kSegmentsInTurn;
     return held <= budget && job.held <= kHeldPerListing;
   };
+  if (!may_go_on() && job.maker == writer_index) {
+    // Only the writer makes room: a listing it makes ahead that outgrows
+    // the bounds is made in its turn, after what it handed on.
+    job.in_turn_after_all = true;
+    throw ListingDropped{};
+  }
   if (!may_go_on()) {
     ++waiting_for_room;
     room.wait(hold, may_go_on);
@@ -852,7 +922,12 @@ std::unique_ptr<ListingPool> ListingPool::start(Run& run, const std::vector<Comm
     load_filter(*impl->filter);
   }
   const std::size_t workers = std::min(n - 1, impl->jobs.size());
-  impl->trash.resize(workers);
+  // The writer's trash is the last (see make_ahead_while_waiting).
+  impl->trash.resize(workers + 1);
+  impl->writer_index = workers;
+  // A device other than the printer draws on the writer's thread: that is
+  // what such a run waits for, and the writer has no time to spare.
+  impl->writer_makes = !events;
   for (std::size_t i = 0; i < workers; ++i) {
     try {
       impl->threads.emplace_back(&Impl::work_loop, impl.get(), i);
@@ -901,10 +976,11 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
     p.in_turn_only = true;
     p.drop(k + 1, p.jobs.size());
   }
-  // A listing not yet taken is taken next, at once: workers take the
-  // listings in order, so every worker is free when the listing in turn is
-  // still waiting for one.
-  if (p.in_turn_only || (job.state == Job::State::kPending && made_in_turn(job.plan))) {
+  // A listing no worker has taken is made here, now, as one thread makes
+  // it: workers take the listings in order, so none of them has one of its
+  // own to make when the listing in turn is still waiting for one (the
+  // start of the run), and nothing is recorded and copied.
+  if (p.in_turn_only || job.state == Job::State::kPending) {
     made_here = true;
   } else {
     for (;;) {
@@ -912,6 +988,7 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
         return job.state == Job::State::kMade || job.state == Job::State::kInTurn || !job.segments.empty();
       };
       if (!ready()) {
+        if (p.make_ahead_while_waiting(hold)) continue;
         const std::uint32_t seen = job.signal.load(std::memory_order_relaxed);
         hold.unlock();
         spin_for([&] { return job.signal.load(std::memory_order_acquire) != seen; });
@@ -988,6 +1065,9 @@ int ListingPool::list(Run& run, std::size_t index, int copy, std::string& arg, i
   job.kept = 0;
   p.known_width = std::max(p.known_width, run.output.page.graph_width);
   if (made.run || made.recorder) p.trash[job.maker].made.push_back(std::move(made));
+  // What the writer made itself it frees itself, now.
+  if (!p.trash[p.writer_index].made.empty() || !p.trash[p.writer_index].segments.empty())
+    p.empty_trash(p.writer_index, hold);
   // One more listing may be taken.
   const bool wake = p.waiting_for_work != 0;
   hold.unlock();

@@ -185,7 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"long_listing_streamed", {"-CG", "-G", "a.c", "big.c", "b.c", "big.c"},
                  {{"big.c", repeated(nested("step", 6) + "/* .page */\n", 4000)}}},
         SameCase{"pdf_long_listing", {"--pdf", "-CG", "a.c", "big.c", "b.c"},
-                 {{"big.c", repeated(nested("step", 4), 3000)}}}),
+                 {{"big.c", repeated(nested("step", 4), 3000)}}},
+        // While a long listing is made, the writer makes the short files
+        // after it ahead; one whose include makes it longer than the
+        // recordings two threads may hold is made in its turn after
+        // all, from where what it handed on ends.
+        SameCase{"short_file_outgrows_what_is_held",
+                 {"a.c", "busy.c", "short.c", "b.c", "short.c"},
+                 {{"busy.c", repeated(nested("step", 6), 6000)},
+                  {"short.c", "#include \"huge.h\"\nint after_huge;\n"},
+                  {"huge.h", repeated("int a_line_that_is_listed(void) { return 0; }\n", 300000)}}}),
     [](const ::testing::TestParamInfo<SameCase>& info) { return std::string(info.param.name); });
 
 // The footers of a global cross-reference run on from one listing to the
