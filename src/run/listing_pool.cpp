@@ -33,8 +33,13 @@ namespace {
 // more held ahead would only wait longer), one listing's within
 // kHeldPerListing; a listing over either waits for its turn, when it goes
 // out as it is made. Recordings are handed on in segments of kSegment
-// bytes, which bounds what each thread holds while it makes one.
-constexpr std::size_t kHeldPerThread = std::size_t{4} << 20;
+// bytes, which bounds what each thread holds while it makes one. What is
+// held is what the other threads can make while a long listing is written
+// in its turn: a tree of headers of several megabytes each (a driver's
+// register maps) keeps all but one thread waiting for room once it is
+// spent. 8 MB a thread, half of what a thread may take, made the kernel
+// tree a sixth faster on 8 threads than 4 MB did (more gave little more).
+constexpr std::size_t kHeldPerThread = std::size_t{8} << 20;
 constexpr std::size_t kHeldPerThreadEvents = std::size_t{1} << 20;
 constexpr std::size_t kHeldPerListing = std::size_t{64} << 20;
 constexpr std::size_t kSegment = std::size_t{256} << 10;
@@ -60,8 +65,8 @@ constexpr std::int64_t kShortFile = std::int64_t{32} << 10;
 // kAheadBytesPerThread for each thread. Listings of real trees differ in
 // size a hundredfold: with jobs + 2 alone, every long one would keep every
 // thread waiting for it while its turn comes.
-constexpr std::size_t kAheadPerThread = 64;
-constexpr std::size_t kAheadBytesPerThread = std::size_t{1} << 20;
+constexpr std::size_t kAheadPerThread = 256;
+constexpr std::size_t kAheadBytesPerThread = std::size_t{8} << 20;
 constexpr std::size_t kListingFootprint = std::size_t{16} << 10;
 
 // Waits a little for changed() to hold by looking again and again, without

@@ -333,7 +333,7 @@ TEST(JobsCli, ReaderThatGoesEndsTheRunBySignal) {
 }
 
 // Recordings held for listings whose turn has not come stay within their
-// bound (4 MB a thread), and a listing larger than that goes out as it is
+// bound (8 MB a thread), and a listing larger than that goes out as it is
 // made: five listings of 10 MB each on four threads peak at a few times the
 // bound, not at the 50 MB of listing (nor at the 64 MB and 16 MB a thread
 // that the run may take at most).
