@@ -125,6 +125,12 @@ class CookieStream {
   void rethrow() {
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   }
+  // What a write threw, forgotten, and the stream's flags cleared: the
+  // stream serves again.
+  void renew() {
+    failure_ = nullptr;
+    std::clearerr(stream_);
+  }
 
  protected:
   virtual void take(const char* p, std::size_t n) = 0;
@@ -145,22 +151,34 @@ class CookieStream {
 };
 
 // The messages of a listing made ahead, into its recording at their places
-// among its bytes (what the printer device holds goes in first).
+// among its bytes (what the printer device holds goes in first). A worker
+// keeps one for all its listings, bound to each in turn: opening and
+// closing a stream of the C library takes a lock of the whole process, for
+// which the threads would wait on one another at every listing.
 class RecordedMessages final : public CookieStream, public MessageFlushes {
  public:
-  RecordedMessages(OutputRecorder& recorder, TextDevice& device) : recorder_(recorder), device_(device) {}
+  // From now on into recorder, after what device holds (both outlive
+  // the binding); nulls: nowhere (the stream is unbuffered, so nothing
+  // written before is left in it).
+  void bind(OutputRecorder* recorder, TextDevice* device) {
+    renew();
+    recorder_ = recorder;
+    device_ = device;
+  }
   void flushed() override {
-    device_.spill();
-    recorder_.messages_flushed();
+    if (!recorder_) return;
+    device_->spill();
+    recorder_->messages_flushed();
   }
 
  private:
   void take(const char* p, std::size_t n) override {
-    device_.spill();
-    recorder_.message(p, n);
+    if (!recorder_) return;
+    device_->spill();
+    recorder_->message(p, n);
   }
-  OutputRecorder& recorder_;
-  TextDevice& device_;
+  OutputRecorder* recorder_ = nullptr;
+  TextDevice* device_ = nullptr;
 };
 
 // The messages of a listing made again after the first `skip` bytes of
@@ -275,6 +293,7 @@ struct WorkerKeep {
   DirectoryCache directories;
   std::vector<std::unique_ptr<FileLevel>> levels;
   std::string buffer;  // the recording's first segment fills it (see OutputRecorder::finish)
+  std::unique_ptr<RecordedMessages> messages;  // bound to each listing while it is made
 };
 
 // One listing as the walk of the arguments will make it.
@@ -669,7 +688,9 @@ void ListingPool::Impl::make(Job& job, WorkerKeep& keep) {
       made.events = std::make_unique<RecordingDevice>(*made.recorder, wants_names);
       w.output.listing.use(*made.events);
     }
-    RecordedMessages messages(*made.recorder, w.output.text_device);
+    if (!keep.messages) keep.messages = std::make_unique<RecordedMessages>();
+    RecordedMessages& messages = *keep.messages;
+    messages.bind(made.recorder.get(), &w.output.text_device);
     w.err = messages.stream();
     w.flushes = &messages;
     clear_irregular_file_refused();
@@ -708,6 +729,7 @@ void ListingPool::Impl::make(Job& job, WorkerKeep& keep) {
   } catch (...) {
     if (!error) error = std::current_exception();
   }
+  if (keep.messages) keep.messages->bind(nullptr, nullptr);
   if (made.run) {
     std::swap(made.run->st.directories, keep.directories);
     // Levels still open (a listing cut short by a failure) go with the run.
