@@ -65,7 +65,7 @@ constexpr std::int64_t kShortFile = std::int64_t{32} << 10;
 // kAheadBytesPerThread for each thread. Listings of real trees differ in
 // size a hundredfold: with jobs + 2 alone, every long one would keep every
 // thread waiting for it while its turn comes.
-constexpr std::size_t kAheadPerThread = 256;
+constexpr std::size_t kAheadPerThread = 64;
 constexpr std::size_t kAheadBytesPerThread = std::size_t{8} << 20;
 constexpr std::size_t kListingFootprint = std::size_t{16} << 10;
 

@@ -23,7 +23,7 @@
 // failed.
 //
 // Memory: at most jobs + 2 listings are held at once (more while they are
-// small: up to 256 a thread within 8 MB a thread), their recordings within
+// small: up to 64 a thread within 8 MB a thread), their recordings within
 // 8 MB for each thread (1 MB for recorded events; one listing within
 // 64 MB); the listing whose turn it is goes out while it is made.
 #pragma once
