@@ -79,7 +79,7 @@ TEST(TextDevice, PiecesLargerThanTheBlockKeepTheirPlace) {
 // order wherever the block ends, for cells up to a short copy's length
 // and beyond it.
 TEST(TextDevice, RunsOfLongCellsKeepTheirBytesAcrossTheBlockEnd) {
-  for (const std::string cell : {std::string("ab"), std::string("\xE2\x94\x82"), std::string(16, 'v'),
+  for (const std::string& cell : {std::string("ab"), std::string("\xE2\x94\x82"), std::string(16, 'v'),
                                  std::string(17, 'w')}) {
     TestRun t;
     t.run.set.VLINE = sequence(cell);
