@@ -95,6 +95,17 @@ inline void write_file(const char* name, std::string_view content) {
   }
 }
 
+// The page of a listing run, taken from bytes 2 to 6 of the input: WIDTH,
+// LENGTH, MARGIN, DEPTH and TABSTOPS, each in a range on both sides of the
+// values the configuration accepts, so that its clamping is exercised too.
+// The listing and HTML targets read them alike.
+struct PageLayout {
+  int width, length, margin, depth, tabstops;
+};
+inline PageLayout page_layout(const std::uint8_t* data) {
+  return {40 + data[2], data[3], data[4] % 40 - 4, data[5] % 40, data[6] % 13 - 1};
+}
+
 // The switches of a listing run, taken from two bytes of the input: the
 // listing and the HTML targets read them alike, so that one input means the
 // same run in both. The last arguments are main.c and, when asked, inc.h as

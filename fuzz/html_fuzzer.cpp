@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 8) return 0;
   const fuzz::WorkIn in_private(g_dir);
   const unsigned sw = data[0], more = data[1];
-  const int width = 40 + data[2], length = data[3];
-  const int margin = data[4] % 40 - 4, depth = data[5] % 40, tabstops = data[6] % 13 - 1;
+  const auto [width, length, margin, depth, tabstops] = fuzz::page_layout(data);
   const bool classic = (more & 128) != 0;
   std::string_view source(reinterpret_cast<const char*>(data) + 8, size - 8);
   std::string_view include;

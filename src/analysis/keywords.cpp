@@ -475,12 +475,13 @@ void mark_stretch_modern(char* text, int from, int to, int len, KeywordMarks* ma
   return len;
 }
 
-}  // namespace
-
-void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks, Dialect dialect,
-                   bool continued_directive) {
+// The marking of a line in one dialect. Two copies: the classic one
+// carries none of the modern tests (the include that ends the marking, a
+// stretch cut short by it), which would otherwise cost every line of -H.
+template <Dialect kDialect>
+void mark_line(char* text, int len, const LineLexMap& map, KeywordMarks* marks, bool continued_directive) {
+  constexpr bool modern = kDialect == Dialect::kModern;
   if (marks) marks->clear();
-  const bool modern = dialect == Dialect::kModern;
   // Modern dialect: behind an "#include" as the directive scan reads it
   // (#include, # include, #INCLUDE, #inc) nothing is a keyword: the
   // header's name is not C, nor is the rest of its line. Only a line whose
@@ -505,14 +506,25 @@ void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* mar
       continue;
     }
     const int from = map.change_position(k);
-    if (from >= len) return;  // behind an include
     int past = k + 1;
     while (past < parts && outside(past)) ++past;
-    const int to = past < parts && map.change_position(past) < len ? map.change_position(past) : len;
-    if (!modern)
-      mark_stretch(text, from, to, len, marks);
-    else
+    if constexpr (modern) {
+      if (from >= len) return;  // behind an include
+      const int to = past < parts && map.change_position(past) < len ? map.change_position(past) : len;
       mark_stretch_modern(text, from, to, len, marks);
+    } else {
+      mark_stretch(text, from, past < parts ? map.change_position(past) : len, len, marks);
+    }
     k = past + 1;
   }
+}
+
+}  // namespace
+
+void mark_keywords(char* text, int len, const LineLexMap& map, KeywordMarks* marks, Dialect dialect,
+                   bool continued_directive) {
+  if (dialect == Dialect::kModern)
+    mark_line<Dialect::kModern>(text, len, map, marks, continued_directive);
+  else
+    mark_line<Dialect::kClassic>(text, len, map, marks, false);
 }

@@ -13,10 +13,12 @@ namespace {
 // which the device copies in one fixed-size move (it copies up to 16 bytes
 // of a sequence at once); as a repeat it would be a fill, a call to memset
 // for a byte or two: the levels that run through a line are a few, its
-// corners one or two, and the stroke to the text rarely longer.
+// corners one or two, and the stroke to the text rarely longer. Always
+// inlined: it is called for each kind of cell of every line, and with two
+// graphs to draw the optimiser left it out of line, a call for each run.
 constexpr unsigned long kShortRun = 16;
 template <class Out>
-inline void cell_run(Out& out, Sequence which, long n) {
+[[gnu::always_inline]] inline void cell_run(Out& out, Sequence which, long n) {
   if constexpr (std::is_same_v<Out, TextDevice>) {
     const ControlSequence& cell = out.bytes_of(which);
     if (cell.length == 1 && static_cast<unsigned long>(n) <= kShortRun) {

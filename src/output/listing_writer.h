@@ -58,7 +58,12 @@ class ListingWriter {
     else
       device_blanks(n);
   }
-  void sequence(Sequence s) {
+  // Always inlined: a keyword's bold begins and ends here, on every line
+  // of -H, and out of line the printer's copy of the sequence would pay a
+  // call and a test of the device each time (the renderer, the modern rows
+  // and the device walk all call it, which turns the optimiser against
+  // inlining it by itself).
+  [[gnu::always_inline]] void sequence(Sequence s) {
     if (text_)
       text_->put_sequence(s);
     else

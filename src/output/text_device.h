@@ -117,7 +117,9 @@ class TextDevice final : public ListingDevice {
   }
   void took(std::size_t k) { used_ += k; }
 
-  void put_sequence(Sequence s) { put(bytes_of(s)); }
+  // Always inlined, as put is: out of line the optimiser folds it into the
+  // virtual sequence, and every keyword's bold pays a call.
+  [[gnu::always_inline]] void put_sequence(Sequence s) { put(bytes_of(s)); }
   void text(char c) { put(static_cast<unsigned char>(c)); }
 
   // count copies of a sequence.
@@ -126,6 +128,18 @@ class TextDevice final : public ListingDevice {
     if (s.length <= 0) return;
     if (s.length == 1) {
       fill(s.bytes[0], count);
+      return;
+    }
+    // The graph's cells of several bytes (a UTF-8 line drawing character)
+    // come in runs of a few: with room for the whole run (and the scratch
+    // of the last fixed-size copy) checked once, each cell is one copy.
+    const std::size_t n = static_cast<std::size_t>(s.length);
+    if (n <= kShort && count > 0 && static_cast<std::size_t>(count) <= kSize / n &&
+        kSize - used_ >= static_cast<std::size_t>(count) * n + kShort) {
+      for (long i = 0; i < count; ++i) {
+        std::memcpy(bytes_ + used_, s.bytes, kShort);
+        used_ += n;
+      }
       return;
     }
     for (long i = 0; i < count; ++i) put(s);

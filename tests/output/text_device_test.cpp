@@ -74,6 +74,28 @@ TEST(TextDevice, PiecesLargerThanTheBlockKeepTheirPlace) {
   EXPECT_EQ(t.out(), "<" + big + ">" + std::string(9000, ' ') + std::string(6000, 's') + ".");
 }
 
+// Runs of cells of several bytes (a UTF-8 graph's), of every length up to
+// a dozen, at every place of the block: each run's bytes whole and in
+// order wherever the block ends, for cells up to a short copy's length
+// and beyond it.
+TEST(TextDevice, RunsOfLongCellsKeepTheirBytesAcrossTheBlockEnd) {
+  for (const std::string& cell : {std::string("ab"), std::string("\xE2\x94\x82"), std::string(16, 'v'),
+                                 std::string(17, 'w')}) {
+    TestRun t;
+    t.run.set.VLINE = sequence(cell);
+    ListingWriter& out = t.run.output.listing;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+      const int count = i % 13;
+      out.text('.');
+      out.repeat(Sequence::VLine, count);
+      expected += '.';
+      for (int k = 0; k < count; ++k) expected += cell;
+    }
+    EXPECT_EQ(t.out(), expected) << cell.size() << "-byte cells";
+  }
+}
+
 TEST(TextDevice, AFailedWriteIsReported) {
   std::FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
