@@ -20,7 +20,7 @@ inline constexpr double kSlower = 1, kBigger = 1, kQuarantineMb = 0;
 // A run lists on every processor it may use, and each thread beyond the
 // first takes memory of its own (its stack, its arena of the C library's
 // heap, the recordings of the listings it made ahead, which the run holds
-// within 4 MB a thread): the bounds of a run's memory grow by this much for
+// within 8 MB a thread): the bounds of a run's memory grow by this much for
 // each. Less is used while the run's thread keeps up with the workers; on
 // a loaded machine the workers fill their share (10 000 small listings on
 // 15 threads peaked at 47 MB, 31 MB above the run on one thread).
