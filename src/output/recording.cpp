@@ -35,9 +35,11 @@ void OutputRecorder::seal() {
   if (current_.empty()) return;
   RecordedSegment done = std::move(current_);
   current_ = RecordedSegment{};
+  // Handed on before a buffer is asked for: a failure to get one must not
+  // lose what was recorded.
+  sink_->sealed(std::move(done));
   current_.bytes = sink_->spare();
   current_.bytes.clear();
-  sink_->sealed(std::move(done));
 }
 
 std::string OutputRecorder::finish() {
