@@ -92,8 +92,12 @@ class ListingWriter {
   void page_end(std::int32_t page_number) { device_->page_end(page_number); }
 
   // Hands everything on; false when a write failed. (The printer device's
-  // own, called directly: the renderer flushes once a source line.)
+  // own, called directly.)
   [[gnu::always_inline]] bool flush() { return text_ ? text_->hand_on() : device_->flush(); }
+  // The checked write of a source line or an entry, once each: flush(),
+  // but a recorded printer listing may keep its bytes collected for the
+  // next (TextDevice::hand_on_line).
+  [[gnu::always_inline]] bool flush_line() { return text_ ? text_->hand_on_line() : device_->flush(); }
 
  private:
   void device_blanks(long n) {

@@ -882,7 +882,7 @@ template <bool kDevice>
   const std::int32_t first_row_page = page.page_number;
   out.device().source_line(listing_line);
   write_prefix(out, listing_line, file_line);
-  if (!out.flush()) return RenderedLine{false, 0};
+  if (!out.flush_line()) return RenderedLine{false, 0};
 
   const unsigned char* text = reinterpret_cast<const unsigned char*>(line.text.data());
   int start = 0;

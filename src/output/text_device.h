@@ -61,12 +61,30 @@ class TextDevice final : public ListingDevice {
   }
 
   // --- the same, inline, for the listing's hot path (ListingWriter) ---
-  // flush() itself, once a source line.
+  // flush() itself.
   [[gnu::always_inline]] bool hand_on() {
     const std::size_t n = used_;
     used_ = 0;
     if (diverted_) [[unlikely]]
       return hand_on_diverted(n);
+    const bool wrote = n == 0 || write_to_stream(n) == n;
+    return wrote && !stream_error_of_stream();
+  }
+  // The checked write of a source line or an entry: flush() where the
+  // bytes go to the stream. A recorded listing keeps collecting instead
+  // (no recorded write can fail, so the check gives true either way), and
+  // its bytes reach the recorder a block at a time, in the same order:
+  // handing on every line cost a call into the recorder and a copy of a
+  // few dozen bytes each. Whatever must precede other output (a message,
+  // the recording's end) spills the block first (spill). Written out as
+  // hand_on is rather than shared through a template: so the stream's
+  // path compiles to the instructions it always had (the shared form cost
+  // one thread 0.1 % more).
+  [[gnu::always_inline]] bool hand_on_line() {
+    const std::size_t n = used_;
+    used_ = 0;
+    if (diverted_) [[unlikely]]
+      return line_diverted(n);
     const bool wrote = n == 0 || write_to_stream(n) == n;
     return wrote && !stream_error_of_stream();
   }
@@ -307,6 +325,15 @@ class TextDevice final : public ListingDevice {
   [[gnu::noinline]] bool hand_on_diverted(std::size_t n) {
     const bool wrote = n == 0 || divert(bytes_, n) == n;
     return wrote && !stream_error();
+  }
+  // hand_on_line() of a diverted block: a recorded one stays collected
+  // (its n bytes put back), a skipped one goes as hand_on's.
+  [[gnu::noinline]] bool line_diverted(std::size_t n) {
+    if (recorder_) {
+      used_ = n;
+      return true;
+    }
+    return hand_on_diverted(n);
   }
   // The block's first n bytes to the stream, nothing being diverted. Where
   // they fit the room left in the stream's put area they are copied in, as

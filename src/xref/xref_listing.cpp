@@ -167,7 +167,7 @@ bool put_reference(ListingOutput& o, const XrefStore& store, const XrefReference
   const bool long_name = name_len > kNameColumns;
   if (!long_name) out.blanks(kNameColumns - name_len);
   out.text(name_field.data(), name_field.size());
-  if (!out.flush()) return false;
+  if (!out.flush_line()) return false;
   if (long_name) continue_line(o, out);
 
   const int width = o.set.WIDTH - o.set.MARGIN;

@@ -1,13 +1,17 @@
 // The recorder of a listing made ahead: its bytes cut into segments as
 // they fill, each segment after the first filling a buffer the sink gives
-// back, and the last one fitted to its bytes when they are few.
+// back, and the last one fitted to its bytes when they are few; and the
+// printer device recording into it.
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "output/recording.h"
+#include "output/text_device.h"
 
 namespace {
 
@@ -83,6 +87,75 @@ TEST(OutputRecorder, SegmentsFillGivenBuffersAndTheLastIsFitted) {
         EXPECT_LT(s.bytes.capacity(), kRoom / 2) << c.what;
       }
     }
+    EXPECT_EQ(joined, expected) << c.what;
+  }
+}
+
+struct LinesCase {
+  const char* what;
+  std::size_t lines;    // each the checked write of a line
+  std::size_t length;   // bytes of each line
+  std::size_t message;  // a message after this many lines
+};
+
+// A recording printer device keeps the lines it is told to hand on
+// collected (hand_on_line), a block at a time; what it records must still
+// be, byte for byte and message for message, what the stream is given.
+TEST(OutputRecorder, TheDeviceRecordsLinesAndMessagesWhereTheStreamHasThem) {
+  const LinesCase cases[] = {
+      {"a message before any line", 5, 40, 0},
+      {"a message among short lines", 50, 40, 7},
+      {"lines that fill several blocks", 400, 100, 123},
+      {"lines longer than a block", 6, 5000, 3},
+      {"a message after the last line", 30, 70, 30},
+  };
+  const Settings set = default_settings();
+  for (const LinesCase& c : cases) {
+    CollectingSink sink(std::size_t{1} << 16);
+    OutputRecorder recorder(sink, std::size_t{1} << 15);
+    std::string expected;
+    std::size_t message_at = 0;
+    {
+      // A stream the device is bound to, that a recording never touches.
+      char unused[16];
+      std::FILE* const stream = fmemopen(unused, sizeof unused, "w");
+      ASSERT_NE(stream, nullptr);
+      TextDevice device(stream, set);
+      device.record_into(&recorder);
+      for (std::size_t i = 0; i <= c.lines; ++i) {
+        if (i == c.message) {
+          // As a listing's message stream does it: what the device holds
+          // goes first.
+          device.spill();
+          message_at = expected.size();
+          recorder.message("note", 4);
+        }
+        if (i == c.lines) break;
+        const std::string line(c.length, static_cast<char>('a' + i % 26));
+        device.text(line.data(), line.size());
+        EXPECT_TRUE(device.hand_on_line()) << c.what;
+        device.line_end();
+        expected += line;
+        expected += '\n';
+      }
+      device.spill();
+      recorder.finish();
+      device.abandon();
+      EXPECT_EQ(std::ftell(stream), 0) << c.what;
+      std::fclose(stream);
+    }
+    std::string joined;
+    std::size_t messages = 0;
+    for (const RecordedSegment& s : sink.segments) {
+      for (const RecordedMark& m : s.marks) {
+        if (m.kind != RecordedMark::kMessage) continue;
+        ++messages;
+        EXPECT_EQ(joined.size() + m.pos, message_at) << c.what;
+        EXPECT_EQ(s.texts.substr(m.text_at, m.length), "note") << c.what;
+      }
+      joined += s.bytes;
+    }
+    EXPECT_EQ(messages, 1u) << c.what;
     EXPECT_EQ(joined, expected) << c.what;
   }
 }
